@@ -1,0 +1,11 @@
+#include "engine/DataFolder.h"
+
+namespace tavo::brum
+{
+juce::File getDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Quillmoor")
+        .getChildFile ("TAVO BRUM");
+}
+} // namespace tavo::brum
