@@ -676,7 +676,13 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         }
 
         // Stage 4.
-        freeze += (freezeTarget - freeze) * k.freezeGlide;
+        {
+            // A float glide stalls short of 1 (near 1 - 7e-5 at 48 kHz), which would
+            // leave the held loop slightly lossy and let input leak in: where it
+            // stalls, it ends.
+            const auto next = freeze + (freezeTarget - freeze) * k.freezeGlide;
+            freeze = next == freeze ? freezeTarget : next;
+        }
         swell += (1.0f - swell) * b.swellCoefficient;
 
         // Stage 5: pre-delay.
