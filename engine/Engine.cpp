@@ -322,6 +322,23 @@ void Engine::reset()
 }
 
 
+namespace
+{
+// The per-sample state of the 16 lines, held side by side during a block.
+struct NetworkState
+{
+    float* buffer[Engine::numLines];
+    float* diffuser[Engine::numLines];
+    float delay[Engine::numLines];
+    float low[Engine::numLines];
+    float cold[Engine::numLines];
+    float drift[Engine::numLines];
+    float driftStep[Engine::numLines];
+    int countdown[Engine::numLines];
+    float modulation[Engine::numLines];
+};
+} // namespace
+
 struct Engine::BlockSettings
 {
     // Tempo
@@ -649,6 +666,28 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     for (const auto& drop : drops)
         playingDrops += drop.active ? 1 : 0;
 
+    // The lines' state, side by side for the block. Every line has the same
+    // length and is written every sample, so they share one write position.
+    NetworkState net;
+    for (int j = 0; j < numLines; ++j)
+    {
+        auto& line = lines[(size_t) j];
+        net.buffer[j] = line.buffer.data();
+        net.diffuser[j] = line.diffuser.data();
+        net.delay[j] = line.delay;
+        net.low[j] = line.low;
+        net.cold[j] = line.cold;
+        net.drift[j] = line.drift;
+        net.driftStep[j] = line.driftStep;
+        net.countdown[j] = line.driftCountdown;
+        net.modulation[j] = 0.0f;
+    }
+    const auto lineMask = lines[0].mask;
+    const auto diffuserMask = lines[0].diffuserMask;
+    auto writeIndex = lines[0].writeIndex;
+    auto diffuserIndex = lines[0].diffuserIndex;
+    const auto longestRead = static_cast<float> (lineMask - 8);
+
     for (int i = 0; i < n; ++i)
     {
         // Stage 1: input.
@@ -790,93 +829,129 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         // Stage 12: network inputs.
         const float in[2] { 0.35f * dL + light + rainFeed, 0.35f * dR + light + rainFeed };
 
-        // Stage 13: the lines.
+        // Stage 13: the lines. Each step runs across all 16 lines at once so
+        // that it vectorises; only the ring reads and writes go line by line.
         float y[numLines];
-        for (int j = 0; j < numLines; ++j)
         {
-            auto& line = lines[(size_t) j];
-            line.delay += (lineTargets[(size_t) j] - line.delay) * k.lineGlide;
+            const auto freezeScale = 1.0f - 0.7f * freeze;
+            const auto coldScale = 1.0f - freeze;
+            float position[numLines];
+            for (int j = 0; j < numLines; ++j)
+                net.delay[j] += (lineTargets[(size_t) j] - net.delay[j]) * k.lineGlide;
 
             if (b.driftDepth > 0.0f)
             {
-                const auto before = line.driftCountdown--;
-                if (before < 2)
+                for (int j = 0; j < numLines; ++j)
                 {
-                    const auto u1 = random.nextFloat();
-                    line.driftCountdown = static_cast<int> ((0.5f * u1 + 0.3f) * srf);
-                    const auto u2 = random.nextFloat();
-                    line.driftTarget = (2.0f * u2 - 1.0f) * b.driftDepth;
-                    line.driftStep = (line.driftTarget - line.drift) / static_cast<float> (std::max (line.driftCountdown, 1));
+                    // A new segment is drawn line by line, in line order.
+                    if (net.countdown[j]-- < 2)
+                    {
+                        const auto u1 = random.nextFloat();
+                        net.countdown[j] = static_cast<int> ((0.5f * u1 + 0.3f) * srf);
+                        const auto u2 = random.nextFloat();
+                        const auto driftTarget = (2.0f * u2 - 1.0f) * b.driftDepth;
+                        lines[(size_t) j].driftTarget = driftTarget;
+                        net.driftStep[j] = (driftTarget - net.drift[j]) / static_cast<float> (std::max (net.countdown[j], 1));
+                    }
                 }
-                line.drift += line.driftStep;
+                for (int j = 0; j < numLines; ++j)
+                    net.drift[j] += net.driftStep[j];
             }
             else
             {
-                line.drift *= 0.9995f;
+                for (int j = 0; j < numLines; ++j)
+                    net.drift[j] *= 0.9995f;
             }
 
-            float m = 0.0f;
             if (b.windMoves)
             {
-                const auto s = windSin[j] * rotCos[j] + windCos[j] * rotSin[j];
-                windCos[j] = windCos[j] * rotCos[j] - windSin[j] * rotSin[j];
-                windSin[j] = s;
-                m = static_cast<float> (s) * b.windDepth;
-            }
-            line.modulation = m;
-
-            auto r = (1.0f - 0.7f * freeze) * m + line.delay + line.drift;
-            r = std::max (std::min (r, static_cast<float> (line.mask - 8)), 3.0f);
-            const auto ri = static_cast<int> (r);
-            const auto f = r - static_cast<float> (ri);
-            const auto* buf = line.buffer.data();
-            const auto mask = line.mask;
-            const auto w = line.writeIndex;
-            const auto ym1 = buf[(w - (ri - 1)) & mask];
-            const auto y0 = buf[(w - ri) & mask];
-            const auto y1 = buf[(w - (ri + 1)) & mask];
-            const auto y2 = buf[(w - (ri + 2)) & mask];
-            const auto c1 = (y1 - ym1) * 0.5f;
-            const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-            const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-            const auto out = y0 + f * (c1 + f * (c2 + f * c3));
-
-            // GROUND and the middle band.
-            line.low += (out - line.low) * k.lowSplit;
-            const auto gl = b.gLow[j] + (1.0f - b.gLow[j]) * freeze;
-            const auto gm = b.gMid[j] + (1.0f - b.gMid[j]) * freeze;
-            auto v = gl * line.low + gm * (out - line.low);
-
-            // COLD.
-            line.cold += (v - line.cold) * b.coldCoefficient;
-            v -= (v - line.cold) * b.hiDamp[j] * (1.0f - freeze);
-
-            // The line's own diffuser.
-            {
-                auto* d = line.diffuser.data();
-                const auto dm = line.diffuserMask;
-                const auto di = line.diffuserIndex;
-                const auto delayed = d[(di - b.inner[j]) & dm];
-                const auto yd = delayed - b.lineDiffuserGain * v;
-                d[di] = v + b.lineDiffuserGain * yd;
-                line.diffuserIndex = (di + 1) & dm;
-                v = yd;
+                for (int j = 0; j < numLines; ++j)
+                {
+                    const auto s = windSin[j] * rotCos[j] + windCos[j] * rotSin[j];
+                    windCos[j] = windCos[j] * rotCos[j] - windSin[j] * rotSin[j];
+                    windSin[j] = s;
+                    net.modulation[j] = static_cast<float> (s) * b.windDepth;
+                }
             }
 
-            if (b.spring && (j & 3) == 0)
+            for (int j = 0; j < numLines; ++j)
+                position[j] = std::max (std::min (freezeScale * net.modulation[j] + net.delay[j] + net.drift[j], longestRead), 3.0f);
+
+            // 4-point Catmull-Rom read; the line's current input is not written yet,
+            // so the newest value is one sample back.
+            float ym1[numLines], y0[numLines], y1[numLines], y2[numLines], fraction[numLines];
+            for (int j = 0; j < numLines; ++j)
             {
-                const auto ys = -0.5f * v + line.springX + 0.5f * line.springY;
-                line.springX = v;
-                line.springY = ys;
-                v = ys;
+                const auto ri = static_cast<int> (position[j]);
+                fraction[j] = position[j] - static_cast<float> (ri);
+                const auto* buf = net.buffer[j];
+                const auto at = writeIndex - ri;
+                ym1[j] = buf[(at + 1) & lineMask];
+                y0[j] = buf[at & lineMask];
+                y1[j] = buf[(at - 1) & lineMask];
+                y2[j] = buf[(at - 2) & lineMask];
+            }
+
+            float v[numLines];
+            for (int j = 0; j < numLines; ++j)
+            {
+                const auto f = fraction[j];
+                const auto c1 = (y1[j] - ym1[j]) * 0.5f;
+                const auto c2 = ym1[j] - 2.5f * y0[j] + 2.0f * y1[j] - 0.5f * y2[j];
+                const auto c3 = 0.5f * (y2[j] - ym1[j]) + 1.5f * (y0[j] - y1[j]);
+                const auto out = y0[j] + f * (c1 + f * (c2 + f * c3));
+
+                // GROUND and the middle band, then COLD.
+                net.low[j] += (out - net.low[j]) * k.lowSplit;
+                const auto gl = b.gLow[j] + (1.0f - b.gLow[j]) * freeze;
+                const auto gm = b.gMid[j] + (1.0f - b.gMid[j]) * freeze;
+                auto x = gl * net.low[j] + gm * (out - net.low[j]);
+                net.cold[j] += (x - net.cold[j]) * b.coldCoefficient;
+                v[j] = x - (x - net.cold[j]) * b.hiDamp[j] * coldScale;
+            }
+
+            // Each line's own diffuser (Schroeder allpass).
+            float delayed[numLines];
+            for (int j = 0; j < numLines; ++j)
+                delayed[j] = net.diffuser[j][(diffuserIndex - b.inner[j]) & diffuserMask];
+            for (int j = 0; j < numLines; ++j)
+            {
+                const auto yd = delayed[j] - b.lineDiffuserGain * v[j];
+                delayed[j] = v[j] + b.lineDiffuserGain * yd;
+                v[j] = yd;
+            }
+            for (int j = 0; j < numLines; ++j)
+                net.diffuser[j][diffuserIndex] = delayed[j];
+            diffuserIndex = (diffuserIndex + 1) & diffuserMask;
+
+            if (b.spring)
+            {
+                for (int j = 0; j < numLines; j += 4)
+                {
+                    auto& line = lines[(size_t) j];
+                    const auto ys = -0.5f * v[j] + line.springX + 0.5f * line.springY;
+                    line.springX = v[j];
+                    line.springY = ys;
+                    v[j] = ys;
+                }
             }
 
             if (b.drive > 0.0f)
-                v = std::tanh (b.saturation * v) / b.saturation;
+                for (int j = 0; j < numLines; ++j)
+                    v[j] = std::tanh (b.saturation * v[j]) / b.saturation;
 
-            v = softLimit (v);
-            y[j] = v;
-            lineEnergy[(size_t) j] += v * v;
+            float largest = 0.0f;
+            for (int j = 0; j < numLines; ++j)
+                largest = std::max (largest, std::abs (v[j]));
+            if (! (largest <= 2.0f))
+                for (int j = 0; j < numLines; ++j)
+                    v[j] = softLimit (v[j]);
+
+            for (int j = 0; j < numLines; ++j)
+            {
+                y[j] = v[j];
+                lineEnergy[(size_t) j] += v[j] * v[j];
+            }
         }
 
         // Stage 14: tail, feedback and writing.
@@ -894,11 +969,10 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 }
         for (int j = 0; j < numLines; ++j)
         {
-            auto& line = lines[(size_t) j];
             const auto sign = (j & 2) == 0 ? 1.0f : -1.0f;
-            line.buffer[(size_t) line.writeIndex] = 0.25f * y[j] + sign * in[j & 1];
-            line.writeIndex = (line.writeIndex + 1) & line.mask;
+            net.buffer[j][writeIndex] = 0.25f * y[j] + sign * in[j & 1];
         }
+        writeIndex = (writeIndex + 1) & lineMask;
 
         // Stage 15: THE RAIN.
         write (rainRings[0], tail[0]);
@@ -1052,6 +1126,20 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         // Stage 18: level followers.
         inputLevel += (a - inputLevel) * k.follower;
         outputLevel += (std::abs (mid) - outputLevel) * k.follower;
+    }
+
+    for (int j = 0; j < numLines; ++j)
+    {
+        auto& line = lines[(size_t) j];
+        line.writeIndex = writeIndex;
+        line.diffuserIndex = diffuserIndex;
+        line.delay = net.delay[j];
+        line.low = net.low[j];
+        line.cold = net.cold[j];
+        line.drift = net.drift[j];
+        line.driftStep = net.driftStep[j];
+        line.driftCountdown = net.countdown[j];
+        line.modulation = net.modulation[j];
     }
 
     // Each line's WIND phase moves on by the block, exactly.
