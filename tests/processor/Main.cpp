@@ -1,10 +1,11 @@
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
-// The processor suite needs a message manager: one for the whole run.
+// The processor needs a message manager: one for the whole test run.
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }
