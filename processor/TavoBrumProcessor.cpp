@@ -1,5 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
+#include "engine/FactoryPresets.h"
+
 #include <cmath>
 
 namespace
@@ -172,7 +174,7 @@ bool TavoBrumProcessor::hasEditor() const { return true; }
 
 int TavoBrumProcessor::getNumPrograms()
 {
-    return 1;
+    return (int) tavo::brum::getFactoryPresets().size();
 }
 
 int TavoBrumProcessor::getCurrentProgram()
@@ -189,6 +191,10 @@ void TavoBrumProcessor::setCurrentProgram (int index)
 
 const juce::String TavoBrumProcessor::getProgramName (int index)
 {
+    const auto& presets = tavo::brum::getFactoryPresets();
+    // Taken as unsigned, a negative index fails the bound too.
+    if ((size_t) (unsigned int) index < presets.size())
+        return presets[(size_t) index].name;
     return {};
 }
 
