@@ -1,0 +1,165 @@
+#pragma once
+
+#include "EngineView.h"
+#include "ParamTable.h"
+#include "Transport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <vector>
+
+namespace tavo::brum
+{
+// Length in beats of an ALTITUDE SYNC choice: "FREE" 0, "1/64" 0.0625 .. "1/2" 2.
+// The index is clamped into 0..6.
+double getSyncBeats (int index);
+
+// Pitch ratio of a LIGHT PITCH choice; index 7 ("+12 / -12") gives 0.5 for the
+// second shifter. The index is clamped into 0..7.
+float getLightRatio (int index, bool second);
+
+// GATE LENGTH in beats: "1/16" 0.25 .. "1/2" 2, "1 BAR" the numerator (at least 1).
+// The index is clamped into 0..4.
+double getGateBeats (int index, int numerator);
+
+// The DSP core: renders one block in place from a parameter vector and a
+// transport, and publishes a snapshot for the user interface. Everything is
+// allocated in prepare; process and reset allocate nothing.
+//
+// The state is public so that tests can reach it; only the processor and the
+// editor's view copy use it otherwise.
+class Engine
+{
+public:
+    struct Ring
+    {
+        std::vector<float> buffer;
+        int mask = 0;
+        int index = 0; // where the next sample is written
+    };
+
+    // A Schroeder allpass keeps the same state as a ring.
+    using Allpass = Ring;
+
+    struct Line
+    {
+        std::vector<float> buffer;
+        int mask = 0;
+        int writeIndex = 0;
+        float delay = 1000.0f;
+        float low = 0.0f;
+        float cold = 0.0f;
+        float drift = 0.0f;
+        float driftTarget = 0.0f;
+        float driftStep = 0.0f;
+        int driftCountdown = 0;
+        float level = 0.0f;
+        float springX = 0.0f;
+        float springY = 0.0f;
+        std::vector<float> diffuser;
+        int diffuserIndex = 0;
+        int diffuserMask = 0;
+        // This line's own WIND phase (0..1): the lines' rates differ, so one
+        // shared phase would make every line jump at once when it wraps.
+        double windPhase = 0.0;
+    };
+
+    struct Shifter
+    {
+        Ring ring;
+        float phase = 0.0f;
+    };
+
+    struct Drop
+    {
+        bool active = false;
+        double position = 0.0; // samples behind the newest sample of the rain rings
+        double rate = 1.0;
+        int age = 0;
+        int length = 1;
+        float gainL = 0.0f;
+        float gainR = 0.0f;
+    };
+
+    static constexpr int numLines = 16;
+    static constexpr int numDrops = 24;
+    static constexpr int numSpawns = 32;
+
+    Engine();
+    ~Engine();
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+    // Sizes every ring for the rate and clears the engine. A rate that is not a
+    // finite number above 0 counts as 48000; others are held to 8000..768000.
+    void prepare (double newSampleRate, int maximumBlockSize);
+
+    // Clears the sound and the per-sound state; the next block snaps its glides.
+    void reset();
+
+    // Renders the first one or two channels of the buffer in place.
+    void process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const Transport& transport);
+
+    // Copy of the view, taken under viewLock (message thread).
+    EngineView readView();
+
+    // Starts a drop in the given free slot.
+    void spawnDrop (const ParamValues& values, int slot);
+
+    double sampleRate = 48000.0;
+    std::array<Line, numLines> lines;
+    bool firstBlock = true;
+    std::array<Ring, 2> preDelay;
+    std::array<Ring, 2> early;
+    std::array<std::array<Allpass, 4>, 2> diffusers;
+    std::array<std::array<Allpass, 3>, 2> earlyDiffusers;
+    std::array<std::array<float, 16>, 2> springX {};
+    std::array<std::array<float, 16>, 2> springY {};
+    std::array<Shifter, 2> shifters;
+    std::array<Ring, 2> rainRings;
+    std::array<Drop, numDrops> drops;
+    juce::Random random { 7 };
+    std::array<float, 4> lowCutState {};
+    std::array<float, 4> highCutState {};
+    std::array<float, 2> lightFilter {};
+    std::array<float, 2> dcIn {};
+    std::array<float, 2> dcOut {};
+    std::array<float, 2> thunderLow {};
+    std::array<float, 2> thunderSub {};
+    float thunderEnv = 0.0f;
+    float thunderSign = 1.0f;
+    float thunderLast = 0.0f;
+    double rumblePhase = 0.0;
+    float freeze = 0.0f;
+    float swell = 1.0f;
+    float duckGain = 1.0f;
+    float gateGain = 1.0f;
+    float inputEnv = 0.0f;
+    float duckEnv = 0.0f;
+    float gateEnv = 0.0f;
+    float tankGain = 1.0f;
+    int quietCount = 0; // saturates instead of overflowing
+    int gateHold = 0;
+    float windPhase = 0.0f;
+    float sizeSmoothed = 0.5f;
+    std::array<float, numLines> lineTargets {};
+    std::array<float, 2> tail {};
+    float rainFeed = 0.0f;
+    float lightEnv = 0.0f;
+    std::array<EngineView::Spawn, numSpawns> spawns {};
+    int spawnCount = 0;
+    float drySmoothed = 1.0f;
+    float wetSmoothed = 0.0f;
+    juce::SpinLock viewLock;
+    EngineView view;
+    float inputLevel = 0.0f;
+    float outputLevel = 0.0f;
+    float lightLevel = 0.0f;
+    float thunderLevel = 0.0f;
+
+private:
+    std::array<float, numLines> lineEnergy {};
+};
+} // namespace tavo::brum
