@@ -95,7 +95,8 @@ TavoBrumProcessor::TavoBrumProcessor()
     for (size_t i = 0; i < values.size(); ++i)
         heardValues[i].store (values[i]);
 
-    // Pad engine setup and the MIDI map are built here by their owners.
+    // Pad engine setup is built here by its owner.
+    buildMidiMap();
 
     startTimer (100);
 }
@@ -217,5 +218,5 @@ void TavoBrumProcessor::timerCallback()
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
-    // runMidi() comes here with the MIDI map.
+    runMidi();
 }

@@ -2,12 +2,14 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "processor/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // The plug-in processor: host parameters built from the parameter table, two
 // engines on the audio thread, MIDI control, saved state and the undo history.
@@ -53,6 +55,12 @@ public:
     // program changes are dropped while they are switched off.
     static bool passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept;
 
+    // MIDI: the learned map read from "MIDI Map.xml" (construction), the
+    // timer's MIDI work (reports, programs, actions) and a target's display text.
+    void buildMidiMap();
+    void runMidi();
+    juce::String describeMidiTarget (int target) const;
+
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
 
@@ -83,7 +91,7 @@ public:
     int factoryIndex = 0;
     // randomSession comes here, with the RANDOM records.
     juce::Random random;
-    // midiMap comes here, with the MIDI map.
+    std::unique_ptr<tavo::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };

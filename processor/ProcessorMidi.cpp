@@ -1,0 +1,88 @@
+// MIDI: the learned map and the timer's MIDI work, which reports new links,
+// picks presets for program changes and carries out the MIDI actions.
+#include "processor/TavoBrumProcessor.h"
+
+#include "engine/FactoryPresets.h"
+#include "engine/SafeXml.h"
+#include "pad/Engine.h"
+
+namespace
+{
+constexpr const char* actionNames[tavo::numMidiActions] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET", "HIELO", "TIDE" };
+} // namespace
+
+void TavoBrumProcessor::buildMidiMap()
+{
+    std::vector<juce::RangedAudioParameter*> targets (params.begin(), params.end());
+    for (int axis = 0; axis < 4; ++axis)
+        targets.push_back (apvts.getParameter (juce::String ("pad") + tavo::pad::axisLetter (axis)));
+
+    auto map = std::make_unique<tavo::MidiMap> (std::move (targets), "TAVO BRUM");
+    // Read only: a file that cannot be read leaves the map empty and stays as it is.
+    if (const auto xml = tavo::readXmlSafely (map->defaultFile()))
+        map->fromTree (juce::ValueTree::fromXml (*xml), false);
+    midiMap = std::move (map);
+}
+
+void TavoBrumProcessor::runMidi()
+{
+    auto& map = *midiMap;
+    const auto say = [this] (const juce::String& text)
+    {
+        if (onStatus)
+            onStatus (text);
+    };
+
+    const int learned = map.lastLearned.exchange (0);
+    juce::String learnedText;
+    if (learned > 0)
+    {
+        const int slot = learned - 1;
+        const int target = map.slots[(size_t) slot].load() - 1;
+        map.saveDefault();
+        learnedText = "MIDI  |  " + describeMidiTarget (target) + "  <  CC " + juce::String (slot % tavo::MidiMap::numControllers)
+                      + ", CHANNEL " + juce::String (slot / tavo::MidiMap::numControllers + 1);
+    }
+    // At most one program and one action per tick: the latest request of each.
+    const int action = map.pendingAction.exchange (-1);
+    const int program = map.pendingProgram.exchange (-1);
+    if (learned > 0)
+        say (learnedText);
+
+    juce::ignoreUnused (program); // preset loads arrive with the named undo steps
+
+    switch (action)
+    {
+        case (int) tavo::MidiAction::Random:
+            randomRequested = true; // the editor rolls, and reports
+            break;
+
+        case (int) tavo::MidiAction::Tide:
+        {
+            auto* tide = params[tavo::brum::param::vaivenTide];
+            auto* raw = rawValues[tavo::brum::param::vaivenTide];
+            tide->beginChangeGesture();
+            tide->setValueNotifyingHost (raw->load() > 0.5f ? 0.0f : 1.0f);
+            tide->endChangeGesture();
+            say (raw->load() > 0.5f ? "MIDI  |  TIDE ON" : "MIDI  |  TIDE OFF");
+            break;
+        }
+
+        default:
+            break; // none waiting, or an action this version does not know
+    }
+}
+
+juce::String TavoBrumProcessor::describeMidiTarget (int target) const
+{
+    if (target >= tavo::MidiMap::kActionBase)
+    {
+        const int action = target - tavo::MidiMap::kActionBase;
+        return action < tavo::numMidiActions ? juce::String (actionNames[action]) : juce::String();
+    }
+    if (target >= tavo::MidiMap::kPadAxisBase && target < tavo::MidiMap::kPadAxisBase + 4)
+        return juce::String ("WXYZ ") + tavo::pad::axisLetter (target - tavo::MidiMap::kPadAxisBase);
+    if (target >= 0 && target < tavo::brum::numParams)
+        return tavo::brum::getParamSpec (target).name.toUpperCase();
+    return {};
+}
