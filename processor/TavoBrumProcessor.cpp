@@ -184,9 +184,8 @@ int TavoBrumProcessor::getCurrentProgram()
 
 void TavoBrumProcessor::setCurrentProgram (int index)
 {
-    if (index == factoryIndex)
-        return;
-    // Loading a factory preset as an undo step comes with the undo steps.
+    if (index != factoryIndex)
+        loadFactoryPreset (index);
 }
 
 const juce::String TavoBrumProcessor::getProgramName (int index)
