@@ -95,7 +95,9 @@ TavoBrumProcessor::TavoBrumProcessor()
     for (size_t i = 0; i < values.size(); ++i)
         heardValues[i].store (values[i]);
 
-    // Pad engine setup and the MIDI map are built here by their owners.
+    padEngine = std::make_unique<tavo::pad::Engine> (apvts, makePadSetup());
+
+    // The MIDI map is built here by its owner.
 
     startTimer (100);
 }

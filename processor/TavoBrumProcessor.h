@@ -2,12 +2,14 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "pad/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The plug-in processor: host parameters built from the parameter table, two
@@ -131,9 +133,12 @@ public:
     std::atomic<bool> midiProgramChange { true };
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
-    // padEngine comes here, with the pad engine.
+    std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
 
 private:
+    // The pad engine's targets, sections, built-in templates and file.
+    tavo::pad::Engine::Setup makePadSetup() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoBrumProcessor)
 };
