@@ -9,13 +9,18 @@
 namespace
 {
 constexpr const char* actionNames[tavo::numMidiActions] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET", "HIELO", "TIDE" };
+
+// The preset list wraps both ways; an index from outside the list lands inside it too.
+int wrapPreset (int index, int count)
+{
+    return count > 0 ? ((index % count) + count) % count : 0;
+}
 } // namespace
 
 void TavoBrumProcessor::buildMidiMap()
 {
     std::vector<juce::RangedAudioParameter*> targets (params.begin(), params.end());
-    for (int axis = 0; axis < 4; ++axis)
-        targets.push_back (apvts.getParameter (juce::String ("pad") + tavo::pad::axisLetter (axis)));
+    targets.insert (targets.end(), padEngine->axes.begin(), padEngine->axes.end());
 
     auto map = std::make_unique<tavo::MidiMap> (std::move (targets), "TAVO BRUM");
     // Read only: a file that cannot be read leaves the map empty and stays as it is.
@@ -49,12 +54,32 @@ void TavoBrumProcessor::runMidi()
     if (learned > 0)
         say (learnedText);
 
-    juce::ignoreUnused (program); // preset loads arrive with the named undo steps
+    const int numPresets = (int) tavo::brum::getFactoryPresets().size();
+    if (program >= 0 && program < numPresets)
+    {
+        loadFactoryPreset (program);
+        say ("MIDI  |  PROGRAM " + juce::String (program) + "  |  " + presetName.toUpperCase());
+    }
 
     switch (action)
     {
         case (int) tavo::MidiAction::Random:
             randomRequested = true; // the editor rolls, and reports
+            break;
+
+        case (int) tavo::MidiAction::NextPreset:
+        case (int) tavo::MidiAction::PreviousPreset:
+        {
+            const int step = action == (int) tavo::MidiAction::NextPreset ? 1 : numPresets - 1;
+            loadFactoryPreset (wrapPreset (factoryIndex + step, numPresets));
+            say ("MIDI  |  " + presetName.toUpperCase());
+            break;
+        }
+
+        case (int) tavo::MidiAction::Hielo:
+            toggleFreeze();
+            say (rawValues[tavo::brum::param::freeze]->load() > 0.5f ? "MIDI  |  HIELO  |  THE CLOUD HOLDS"
+                                                                      : "MIDI  |  HIELO LET GO  |  THE CLOUD DECAYS");
             break;
 
         case (int) tavo::MidiAction::Tide:

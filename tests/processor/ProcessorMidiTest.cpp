@@ -185,6 +185,85 @@ TEST_F (ProcessorMidiTest, ChannelFilterAndProgramChangeSwitch)
     }
 }
 
+TEST_F (ProcessorMidiTest, ProgramChangesPickFactoryPresets)
+{
+    send ({ juce::MidiMessage::programChange (1, 7), juce::MidiMessage::programChange (1, 0) });
+    processor->runMidi();
+    EXPECT_EQ (processor->factoryIndex, 0);
+    EXPECT_EQ (texts, juce::StringArray ("MIDI  |  PROGRAM 0  |  INIT"));
+
+    send ({ juce::MidiMessage::programChange (1, 12) });
+    processor->runMidi();
+    const auto& presets = tavo::brum::getFactoryPresets();
+    EXPECT_EQ (processor->factoryIndex, 12);
+    EXPECT_EQ (lastText(), "MIDI  |  PROGRAM 12  |  " + presets[12].name.toUpperCase());
+
+    // Past the list: ignored, without a text.
+    texts.clear();
+    send ({ juce::MidiMessage::programChange (1, 120) });
+    processor->runMidi();
+    EXPECT_EQ (processor->factoryIndex, 12);
+    EXPECT_TRUE (texts.isEmpty());
+}
+
+TEST_F (ProcessorMidiTest, TheFiveActionsAndTheirTexts)
+{
+    const auto& presets = tavo::brum::getFactoryPresets();
+    const int last = (int) presets.size() - 1;
+    ASSERT_EQ (presets.size(), 115u);
+
+    struct Case
+    {
+        MidiAction action;
+        int startPreset;
+        int endPreset;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { MidiAction::NextPreset, 3, 4, "MIDI  |  " + presets[4].name.toUpperCase() },
+        { MidiAction::NextPreset, last, 0, "MIDI  |  INIT" },
+        { MidiAction::PreviousPreset, 0, last, "MIDI  |  " + presets[(size_t) last].name.toUpperCase() },
+        { MidiAction::PreviousPreset, 9, 8, "MIDI  |  " + presets[8].name.toUpperCase() },
+        { MidiAction::Hielo, 5, 5, "MIDI  |  HIELO  |  THE CLOUD HOLDS" },
+        { MidiAction::Hielo, 5, 5, "MIDI  |  HIELO LET GO  |  THE CLOUD DECAYS" },
+        { MidiAction::Tide, 5, 5, "MIDI  |  TIDE ON" },
+        { MidiAction::Tide, 5, 5, "MIDI  |  TIDE OFF" },
+    };
+
+    int controller = 0;
+    for (auto action : { MidiAction::Random, MidiAction::NextPreset, MidiAction::PreviousPreset, MidiAction::Hielo, MidiAction::Tide })
+        learn (actionTarget (action), 9, controller++);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        processor->loadFactoryPreset (c.startPreset);
+        texts.clear();
+        cc (9, (int) c.action, 0);
+        cc (9, (int) c.action, 127);
+        processor->runMidi();
+        EXPECT_EQ (processor->factoryIndex, c.endPreset);
+        EXPECT_EQ (texts, juce::StringArray (c.text));
+    }
+    EXPECT_FLOAT_EQ (plain (param::freeze), 0.0f);
+    EXPECT_FLOAT_EQ (plain (param::vaivenTide), 0.0f);
+
+    // RANDOM only asks the editor, silently.
+    texts.clear();
+    cc (9, (int) MidiAction::Random, 0);
+    cc (9, (int) MidiAction::Random, 127);
+    processor->runMidi();
+    EXPECT_TRUE (processor->randomRequested);
+    EXPECT_TRUE (texts.isEmpty());
+
+    // Without a status line the work is done all the same.
+    processor->onStatus = nullptr;
+    cc (9, (int) MidiAction::Hielo, 0);
+    cc (9, (int) MidiAction::Hielo, 127);
+    processor->runMidi();
+    EXPECT_FLOAT_EQ (plain (param::freeze), 1.0f);
+}
+
 TEST_F (ProcessorMidiTest, OneActionPerTickAndTheLatestWins)
 {
     learn (actionTarget (MidiAction::Random), 1, 1);
@@ -337,6 +416,7 @@ TEST_F (ProcessorMidiTest, RandomMidiBytesNeverCrashAndNeverAllocate)
     // Timers that nobody dispatches keep posting messages, which allocates
     // on the timer thread: stop them and let a pending repost pass.
     processor->stopTimer();
+    processor->padEngine->stopTimer();
     juce::Thread::sleep (350);
 
     size_t allocationCount = 0;
