@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "processor/Ferry.h"
 #include "pad/Engine.h"
 #include "processor/MidiMap.h"
 
@@ -48,6 +49,20 @@ public:
 
     // The 56 host parameters: the 52 table rows in order, then the pad axes X, Y, Z, W.
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // A stored VAIVÉN setting: a name and all 52 parameters in plain units.
+    struct Shore
+    {
+        juce::String name;
+        tavo::brum::ParamValues values {};
+    };
+
+    // Slots A to H; slot 0 (A) is never filled: it stands for the live knobs.
+    using Shores = std::array<std::optional<Shore>, tavo::vaiven::Ferry::numShores>;
+
+    // Makes the given shores current and hands slots 1 to 7 to the audio
+    // thread through the ferry. Message thread.
+    void putShores (const Shores& newShores);
 
     // The value text of a real row: takes the plain value and a maximum length
     // (ignored). Keeps a pointer to the row, which must outlive it.
@@ -120,7 +135,8 @@ public:
     tavo::brum::Engine engineA;
     double sampleRate = 44100.0;
     std::atomic<bool> signalSeen { false };
-    // ferry and shores come here, with the VAIVÉN ferry.
+    tavo::vaiven::Ferry ferry;
+    Shores shores;
     std::array<float, tavo::brum::numParams> liveNormalised {};
     std::array<float, tavo::brum::numParams> blendA {};
     std::array<float, tavo::brum::numParams> blendB {};
@@ -144,6 +160,11 @@ public:
     bool randomRequested = false;
 
 private:
+    // Engine A in the buffer, engine B on a copy in scratch, then a linear
+    // crossfade from the previous block's weight of B to `weightB`.
+    void runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,
+                         float weightB) noexcept;
+
     // The pad engine's targets, sections, built-in templates and file.
     tavo::pad::Engine::Setup makePadSetup() const;
 
