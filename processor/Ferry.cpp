@@ -1,0 +1,384 @@
+#include "processor/Ferry.h"
+
+#include <cmath>
+
+namespace tavo::vaiven
+{
+namespace
+{
+using brum::param::Index;
+
+// Beats per tide cycle for each TIDE RATE choice.
+constexpr std::array<double, 9> tideBeats { 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 128.0, 256.0 };
+
+// Beats per crossing for each CROSSING choice; "CUT" jumps.
+constexpr std::array<double, 9> crossingBeats { 0.0, 0.25, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0 };
+
+// The tide's tour of the pad's corners: W, X, Z, Y.
+constexpr std::array<Ferry::Point, 4> tour { Ferry::Point { 0.0f, 0.0f }, Ferry::Point { 1.0f, 0.0f },
+                                             Ferry::Point { 1.0f, 1.0f }, Ferry::Point { 0.0f, 1.0f } };
+
+enum Shape { sine = 0, ramp = 1, step = 2, hold = 3 };
+
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+// A choice value truncated to its index and clamped; NaN gives `lo`.
+int choiceIndex (float value, int lo, int hi) noexcept
+{
+    if (! (value > (float) lo))
+        return lo;
+    if (value >= (float) hi)
+        return hi;
+    return (int) value;
+}
+
+float clamp01 (float v) noexcept
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+double clamp01 (double v) noexcept
+{
+    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+}
+
+bool isOn (float v) noexcept { return v >= 0.5f; }
+
+// Rest in the lower half of a hop, then glide through the upper half.
+double smoothHop (double x, int i) noexcept
+{
+    const double g = clamp01 ((x - i - 0.5) * 2.0);
+    return g * g * (3.0 - 2.0 * g);
+}
+} // namespace
+
+Ferry::Ferry()
+{
+    modes.resize ((size_t) brum::numParams);
+    for (int i = 0; i < brum::numParams; ++i)
+    {
+        const auto kind = brum::getParamSpec (i).kind;
+        CarryMode mode = CarryMode::Kept;
+        if (i != brum::param::freeze && i < brum::param::mix)
+            mode = kind == brum::ParamKind::Real ? CarryMode::Blended : CarryMode::Switched;
+        modes[(size_t) i] = (int) mode;
+    }
+}
+
+void Ferry::putShore (int slot, const Vector& normalised)
+{
+    if (slot < 1 || slot >= numShores || count != brum::numParams)
+        return;
+    const juce::SpinLock::ScopedLockType held (lock);
+    pending[(size_t) slot] = normalised;
+    present[(size_t) slot] = true;
+    ++version;
+}
+
+void Ferry::emptyShore (int slot)
+{
+    if (slot < 1 || slot >= numShores)
+        return;
+    const juce::SpinLock::ScopedLockType held (lock);
+    present[(size_t) slot] = false;
+    ++version;
+}
+
+void Ferry::park (const brum::ParamValues& values) noexcept
+{
+    position = clamp01 (values[brum::param::vaivenPos]);
+    pad = { clamp01 (values[brum::param::vaivenPadX]), clamp01 (values[brum::param::vaivenPadY]) };
+    shownPosition.store (position, std::memory_order_relaxed);
+    shownPad.x.store (pad.x, std::memory_order_relaxed);
+    shownPad.y.store (pad.y, std::memory_order_relaxed);
+}
+
+void Ferry::takeShores() noexcept
+{
+    // One compare-and-swap: a busy lock means this block keeps the old shores.
+    if (! lock.tryEnter())
+        return;
+    if (version != seenVersion)
+    {
+        for (size_t k = 1; k < (size_t) numShores; ++k)
+        {
+            audioPresent[k] = present[k];
+            if (present[k])
+                audioShores[k] = pending[k];
+        }
+        seenVersion = version;
+    }
+    lock.exit();
+}
+
+const Ferry::Vector& Ferry::station (int k, const Vector& live) const noexcept
+{
+    if (k >= 1 && k < numShores && audioPresent[(size_t) k])
+        return audioShores[(size_t) k];
+    return live;
+}
+
+double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, double beats) noexcept
+{
+    if (! tideOn)
+        return 0.0;
+    const double cycleBeats = std::max (tideBeats[(size_t) tideIndex], 0.25);
+    const bool followHost = clock.hostSync && clock.positionKnown && clock.isPlaying;
+    double phase = followHost ? clock.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats;
+    if (! std::isfinite (phase))
+        phase = 0.0; // a host position of NaN or inf must not poison the point
+    tidePhase = phase;
+    return phase - std::floor (phase);
+}
+
+float Ferry::routeBlend (int stations, bool tideOn, int shape, int crossing, double f, double beats,
+                         float target, const Vector& live, Vector& blendA, Vector& blendB) noexcept
+{
+    const int m = stations;
+    const double hops = (double) (m - 1);
+
+    if (tideOn)
+    {
+        double p = 0.0;
+        switch (shape)
+        {
+            case ramp: p = f; break;
+            case step: p = std::min (std::floor (m * f), hops) / hops; break;
+            case hold:
+            {
+                const double x = (1.0 - std::abs (2.0 * f - 1.0)) * hops;
+                const int i = (int) std::min (std::floor (x), (double) (m - 2));
+                p = (i + smoothHop (x, i)) / hops;
+                break;
+            }
+            default: p = 0.5 - 0.5 * std::cos (twoPi * f); break;
+        }
+        position = (float) p;
+    }
+    else if (crossing <= 0)
+    {
+        position = target;
+    }
+    else
+    {
+        const auto stepSize = (float) ((beats / crossingBeats[(size_t) crossing]) / hops);
+        if (position < target)
+            position = std::min (position + stepSize, target);
+        else if (position > target)
+            position = std::max (position - stepSize, target);
+        else
+            position = target; // also mends a NaN position
+    }
+    shownPosition.store (position, std::memory_order_relaxed);
+
+    const float x = (float) hops * clamp01 (position);
+    const int s = juce::jlimit (0, m - 2, (int) std::floor (x));
+    const float frac = clamp01 (x - (float) s);
+    const Vector& a = station (s, live);
+    const Vector& b = station (s + 1, live);
+    const bool evenFirst = (s % 2) == 0;
+    const Vector& even = evenFirst ? a : b;
+    const Vector& odd = evenFirst ? b : a;
+
+    for (size_t i = 0; i < (size_t) brum::numParams; ++i)
+    {
+        switch ((CarryMode) modes[i])
+        {
+            case CarryMode::Switched:
+                blendA[i] = even[i];
+                blendB[i] = odd[i];
+                break;
+            case CarryMode::Blended:
+                blendA[i] = blendB[i] = a[i] + (b[i] - a[i]) * frac;
+                break;
+            case CarryMode::Kept:
+            default:
+                blendA[i] = blendB[i] = live[i];
+                break;
+        }
+    }
+    // How close the point is to the odd station of the segment.
+    return evenFirst ? frac : 1.0f - frac;
+}
+
+void Ferry::assignCorners (const std::array<float, numCorners>& weights) noexcept
+{
+    int best = 0;
+    for (int c = 1; c < numCorners; ++c)
+        if (weights[(size_t) c] > weights[(size_t) best])
+            best = c;
+    int second = -1;
+    for (int c = 0; c < numCorners; ++c)
+        if (c != best && (second < 0 || weights[(size_t) c] > weights[(size_t) second]))
+            second = c;
+
+    // Keep what the engines hold where possible: a switch costs a crossfade.
+    int& a = engineCorner[0];
+    int& b = engineCorner[1];
+    if (a == best && b == best)
+        a = second;
+    else if (a == best)
+    {
+        if (b != second)
+            b = second;
+    }
+    else if (b == best)
+    {
+        if (a != second)
+            a = second;
+    }
+    else if ((a == second) != (b == second))
+    {
+        if (a == second)
+            b = best;
+        else
+            a = best;
+    }
+    else
+    {
+        const auto weightOf = [&] (int c) { return c >= 0 && c < numCorners ? weights[(size_t) c] : 0.0f; };
+        if (weightOf (b) < weightOf (a))
+        {
+            b = best;
+            a = second;
+        }
+        else
+        {
+            a = best;
+            b = second;
+        }
+    }
+}
+
+float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double beats, Point target,
+                       const Vector& live, Vector& blendA, Vector& blendB) noexcept
+{
+    if (tideOn)
+    {
+        const double cx = juce::jlimit (0.3f, 0.7f, target.x);
+        const double cy = juce::jlimit (0.3f, 0.7f, target.y);
+        double px = 0.0, py = 0.0;
+        switch (shape)
+        {
+            case ramp: // a figure of eight
+                px = cx + 0.3 * std::sin (twoPi * f);
+                py = cy + 0.18 * std::sin (2.0 * twoPi * f);
+                break;
+            case step:
+            {
+                const auto& corner = tour[(size_t) std::min (std::floor (4.0 * f), 3.0)];
+                px = corner.x;
+                py = corner.y;
+                break;
+            }
+            case hold:
+            {
+                const double x = 4.0 * f;
+                const int i = (int) std::min (std::floor (x), 3.0);
+                const double g = smoothHop (x, i);
+                const auto& from = tour[(size_t) i];
+                const auto& to = tour[(size_t) ((i + 1) % 4)];
+                px = from.x + g * (to.x - from.x);
+                py = from.y + g * (to.y - from.y);
+                break;
+            }
+            default: // a circle
+                px = cx + 0.3 * std::cos (twoPi * f);
+                py = cy + 0.3 * std::sin (twoPi * f);
+                break;
+        }
+        pad = { clamp01 ((float) px), clamp01 ((float) py) };
+    }
+    else if (crossing <= 0)
+    {
+        pad = target;
+    }
+    else
+    {
+        const auto stepSize = (float) (beats / crossingBeats[(size_t) crossing]);
+        const float dx = target.x - pad.x;
+        const float dy = target.y - pad.y;
+        const float distance = std::sqrt (dx * dx + dy * dy);
+        if (! (stepSize < distance))
+            pad = target;
+        else
+            pad = { pad.x + dx * stepSize / distance, pad.y + dy * stepSize / distance };
+    }
+    shownPad.x.store (pad.x, std::memory_order_relaxed);
+    shownPad.y.store (pad.y, std::memory_order_relaxed);
+
+    const float x = clamp01 (pad.x);
+    const float y = clamp01 (pad.y);
+    const std::array<float, numCorners> weights { (1.0f - x) * (1.0f - y), x * (1.0f - y),
+                                                  (1.0f - x) * y, x * y };
+    const std::array<const Vector*, numCorners> corners { &live, &station (1, live),
+                                                          &station (2, live), &station (3, live) };
+    assignCorners (weights);
+    const Vector& heldA = *corners[(size_t) engineCorner[0]];
+    const Vector& heldB = *corners[(size_t) engineCorner[1]];
+
+    for (size_t i = 0; i < (size_t) brum::numParams; ++i)
+    {
+        switch ((CarryMode) modes[i])
+        {
+            case CarryMode::Switched:
+                blendA[i] = heldA[i];
+                blendB[i] = heldB[i];
+                break;
+            case CarryMode::Blended:
+                blendA[i] = blendB[i] = ((weights[0] * live[i] + weights[1] * (*corners[1])[i])
+                                         + weights[2] * (*corners[2])[i])
+                                        + weights[3] * (*corners[3])[i];
+                break;
+            case CarryMode::Kept:
+            default:
+                blendA[i] = blendB[i] = live[i];
+                break;
+        }
+    }
+
+    const float weightA = weights[(size_t) engineCorner[0]];
+    const float weightB = weights[(size_t) engineCorner[1]];
+    return weightA + weightB > 1.0e-6f ? weightB / (weightA + weightB) : 0.5f;
+}
+
+float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vector& live,
+                    Vector& blendA, Vector& blendB, const Clock& clock) noexcept
+{
+    for (int i = 0; i < brum::numParams; ++i)
+        live[(size_t) i] = brum::getParamRange (i).convertTo0to1 (values[(size_t) i]);
+
+    const int route = choiceIndex (values[brum::param::vaivenRoute], 0, 6);
+    const bool tideOn = isOn (values[brum::param::vaivenTide]);
+    const int tideIndex = choiceIndex (values[brum::param::vaivenTideRate], 0, 8);
+    const int shape = choiceIndex (values[brum::param::vaivenTideShape], -1, 4);
+    const int crossing = choiceIndex (values[brum::param::vaivenCrossing], 0, 8);
+    const bool padMode = isOn (values[brum::param::vaivenPad]);
+    const Point padTarget { clamp01 (values[brum::param::vaivenPadX]),
+                            clamp01 (values[brum::param::vaivenPadY]) };
+
+    takeShores();
+
+    double tempo = clock.bpm > 0.0 ? clock.bpm : 120.0;
+    tempo = tempo < 20.0 ? 20.0 : std::min (tempo, 999.0);
+    const double beats = clock.sampleRate > 0.0 ? clock.numSamples / clock.sampleRate * tempo / 60.0 : 0.0;
+
+    const double f = advanceTide (tideOn, tideIndex, clock, beats);
+
+    const float w = padMode
+        ? padBlend (tideOn, shape, crossing, f, beats, padTarget, live, blendA, blendB)
+        : routeBlend (route + 2, tideOn, shape, crossing, f, beats,
+                      clamp01 (values[brum::param::vaivenPos]), live, blendA, blendB);
+
+    valuesB = values;
+    for (int i = 0; i < brum::numParams; ++i)
+    {
+        if ((CarryMode) modes[(size_t) i] == CarryMode::Kept)
+            continue;
+        const auto& range = brum::getParamRange (i);
+        values[(size_t) i] = range.convertFrom0to1 (blendA[(size_t) i]);
+        valuesB[(size_t) i] = range.convertFrom0to1 (blendB[(size_t) i]);
+    }
+    return w;
+}
+} // namespace tavo::vaiven

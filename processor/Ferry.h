@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/ParamTable.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace tavo::vaiven
+{
+// How a parameter crosses between shores.
+enum class CarryMode : int
+{
+    Kept = 0,     // never carried: both engines use the live value
+    Blended = 1,  // interpolated in the normalised domain; both engines get it
+    Switched = 2  // taken whole from one shore per engine; the crossfade mixes them
+};
+
+// Carries the shores from the message thread to the audio thread and moves the
+// crossing point. The message thread writes `pending`/`present`/`version` under
+// `lock`; the audio thread only tries the lock once per block and otherwise
+// keeps the shores it already copied. Storage is fixed, so nothing allocates
+// once the ferry is built.
+class Ferry
+{
+public:
+    static constexpr int numShores = 8;
+    static constexpr int numCorners = 4;
+
+    // A parameter vector in the normalised (skewed 0..1) domain.
+    using Vector = std::array<float, brum::numParams>;
+
+    struct Point
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    // Written by the audio thread, read by the editor at any time: a torn
+    // pair (x from one block, y from the next) is harmless.
+    struct ShownPoint
+    {
+        std::atomic<float> x { 0.0f };
+        std::atomic<float> y { 0.0f };
+    };
+
+    // What the blend needs to know of the block's time.
+    struct Clock
+    {
+        double bpm = 120.0;
+        double ppqPosition = 0.0;
+        bool isPlaying = false;
+        bool hostSync = false;
+        bool positionKnown = false;
+        int numSamples = 0;
+        double sampleRate = 44100.0;
+    };
+
+    // Takes each parameter's carry mode from the table.
+    Ferry();
+
+    Ferry (const Ferry&) = delete;
+    Ferry& operator= (const Ferry&) = delete;
+
+    //==== message thread ======================================================
+    // Hands shore `slot` (1..7), already normalised, to the audio thread.
+    void putShore (int slot, const Vector& normalised);
+    // Marks shore `slot` (1..7) empty: it then behaves as the knobs.
+    void emptyShore (int slot);
+
+    //==== audio thread ========================================================
+    // One block's blend while VAIVÉN is on. `values` is the block's snapshot on
+    // entry and engine A's vector on return; `valuesB` becomes engine B's.
+    // `live`, `blendA` and `blendB` are the caller's work arrays. Returns the
+    // weight of engine B at the end of the block.
+    float blend (brum::ParamValues& values, brum::ParamValues& valuesB,
+                 Vector& live, Vector& blendA, Vector& blendB, const Clock& clock) noexcept;
+
+    // While VAIVÉN is off the point rests on the knobs, so that it starts
+    // from them when VAIVÉN comes on.
+    void park (const brum::ParamValues& values) noexcept;
+
+    //==== members =============================================================
+    std::vector<int> modes;                 // CarryMode per parameter, fixed
+    int count = brum::numParams;
+
+    juce::SpinLock lock;                    // guards pending, present, version
+    std::array<Vector, numShores> pending {};
+    std::array<bool, numShores> present {};
+    int version = 0;
+
+    std::array<Vector, numShores> audioShores {};   // audio thread from here on
+    std::array<bool, numShores> audioPresent {};
+    int seenVersion = 0;
+    float position = 0.0f;
+    Point pad;
+    std::array<int, 2> engineCorner { 0, 1 };
+    double tidePhase = 0.0;
+
+    std::atomic<float> shownPosition { 0.0f };
+    ShownPoint shownPad;
+
+private:
+    void takeShores() noexcept;
+    double advanceTide (bool tideOn, int tideIndex, const Clock& clock, double beats) noexcept;
+    float routeBlend (int stations, bool tideOn, int shape, int crossing, double phaseFraction,
+                      double beats, float target, const Vector& live,
+                      Vector& blendA, Vector& blendB) noexcept;
+    float padBlend (bool tideOn, int shape, int crossing, double phaseFraction, double beats,
+                    Point target, const Vector& live, Vector& blendA, Vector& blendB) noexcept;
+    void assignCorners (const std::array<float, numCorners>& weights) noexcept;
+    const Vector& station (int k, const Vector& live) const noexcept;
+};
+} // namespace tavo::vaiven

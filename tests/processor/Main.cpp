@@ -1,0 +1,11 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+// The processor needs a message manager: one for the whole test run.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
