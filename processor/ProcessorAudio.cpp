@@ -91,11 +91,11 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         const int status = bytes[0] & 0xf0;
         if (status == 0xb0 && event.numBytes >= 3 && isDataByte (bytes[2]))
         {
-            // MIDI hook (controller): channel (bytes[0] & 0x0f) + 1, controller bytes[1], value bytes[2].
+            midiMap->handleController ((bytes[0] & 0x0f) + 1, bytes[1], bytes[2]);
         }
         else if (status == 0xc0)
         {
-            // MIDI hook (program change): program bytes[1].
+            midiMap->handleProgram (bytes[1]);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "engine/ParamTable.h"
 #include "processor/Ferry.h"
 #include "pad/Engine.h"
+#include "processor/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -70,6 +71,12 @@ public:
     // Whether one MIDI event passes the input filter: channel 0 is omni, and
     // program changes are dropped while they are switched off.
     static bool passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept;
+
+    // MIDI: the learned map read from "MIDI Map.xml" (construction), the
+    // timer's MIDI work (reports, programs, actions) and a target's display text.
+    void buildMidiMap();
+    void runMidi();
+    juce::String describeMidiTarget (int target) const;
 
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
@@ -150,7 +157,7 @@ public:
     int factoryIndex = 0;
     RandomSession randomSession;
     juce::Random random;
-    // midiMap comes here, with the MIDI map.
+    std::unique_ptr<tavo::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };
