@@ -103,6 +103,8 @@ public:
     {
         std::optional<tavo::brum::ParamValues> original;
         std::optional<Held> originalHeld;
+        Shores originalShores;
+        Shores rolledShores;
         tavo::brum::ParamValues rolled {};
         Held rolledHeld { "INIT", 0 };
         bool showingOriginal = false;
@@ -117,6 +119,11 @@ public:
     void toggleFreeze();
     // Records the change from `before` to the current identity in the current step.
     void addHeldStep (const Held& before);
+    // Installs `wanted` and records the swap in the current step, unless nothing differs.
+    void swapShoresInStep (const Shores& wanted);
+    // Puts the modules named by the keys (and, with "SHORES", the shores) back
+    // as one step; returns the keys that took effect.
+    juce::StringArray applyReset (const juce::StringArray& keys);
     // Moves the live parameters to the last roll's blend at `amount`; opens no step.
     void blendLive (float amount);
     // Forgets the RANDOM session and the last roll.
