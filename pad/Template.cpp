@@ -1,0 +1,92 @@
+#include "pad/Template.h"
+
+#include "engine/SafeXml.h"
+#include "engine/SafeFileWriter.h"
+
+namespace tavo::pad
+{
+namespace
+{
+juce::String slotKey (const char* letter, int slot)
+{
+    return juce::String (letter) + juce::String (slot);
+}
+
+// "1", "true", "yes" (and their capitals) after leading blanks; missing is false.
+bool readFlag (const juce::XmlElement& element, const juce::String& name)
+{
+    const auto text = element.getStringAttribute (name).trimStart();
+    if (text.isEmpty())
+        return false;
+    const auto first = text[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+bool isBlank (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        if (data[i] != ' ' && data[i] != '\t' && data[i] != '\r' && data[i] != '\n')
+            return false;
+    return true;
+}
+} // namespace
+
+std::vector<Template> readTemplateFile (const juce::File& file)
+{
+    std::vector<Template> templates;
+    const auto root = tavo::readXmlSafely (file);
+    if (root == nullptr)
+        return templates;
+
+    // Every child is a template, whatever its tag: a hand-edited file still reads.
+    for (const auto* element : root->getChildIterator())
+    {
+        Template entry;
+        entry.name = element->getStringAttribute ("name");
+        entry.corners = readFlag (*element, "corners");
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            entry.t[(size_t) slot] = element->getStringAttribute (slotKey ("t", slot));
+            entry.c[(size_t) slot] = element->getStringAttribute (slotKey ("c", slot));
+            entry.d[(size_t) slot] = readFlag (*element, slotKey ("d", slot));
+        }
+        templates.push_back (std::move (entry));
+    }
+    return templates;
+}
+
+bool templateFileMayBeReplaced (const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+    if (! file.existsAsFile() || file.getSize() > tavo::maxXmlBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+    return isBlank (bytes) || tavo::readXmlSafely (file) != nullptr;
+}
+
+bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates)
+{
+    if (! templateFileMayBeReplaced (file))
+        return false;
+
+    juce::XmlElement root ("PADTEMPLATES");
+    for (const auto& entry : templates)
+    {
+        auto* element = root.createNewChildElement ("TEMPLATE");
+        element->setAttribute ("name", entry.name);
+        element->setAttribute ("corners", entry.corners ? 1 : 0);
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            element->setAttribute (slotKey ("t", slot), entry.t[(size_t) slot]);
+            element->setAttribute (slotKey ("c", slot), entry.c[(size_t) slot]);
+            element->setAttribute (slotKey ("d", slot), entry.d[(size_t) slot] ? 1 : 0);
+        }
+    }
+    return tavo::writeFileSafely (file, root.toString());
+}
+} // namespace tavo::pad

@@ -1,0 +1,221 @@
+#include "processor/TavoBrumProcessor.h"
+
+#include "engine/FactoryPresets.h"
+
+#include <cmath>
+
+namespace
+{
+using tavo::brum::ParamKind;
+using tavo::brum::ParamSpec;
+
+// Ties go to the even integer, as the value texts show them.
+int nearestEven (double value)
+{
+    return static_cast<int> (std::nearbyint (value));
+}
+
+juce::String fixed (float value, int decimals)
+{
+    return juce::String (value, decimals);
+}
+
+juce::String formatRowValue (const ParamSpec& row, float value)
+{
+    const auto& unit = row.unit;
+    if (unit == "BPM")
+        return fixed (value, 1) + " BPM";
+    if (unit == "ms")
+        return juce::String (nearestEven (value)) + " ms";
+    if (unit == "s")
+        return fixed (value, value < 10.0f ? 2 : 1) + " s";
+    if (unit == "Hz")
+    {
+        if (value >= 1000.0f)
+            return fixed (value / 1000.0f, value < 10000.0f ? 2 : 1) + " kHz";
+        return (value < 10.0f ? fixed (value, 2) : juce::String ((double) value)) + " Hz";
+    }
+    if (unit == "x")
+        return "x " + fixed (value, 2);
+    if (unit == "dB")
+        return (value > 0.0f ? "+" : "") + fixed (value, 1) + " dB";
+    if (row.max <= 2.0f)
+        return juce::String (nearestEven (value * 100.0f)) + "%";
+    return fixed (value, 2);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& row)
+{
+    const juce::ParameterID id { row.id, 1 };
+    switch (row.kind)
+    {
+        case ParamKind::Real:
+            return std::make_unique<juce::AudioParameterFloat> (
+                id, row.name, tavo::brum::makeParamRange (row), row.def,
+                juce::AudioParameterFloatAttributes()
+                    .withLabel (row.unit)
+                    .withStringFromValueFunction (TavoBrumProcessor::formatValue (row)));
+        case ParamKind::Integer:
+            return std::make_unique<juce::AudioParameterInt> (
+                id, row.name, static_cast<int> (row.min), static_cast<int> (row.max), static_cast<int> (row.def),
+                juce::AudioParameterIntAttributes().withLabel (row.unit));
+        case ParamKind::Toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, row.name, row.def >= 0.5f);
+        case ParamKind::Choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, row.name, row.choices, static_cast<int> (row.def));
+    }
+    return {};
+}
+
+struct PadAxis
+{
+    const char* letter;
+    float def;
+};
+
+// The pad axes in axis order X, Y, Z, W.
+constexpr PadAxis padAxes[] = { { "X", 0.5f }, { "Y", 0.5f }, { "Z", 0.0f }, { "W", 0.0f } };
+} // namespace
+
+TavoBrumProcessor::TavoBrumProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, "TAVO_BRUM", createLayout())
+{
+    for (int i = 0; i < tavo::brum::numParams; ++i)
+    {
+        const auto& id = tavo::brum::getParamSpec (i).id;
+        params[(size_t) i] = apvts.getParameter (id);
+        rawValues[(size_t) i] = apvts.getRawParameterValue (id);
+    }
+
+    for (int i = 0; i < tavo::brum::numParams; ++i)
+        values[(size_t) i] = tavo::brum::getParamSpec (i).def;
+    for (size_t i = 0; i < values.size(); ++i)
+        heardValues[i].store (values[i]);
+
+    // Pad engine setup and the MIDI map are built here by their owners.
+
+    startTimer (100);
+}
+
+TavoBrumProcessor::~TavoBrumProcessor()
+{
+    // The timer would otherwise call into members that are being destroyed.
+    stopTimer();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout TavoBrumProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (int i = 0; i < tavo::brum::numParams; ++i)
+        if (auto parameter = makeParameter (tavo::brum::getParamSpec (i)))
+            layout.add (std::move (parameter));
+
+    for (const auto& axis : padAxes)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { juce::String ("pad") + axis.letter, 1 },
+            juce::String ("WXYZ ") + axis.letter,
+            juce::NormalisableRange<float> (0.0f, 1.0f), axis.def));
+    return layout;
+}
+
+std::function<juce::String (float, int)> TavoBrumProcessor::formatValue (const tavo::brum::ParamSpec& row)
+{
+    return [spec = &row] (float value, int) { return formatRowValue (*spec, value); };
+}
+
+const juce::String TavoBrumProcessor::getName() const
+{
+    return "TAVO BRUM";
+}
+
+void TavoBrumProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    midiScratch.ensureSize ((size_t) midiScratchBytes);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (rawValues[i] != nullptr)
+            values[i] = rawValues[i]->load();
+
+    engineA.prepare (newSampleRate, samplesPerBlock);
+    engineB.prepare (newSampleRate, samplesPerBlock);
+
+    const int channels = juce::jmax (2, getTotalNumOutputChannels());
+    const int samples = juce::jmax (1, samplesPerBlock);
+    if (scratch.getNumChannels() != channels || scratch.getNumSamples() != samples)
+    {
+        scratch.setSize (channels, samples);
+        scratch.clear();
+    }
+
+    engineBRunning = false;
+    crossfade = 0.0f;
+    // A rate that is not above 0 (NaN included) keeps the default.
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    setLatencySamples (0);
+}
+
+void TavoBrumProcessor::releaseResources() {}
+
+double TavoBrumProcessor::getTailLengthSeconds() const { return 30.0; }
+bool TavoBrumProcessor::acceptsMidi() const { return true; }
+bool TavoBrumProcessor::producesMidi() const { return false; }
+bool TavoBrumProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TavoBrumProcessor::createEditor()
+{
+    // Stands in until the product's own editor exists.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TavoBrumProcessor::hasEditor() const { return true; }
+
+int TavoBrumProcessor::getNumPrograms()
+{
+    return (int) tavo::brum::getFactoryPresets().size();
+}
+
+int TavoBrumProcessor::getCurrentProgram()
+{
+    return factoryIndex;
+}
+
+void TavoBrumProcessor::setCurrentProgram (int index)
+{
+    if (index == factoryIndex)
+        return;
+    // Loading a factory preset as an undo step comes with the undo steps.
+}
+
+const juce::String TavoBrumProcessor::getProgramName (int index)
+{
+    const auto& presets = tavo::brum::getFactoryPresets();
+    // Taken as unsigned, a negative index fails the bound too.
+    if ((size_t) (unsigned int) index < presets.size())
+        return presets[(size_t) index].name;
+    return {};
+}
+
+void TavoBrumProcessor::changeProgramName (int, const juce::String&) {}
+
+// Stand-ins until the saved state exists: nothing is stored or restored.
+void TavoBrumProcessor::getStateInformation (juce::MemoryBlock&) {}
+void TavoBrumProcessor::setStateInformation (const void*, int) {}
+
+bool TavoBrumProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return input == layouts.getMainOutputChannelSet()
+        && (input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono());
+}
+
+void TavoBrumProcessor::timerCallback()
+{
+    // MIDI work touches files and the undo history: message thread only.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return;
+    // runMidi() comes here with the MIDI map.
+}
