@@ -277,7 +277,7 @@ std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (cons
         return std::nullopt;
 
     // Values are passed on unclamped: the parameters limit them when written.
-    auto values = tavo::brum::getDefaultValues();
+    auto preset = tavo::brum::getDefaultValues();
     for (const auto* child : xml->getChildIterator())
     {
         if (! child->hasAttribute (idKey.toString()) || ! child->hasAttribute (valueKey.toString()))
@@ -285,8 +285,8 @@ std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (cons
 
         const auto row = rowOfId (child->getStringAttribute (idKey.toString()));
         if (row >= 0)
-            values[(size_t) row] = tavo::finiteOr (child->getDoubleAttribute (valueKey.toString()),
+            preset[(size_t) row] = tavo::finiteOr (child->getDoubleAttribute (valueKey.toString()),
                                                    tavo::brum::getParamSpec (row).def);
     }
-    return values;
+    return preset;
 }

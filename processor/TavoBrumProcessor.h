@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // The plug-in processor: host parameters built from the parameter table, two
 // engines on the audio thread, MIDI control, saved state and the undo history.
@@ -55,6 +56,14 @@ public:
 
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
+
+    // Saved state and user preset files (ProcessorState.cpp). The state tree
+    // is the parameter tree with the preset identity, without the blob's MIDI
+    // and shore children; the folder is only named, never created; a file
+    // that is not a preset of ours gives nothing.
+    juce::ValueTree makeStateTree();
+    static juce::File getUserPresetFolder();
+    std::optional<tavo::brum::ParamValues> filePresetValues (const juce::File& file) const;
 
     // Members in declaration order; they are reached directly by the other
     // parts of the processor and by the editor.

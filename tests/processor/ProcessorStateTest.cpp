@@ -139,7 +139,8 @@ TEST_F (ProcessorState, RoundTripIntoAFreshProcessorRestoresEverythingAndEmpties
         EXPECT_EQ (plain (*fresh, i), plain (*processor, i)) << getParamSpec (i).id;
     for (auto id : { "padX", "padY", "padZ", "padW" })
         EXPECT_EQ (plainOf (*fresh, id), plainOf (*processor, id)) << id;
-    EXPECT_EQ (plain (*fresh, param::decay), 12.5f);
+    // A value set by the host passes through the skewed range: within a few ulps.
+    EXPECT_FLOAT_EQ (plain (*fresh, param::decay), 12.5f);
     EXPECT_TRUE ((bool) fresh->apvts.state.getChildWithName ("PAD").getProperty ("hold"));
 
     EXPECT_EQ (fresh->presetName, "Under the Bridge");
@@ -353,8 +354,8 @@ TEST_F (ProcessorState, ParameterValuesThatAreNotFiniteTakeTheDefault)
     {
         makeEverythingNonDefault (*processor);
         restore (*processor, blobOf (c.child));
-        EXPECT_EQ (plain (*processor, param::decay), c.decay) << c.what;
-        EXPECT_EQ (plain (*processor, param::tempo), getParamSpec (param::tempo).def) << c.what;
+        EXPECT_FLOAT_EQ (plain (*processor, param::decay), c.decay) << c.what;
+        EXPECT_FLOAT_EQ (plain (*processor, param::tempo), getParamSpec (param::tempo).def) << c.what;
         for (int i = 0; i < numParams; ++i)
             ASSERT_TRUE (std::isfinite (processor->params[(size_t) i]->getValue())) << c.what;
     }
@@ -362,8 +363,7 @@ TEST_F (ProcessorState, ParameterValuesThatAreNotFiniteTakeTheDefault)
 
 TEST_F (ProcessorState, EveryDuplicateOfTheBlobsChildrenIsRemovedAndTheFirstUsed)
 {
-    const auto blob = blobOf (*processor,
-                              "<MIDI_SETTINGS channel=\"3\"/><MIDI_SETTINGS channel=\"9\"/>"
+    const auto blob = blobOf ("<MIDI_SETTINGS channel=\"3\"/><MIDI_SETTINGS channel=\"9\"/>"
                               "<MIDI_MAP><LINK channel=\"1\" cc=\"7\" param=\"mix\"/></MIDI_MAP>"
                               "<MIDI_MAP><LINK channel=\"1\" cc=\"8\" param=\"size\"/></MIDI_MAP>"
                               "<VAIVEN><SHORE index=\"1\" name=\"first\"/></VAIVEN>"
@@ -484,7 +484,7 @@ TEST_F (ProcessorState, ShoreNumbersAreWrittenWithSixSignificantDigitsAndReadBac
     const auto pairs = juce::StringArray::fromTokens (
         tavo::parseXmlSafely (textOf (blob))->getChildByName ("VAIVEN")->getChildElement (0)->getStringAttribute ("values"),
         " ", {});
-    EXPECT_EQ (pairs.size(), 38);
+    EXPECT_EQ (pairs.size(), 39); // rows 0 to 7 and 9 to 39
     for (const auto& c : cases)
         EXPECT_TRUE (pairs.contains (c.text)) << c.text;
     EXPECT_FALSE (pairs.joinIntoString (" ").contains ("freeze="));
@@ -575,6 +575,7 @@ TEST_F (ProcessorState, FuzzedBlobsAndPresetFilesAreTakenWholeOrNotAtAll)
     const auto good = save (*processor);
     const auto goodText = textOf (good);
     const auto presetFile = TavoBrumProcessor::getUserPresetFolder().getChildFile ("fuzz.brum");
+    ASSERT_TRUE (presetFile.getParentDirectory().createDirectory());
     const auto presetText = processor->makeStateTree().createXml()->toString();
 
     juce::Random random (20240611);
@@ -592,23 +593,30 @@ TEST_F (ProcessorState, FuzzedBlobsAndPresetFilesAreTakenWholeOrNotAtAll)
                            + text.substring (start);
                 return text;
             }
-            case 1: // a huge attribute
+            case 1: // a long attribute, now and then one past the size cap
             {
                 const int at = text.indexOf (random.nextInt (juce::jmax (1, text.length())), " ");
+                const int length = random.nextInt (32) == 0 ? random.nextInt (5 * 1024 * 1024) : random.nextInt (16384);
                 if (at > 0)
-                    text = text.substring (0, at) + " huge=\""
-                           + juce::String::repeatedString ("9", 1 + random.nextInt (2 * 1024 * 1024)) + "\""
+                    text = text.substring (0, at) + " huge=\"" + juce::String::repeatedString ("9", 1 + length) + "\""
                            + text.substring (at);
                 return text;
             }
             case 2: // an odd number in place of a value
             {
-                const char* odd[] = { "nan", "inf", "-inf", "1e39", "-1e300", "", "0x10", "1e-45", "=", " " };
-                const int at = text.indexOf (random.nextInt (juce::jmax (1, text.length())), "=");
+                const char* odd[] = { "nan", "-nan", "NaN", "inf", "-inf", "1e39", "-1e300", "", "0x10", " " };
+                juce::Array<int> equals;
+                int i = 0;
+                for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c, ++i)
+                    if (*c == '=')
+                        equals.add (i);
+                const int at = equals.isEmpty() ? -1 : equals[random.nextInt (equals.size())];
                 if (at > 0)
                 {
-                    const int stop = text.indexOfAnyOf (" \"", at + 1);
-                    text = text.substring (0, at + 1) + odd[random.nextInt (10)] + text.substring (juce::jmax (at + 1, stop));
+                    // An attribute's whole value, or one number of a shore's pairs.
+                    const int start = text[at + 1] == '"' ? at + 2 : at + 1;
+                    const int stop = text.indexOfAnyOf (" \"", start);
+                    text = text.substring (0, start) + odd[random.nextInt (10)] + text.substring (juce::jmax (start, stop));
                 }
                 return text;
             }
@@ -642,7 +650,14 @@ TEST_F (ProcessorState, FuzzedBlobsAndPresetFilesAreTakenWholeOrNotAtAll)
         switch (random.nextInt (3))
         {
             case 0: blob = flipBits (good); break;
-            case 1: blob = frame (mutateText (goodText)); break;
+            case 1:
+            {
+                auto text = goodText;
+                for (int n = 1 + random.nextInt (3); --n >= 0;)
+                    text = mutateText (text);
+                blob = frame (text);
+                break;
+            }
             default:
                 blob = good;
                 blob.setSize ((size_t) random.nextInt ((int) good.getSize()));
@@ -678,8 +693,10 @@ TEST_F (ProcessorState, FuzzedBlobsAndPresetFilesAreTakenWholeOrNotAtAll)
 
         ASSERT_TRUE (presetFile.replaceWithText (mutateText (presetText)));
         if (const auto values = processor->filePresetValues (presetFile))
+        {
             for (auto v : *values)
                 ASSERT_TRUE (std::isfinite (v)) << round;
+        }
     }
     EXPECT_GT (taken, 0);
     EXPECT_GT (refused, 0);
