@@ -234,8 +234,9 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A blob of another kind would otherwise reset the MIDI settings, empty
     // the shores and clear the history: it changes nothing, like a broken one.
+    // The root is compared exactly: the element's own test ignores case.
     const auto xml = xmlFromStateFrame (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -273,7 +274,7 @@ juce::File TavoBrumProcessor::getUserPresetFolder()
 std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (const juce::File& file) const
 {
     const auto xml = tavo::readXmlSafely (file);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return std::nullopt;
 
     // Values are passed on unclamped: the parameters limit them when written.

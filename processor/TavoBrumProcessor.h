@@ -2,12 +2,16 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "processor/Ferry.h"
+#include "pad/Engine.h"
+#include "processor/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The plug-in processor: host parameters built from the parameter table, two
@@ -46,6 +50,20 @@ public:
     // The 56 host parameters: the 52 table rows in order, then the pad axes X, Y, Z, W.
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    // A stored VAIVÉN setting: a name and all 52 parameters in plain units.
+    struct Shore
+    {
+        juce::String name;
+        tavo::brum::ParamValues values {};
+    };
+
+    // Slots A to H; slot 0 (A) is never filled: it stands for the live knobs.
+    using Shores = std::array<std::optional<Shore>, tavo::vaiven::Ferry::numShores>;
+
+    // Makes the given shores current and hands slots 1 to 7 to the audio
+    // thread through the ferry. Message thread.
+    void putShores (const Shores& newShores);
+
     // The value text of a real row: takes the plain value and a maximum length
     // (ignored). Keeps a pointer to the row, which must outlive it.
     static std::function<juce::String (float, int)> formatValue (const tavo::brum::ParamSpec& row);
@@ -53,6 +71,12 @@ public:
     // Whether one MIDI event passes the input filter: channel 0 is omni, and
     // program changes are dropped while they are switched off.
     static bool passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept;
+
+    // MIDI: the learned map read from "MIDI Map.xml" (construction), the
+    // timer's MIDI work (reports, programs, actions) and a target's display text.
+    void buildMidiMap();
+    void runMidi();
+    juce::String describeMidiTarget (int target) const;
 
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
@@ -64,6 +88,54 @@ public:
     juce::ValueTree makeStateTree();
     static juce::File getUserPresetFolder();
     std::optional<tavo::brum::ParamValues> filePresetValues (const juce::File& file) const;
+
+    // The preset identity as one value: the name shown and the factory index.
+    struct Held
+    {
+        juce::String name;
+        int factory = 0;
+    };
+
+    // The last RANDOM roll, from which the amount slider blends (plain units).
+    struct RollBlend
+    {
+        tavo::brum::ParamValues from {};     // before the roll
+        tavo::brum::ParamValues to {};       // the roll at full strength
+        tavo::brum::ParamValues written {};  // what the last blend left in the parameters
+        std::array<float, tavo::brum::numParams> thresholds {}; // switching points of toggles and choices
+    };
+
+    // What ORIGINAL and BACK TO RANDOM switch between; a session exists while
+    // `original` is engaged.
+    struct RandomSession
+    {
+        std::optional<tavo::brum::ParamValues> original;
+        std::optional<Held> originalHeld;
+        Shores originalShores;
+        Shores rolledShores;
+        tavo::brum::ParamValues rolled {};
+        Held rolledHeld { "INIT", 0 };
+        bool showingOriginal = false;
+    };
+
+    //==== named undo steps (message thread) ===================================
+    // Applies a whole vector as the step `stepName` (made by HistoryPanel::name).
+    void setValues (const tavo::brum::ParamValues& wanted, const juce::String& stepName);
+    // Applies factory preset `index` as one step, keeping the performance settings.
+    void loadFactoryPreset (int index);
+    // Flips HIELO as a step of its own.
+    void toggleFreeze();
+    // Records the change from `before` to the current identity in the current step.
+    void addHeldStep (const Held& before);
+    // Installs `wanted` and records the swap in the current step, unless nothing differs.
+    void swapShoresInStep (const Shores& wanted);
+    // Puts the modules named by the keys (and, with "SHORES", the shores) back
+    // as one step; returns the keys that took effect.
+    juce::StringArray applyReset (const juce::StringArray& keys);
+    // Moves the live parameters to the last roll's blend at `amount`; opens no step.
+    void blendLive (float amount);
+    // Forgets the RANDOM session and the last roll.
+    void endRandomSession();
 
     // Members in declaration order; they are reached directly by the other
     // parts of the processor and by the editor.
@@ -78,7 +150,8 @@ public:
     tavo::brum::Engine engineA;
     double sampleRate = 44100.0;
     std::atomic<bool> signalSeen { false };
-    // ferry and shores come here, with the VAIVÉN ferry.
+    tavo::vaiven::Ferry ferry;
+    Shores shores;
     std::array<float, tavo::brum::numParams> liveNormalised {};
     std::array<float, tavo::brum::numParams> blendA {};
     std::array<float, tavo::brum::numParams> blendB {};
@@ -87,20 +160,28 @@ public:
     tavo::brum::ParamValues valuesB {};
     float crossfade = 0.0f;
     bool engineBRunning = false;
-    // rollBlend comes here, with the RANDOM records.
+    std::optional<RollBlend> rollBlend;
     juce::String presetName { "INIT" };
     int factoryIndex = 0;
-    // randomSession comes here, with the RANDOM records.
+    RandomSession randomSession;
     juce::Random random;
-    // midiMap comes here, with the MIDI map.
+    std::unique_ptr<tavo::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
-    // padEngine comes here, with the pad engine.
+    std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
 
 private:
+    // Engine A in the buffer, engine B on a copy in scratch, then a linear
+    // crossfade from the previous block's weight of B to `weightB`.
+    void runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,
+                         float weightB) noexcept;
+
+    // The pad engine's targets, sections, built-in templates and file.
+    tavo::pad::Engine::Setup makePadSetup() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoBrumProcessor)
 };

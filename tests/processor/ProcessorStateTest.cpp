@@ -142,6 +142,15 @@ TEST_F (ProcessorState, RoundTripIntoAFreshProcessorRestoresEverythingAndEmpties
     // A value set by the host passes through the skewed range: within a few ulps.
     EXPECT_FLOAT_EQ (plain (*fresh, param::decay), 12.5f);
     EXPECT_TRUE ((bool) fresh->apvts.state.getChildWithName ("PAD").getProperty ("hold"));
+    // The pad takes the restored axes as its own at its next tick: no target moves.
+    EXPECT_TRUE (fresh->padEngine->rehome.load());
+    std::array<float, numParams> beforeTick {};
+    for (int i = 0; i < numParams; ++i)
+        beforeTick[(size_t) i] = plain (*fresh, i);
+    fresh->padEngine->tick (juce::Time::getMillisecondCounterHiRes());
+    EXPECT_FALSE (fresh->padEngine->rehome.load());
+    for (int i = 0; i < numParams; ++i)
+        EXPECT_EQ (plain (*fresh, i), beforeTick[(size_t) i]) << getParamSpec (i).id;
 
     EXPECT_EQ (fresh->presetName, "Under the Bridge");
     EXPECT_EQ (fresh->factoryIndex, 7);
@@ -270,6 +279,7 @@ TEST_F (ProcessorState, BlobsThatAreNotOursChangeNothingAndKeepTheHistory)
         // empty the shores: it is refused as a whole.
         { "foreign root", frame ("<OTHER><MIDI_MAP/><MIDI_SETTINGS channel=\"3\"/><VAIVEN/></OTHER>") },
         { "empty foreign element", frame ("<OTHER/>") },
+        { "root in other case", frame ("<tavo_brum presetName=\"X\"><MIDI_SETTINGS channel=\"3\"/></tavo_brum>") },
     };
 
     makeEverythingNonDefault (*processor);
@@ -541,6 +551,7 @@ TEST_F (ProcessorState, PresetFileValuesComeFromIdAndValuePairsOfOurRootOnly)
         { "inf", "<TAVO_BRUM><PARAM id=\"decay\" value=\"-inf\"/></TAVO_BRUM>", true, decayDefault },
         { "beyond float", "<TAVO_BRUM><PARAM id=\"decay\" value=\"1e39\"/></TAVO_BRUM>", true, decayDefault },
         { "other root", "<MIDI_MAP><LINK id=\"decay\" value=\"1\"/></MIDI_MAP>", false, 0.0f },
+        { "root in other case", "<Tavo_Brum><PARAM id=\"decay\" value=\"1\"/></Tavo_Brum>", false, 0.0f },
         { "not XML", "just some words", false, 0.0f },
         { "empty", "", false, 0.0f },
         { "entities", "<!DOCTYPE t [<!ENTITY v \"7\">]><TAVO_BRUM><PARAM id=\"decay\" value=\"&v;\"/></TAVO_BRUM>", false,
