@@ -73,10 +73,12 @@ protected:
         std::vector<MidiMap::Link> links;
         if (auto xml = tavo::readXmlSafely (processor->midiMap->defaultFile()))
             for (auto* link : xml->getChildIterator())
+            {
+                const auto* parameter = processor->apvts.getParameter (link->getStringAttribute ("param"));
                 links.push_back ({ link->getIntAttribute ("channel"), link->getIntAttribute ("cc"),
                                    link->hasAttribute ("action") ? MidiMap::kActionBase + link->getIntAttribute ("action")
-                                                                 : processor->apvts.getParameter (link->getStringAttribute ("param"))
-                                                                       ->getParameterIndex() });
+                                                                 : parameter != nullptr ? parameter->getParameterIndex() : -1 });
+            }
         return links;
     }
 
@@ -176,6 +178,8 @@ TEST_F (ProcessorMidiTest, ChannelFilterAndProgramChangeSwitch)
         processor->params[param::drift]->setValueNotifyingHost (0.0f);
         processor->midiChannel = c.channel;
         processor->midiProgramChange = c.programChanges;
+        processor->midiThru = true; // kept for the project, passes nothing on
+        processor->midiOutChannel = 1 + c.channel;
 
         send ({ juce::MidiMessage::controllerEvent (3, 10, 127), juce::MidiMessage::controllerEvent (5, 10, 127),
                 juce::MidiMessage::programChange (5, 3) });
@@ -437,6 +441,7 @@ TEST_F (ProcessorMidiTest, RandomMidiBytesNeverCrashAndNeverAllocate)
         EXPECT_TRUE (block.isEmpty());
     }
     EXPECT_EQ (allocationCount, 0u);
+    EXPECT_GT (map().getLinks().size(), 8u); // the stream did learn, so it did set parameters too
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
