@@ -100,7 +100,8 @@ public:
     std::vector<std::pair<int, float>> touched;
     juce::uint32 lastMoveMs = 0;
     std::atomic<int> revision { 0 };
-    // The transport, stored by the audio block once per block.
+    // The transport, stored by the audio block once per block: lock-free stores.
+    static_assert (std::atomic<double>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
     std::atomic<double> bpm { 120.0 };
     std::atomic<double> ppqPosition { 0.0 };
     std::atomic<bool> isPlaying { false };

@@ -124,7 +124,9 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (! transport.hostSync)
         transport.bpm = values[param::tempo];
 
-    // Pad hook (transport hand-off): bpm (120 when not above 1), ppqPosition and isPlaying.
+    padEngine->bpm.store (transport.bpm > 1.0 ? transport.bpm : 120.0, std::memory_order_relaxed);
+    padEngine->ppqPosition.store (transport.ppqPosition, std::memory_order_relaxed);
+    padEngine->isPlaying.store (transport.isPlaying, std::memory_order_relaxed);
     juce::ignoreUnused (positionKnown);
 
     // VAIVÉN: the blend rewrites values and valuesB and gives engine B's target

@@ -95,7 +95,9 @@ TavoBrumProcessor::TavoBrumProcessor()
     for (size_t i = 0; i < values.size(); ++i)
         heardValues[i].store (values[i]);
 
-    // Pad engine setup and the MIDI map are built here by their owners.
+    padEngine = std::make_unique<tavo::pad::Engine> (apvts, makePadSetup());
+
+    // The MIDI map is built here by its owner.
 
     startTimer (100);
 }
@@ -184,9 +186,8 @@ int TavoBrumProcessor::getCurrentProgram()
 
 void TavoBrumProcessor::setCurrentProgram (int index)
 {
-    if (index == factoryIndex)
-        return;
-    // Loading a factory preset as an undo step comes with the undo steps.
+    if (index != factoryIndex)
+        loadFactoryPreset (index);
 }
 
 const juce::String TavoBrumProcessor::getProgramName (int index)

@@ -2,12 +2,15 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "pad/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // The plug-in processor: host parameters built from the parameter table, two
 // engines on the audio thread, MIDI control, saved state and the undo history.
@@ -56,6 +59,47 @@ public:
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
 
+    // The preset identity as one value: the name shown and the factory index.
+    struct Held
+    {
+        juce::String name;
+        int factory = 0;
+    };
+
+    // The last RANDOM roll, from which the amount slider blends (plain units).
+    struct RollBlend
+    {
+        tavo::brum::ParamValues from {};     // before the roll
+        tavo::brum::ParamValues to {};       // the roll at full strength
+        tavo::brum::ParamValues written {};  // what the last blend left in the parameters
+        std::array<float, tavo::brum::numParams> thresholds {}; // switching points of toggles and choices
+    };
+
+    // What ORIGINAL and BACK TO RANDOM switch between; a session exists while
+    // `original` is engaged.
+    struct RandomSession
+    {
+        std::optional<tavo::brum::ParamValues> original;
+        std::optional<Held> originalHeld;
+        tavo::brum::ParamValues rolled {};
+        Held rolledHeld { "INIT", 0 };
+        bool showingOriginal = false;
+    };
+
+    //==== named undo steps (message thread) ===================================
+    // Applies a whole vector as the step `stepName` (made by HistoryPanel::name).
+    void setValues (const tavo::brum::ParamValues& wanted, const juce::String& stepName);
+    // Applies factory preset `index` as one step, keeping the performance settings.
+    void loadFactoryPreset (int index);
+    // Flips HIELO as a step of its own.
+    void toggleFreeze();
+    // Records the change from `before` to the current identity in the current step.
+    void addHeldStep (const Held& before);
+    // Moves the live parameters to the last roll's blend at `amount`; opens no step.
+    void blendLive (float amount);
+    // Forgets the RANDOM session and the last roll.
+    void endRandomSession();
+
     // Members in declaration order; they are reached directly by the other
     // parts of the processor and by the editor.
     std::function<void (const juce::String&)> onStatus;
@@ -78,10 +122,10 @@ public:
     tavo::brum::ParamValues valuesB {};
     float crossfade = 0.0f;
     bool engineBRunning = false;
-    // rollBlend comes here, with the RANDOM records.
+    std::optional<RollBlend> rollBlend;
     juce::String presetName { "INIT" };
     int factoryIndex = 0;
-    // randomSession comes here, with the RANDOM records.
+    RandomSession randomSession;
     juce::Random random;
     // midiMap comes here, with the MIDI map.
     std::atomic<int> midiChannel { 0 };
@@ -89,9 +133,12 @@ public:
     std::atomic<bool> midiProgramChange { true };
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
-    // padEngine comes here, with the pad engine.
+    std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
 
 private:
+    // The pad engine's targets, sections, built-in templates and file.
+    tavo::pad::Engine::Setup makePadSetup() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoBrumProcessor)
 };

@@ -48,38 +48,48 @@ void report (const char* what, const History& before, const History& after)
 
 // Nothing in the pad opens an undo step of its own: continuous motion lands in
 // whatever step is open (the one the user opened last), so the number of steps
-// in the history does not grow with time.
+// does not grow with time. Inside that step the undo manager merges a change
+// only with the change just before it to the same property: one automated
+// parameter stays at a couple of actions, but anything that writes two or more
+// parameters in turn (DRIVE, a pad axis and its target, two controllers) adds
+// actions for as long as it runs. The figures are printed for the record.
 TEST (PadUndoHistory, AMinuteOfDriveOrMidiAddsNoSteps)
 {
-    struct Scenario { const char* what; int driveShape; int midiIndex; };
+    struct Scenario { const char* what; bool drive; std::vector<int> midi; bool coalesces; };
     const Scenario scenarios[] = {
-        { "a minute of DRIVE (CIRCLE, 1/4)", 0, -1 },
-        { "a minute of MIDI on DECAY, 100 messages/s", -1, param::decay },
-        { "a minute of MIDI on pad X, 100 messages/s", -1, -2 },
+        { "a minute of DRIVE (CIRCLE, 1/4)", true, {}, false },
+        { "a minute of MIDI on DECAY, 100 messages/s", false, { param::decay }, true },
+        { "a minute of MIDI on DECAY and MIX, 100 messages/s each", false, { param::decay, param::mix }, false },
+        { "a minute of MIDI on pad X, 100 messages/s", false, { -1 }, false },
     };
     for (const auto& s : scenarios)
     {
         PadRig rig;
         rig.processor.undoManager.beginNewTransaction ("the user's last step");
         rig.engine->set ("hold", true);
-        const auto before = historyOf (rig.processor);
-
-        if (s.driveShape >= 0)
+        if (s.drive)
         {
             rig.engine->set ("rate", 0);
-            rig.engine->set ("shape", s.driveShape);
             rig.engine->setDrive (true);
         }
-        auto* midiTarget = s.midiIndex == -2 ? rig.engine->axes[0]
-                         : s.midiIndex >= 0  ? rig.processor.params[(size_t) s.midiIndex] : nullptr;
+        const auto before = historyOf (rig.processor);
+
+        std::vector<juce::RangedAudioParameter*> controlled;
+        for (const auto index : s.midi)
+            controlled.push_back (index < 0 ? rig.engine->axes[0] : rig.processor.params[(size_t) index]);
 
         const auto after = run (rig, 60, [&] (int ms) {
-            if (midiTarget != nullptr && ms % 10 == 0)
-                midiTarget->setValueNotifyingHost (0.5f + 0.4f * std::sin ((float) ms * 0.001f));
+            if (ms % 10 == 0)
+                for (auto* p : controlled)
+                    p->setValueNotifyingHost (0.5f + 0.4f * std::sin ((float) ms * 0.001f));
         });
         report (s.what, before, after);
 
         EXPECT_EQ (after.transactions, before.transactions) << s.what;
         EXPECT_TRUE (rig.processor.undoManager.canUndo()) << s.what;
+        if (s.coalesces)
+        {
+            EXPECT_LE (after.actionsInCurrent, before.actionsInCurrent + 1) << s.what;
+        }
     }
 }

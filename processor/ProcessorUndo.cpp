@@ -1,0 +1,195 @@
+#include "processor/TavoBrumProcessor.h"
+
+#include "engine/FactoryPresets.h"
+#include "ui/HistoryPanelNames.h"
+
+#include <cmath>
+
+using tavo::brum::ParamValues;
+using tavo::brum::numParams;
+namespace param = tavo::brum::param;
+
+namespace
+{
+// Program changes smaller than this are not worth a gesture or an undo entry.
+constexpr float minChange = 1.0e-6f;
+
+// A NaN difference counts as none, so a NaN never reaches a parameter.
+bool differs (float a, float b)
+{
+    return std::abs (a - b) > minChange;
+}
+
+ParamValues liveValues (const TavoBrumProcessor& p)
+{
+    ParamValues v {};
+    for (size_t i = 0; i < (size_t) numParams; ++i)
+        v[i] = p.rawValues[i]->load();
+    return v;
+}
+
+// One change gesture per parameter, so hosts and the undo history see a
+// program change like a hand on the knob.
+void writeParameter (juce::RangedAudioParameter& parameter, float plain)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    parameter.endChangeGesture();
+}
+
+void writeChanged (TavoBrumProcessor& p, const ParamValues& current, const ParamValues& wanted)
+{
+    for (size_t i = 0; i < (size_t) numParams; ++i)
+        if (differs (wanted[i], current[i]))
+            writeParameter (*p.params[i], wanted[i]);
+}
+
+// The tree takes parameter values over only when flushed, which copyState does;
+// without it the changes would land in whichever step is open at the next timer tick.
+void recordInCurrentStep (TavoBrumProcessor& p)
+{
+    p.apvts.copyState();
+}
+
+void keepLive (ParamValues& v, const ParamValues& live, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        v[(size_t) i] = live[(size_t) i];
+}
+
+} // namespace
+
+void TavoBrumProcessor::setValues (const ParamValues& wanted, const juce::String& stepName)
+{
+    undoManager.beginNewTransaction (stepName);
+    writeChanged (*this, liveValues (*this), wanted);
+    recordInCurrentStep (*this);
+}
+
+void TavoBrumProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = tavo::brum::getFactoryPresets();
+    if (index < 0 || index >= (int) presets.size())
+        return;
+
+    const Held before { presetName, factoryIndex };
+    const auto& preset = presets[(size_t) index];
+    const auto live = liveValues (*this);
+    auto v = preset.values;
+
+    // A preset changes the sound, not the performance: tempo and MIX LOCK always
+    // stay; HIELO and VAIVÉN stay too, except that INIT puts them back.
+    v[param::tempo] = live[param::tempo];
+    v[param::mixLock] = live[param::mixLock];
+    if (preset.category != "INIT")
+    {
+        v[param::freeze] = live[param::freeze];
+        keepLive (v, live, param::vaivenOn, param::vaivenCrossing);
+        keepLive (v, live, param::vaivenPad, param::vaivenPadY);
+    }
+    if (live[param::mixLock] >= 0.5f)
+        keepLive (v, live, param::mix, param::output);
+
+    setValues (v, tavo::brum::ui::HistoryPanel::name ("PRESET  " + preset.name));
+    presetName = preset.name;
+    factoryIndex = index;
+    addHeldStep (before);
+    endRandomSession();
+}
+
+void TavoBrumProcessor::toggleFreeze()
+{
+    const bool turnOn = rawValues[param::freeze]->load() < 0.5f;
+    undoManager.beginNewTransaction (tavo::brum::ui::HistoryPanel::name (turnOn ? "HIELO  ON" : "HIELO  OFF"));
+    writeParameter (*params[param::freeze], turnOn ? 1.0f : 0.0f);
+    recordInCurrentStep (*this);
+}
+
+void TavoBrumProcessor::addHeldStep (const Held& before)
+{
+    struct HeldSwap : juce::UndoableAction
+    {
+        HeldSwap (TavoBrumProcessor& p, const Held& b, const Held& a)
+            : processor (&p), before (b), after (a) {}
+
+        bool perform() override
+        {
+            // The caller has already made the change the first time.
+            if (first)
+                first = false;
+            else
+                put (after);
+            return true;
+        }
+
+        bool undo() override
+        {
+            put (before);
+            return true;
+        }
+
+        void put (const Held& held)
+        {
+            processor->presetName = held.name;
+            processor->factoryIndex = held.factory;
+        }
+
+        TavoBrumProcessor* processor;
+        Held before;
+        Held after;
+        bool first = true;
+    };
+
+    undoManager.perform (new HeldSwap (*this, before, Held { presetName, factoryIndex }));
+}
+
+void TavoBrumProcessor::blendLive (float amount)
+{
+    if (! rollBlend.has_value())
+        return;
+
+    auto& blend = *rollBlend;
+    const auto current = liveValues (*this);
+
+    // A value moved by hand since the last blend keeps the hand's value.
+    for (size_t k = 0; k < (size_t) numParams; ++k)
+        if (differs (current[k], blend.written[k]))
+            blend.from[k] = blend.to[k] = current[k];
+
+    const float a = juce::jlimit (0.0f, 1.0f, amount);
+    const bool atEnd = a == 0.0f || a == 1.0f;
+
+    ParamValues out {};
+    for (size_t k = 0; k < (size_t) numParams; ++k)
+    {
+        const float from = blend.from[k];
+        const float to = blend.to[k];
+
+        if (from == to)
+            out[k] = from;
+        else if (tavo::brum::getParamSpec ((int) k).kind != tavo::brum::ParamKind::Real)
+            out[k] = blend.thresholds[k] < a ? to : from;
+        else if (atEnd)
+            out[k] = a == 1.0f ? to : from;
+        else
+        {
+            // Interpolate in the knob's own skewed travel, so half way on the
+            // slider is half way on the knob.
+            const auto& range = tavo::brum::getParamRange ((int) k);
+            const float nf = range.convertTo0to1 (from);
+            const float nt = range.convertTo0to1 (to);
+            out[k] = range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, nf + (nt - nf) * a));
+        }
+    }
+
+    writeChanged (*this, current, out);
+    recordInCurrentStep (*this);
+    blend.written = liveValues (*this);
+}
+
+void TavoBrumProcessor::endRandomSession()
+{
+    randomSession.original.reset();
+    randomSession.showingOriginal = false;
+    rollBlend.reset();
+}
