@@ -64,6 +64,7 @@ public:
         // This line's own WIND phase (0..1): the lines' rates differ, so one
         // shared phase would make every line jump at once when it wraps.
         double windPhase = 0.0;
+        float modulation = 0.0f; // the WIND offset of the last sample, in samples
     };
 
     struct Shifter
@@ -160,6 +161,30 @@ public:
     float thunderLevel = 0.0f;
 
 private:
+    // Coefficients that depend on the sample rate only, made in prepare.
+    struct Coefficients
+    {
+        float envUp = 0, envDown = 0;     // input follower: 5 ms up, 250 ms down
+        float freezeGlide = 0;            // HIELO ramp, 50 ms
+        float follower = 0;               // level followers, 80 ms
+        float duckFast = 0, duckSlow = 0; // 10 ms, 300 ms
+        float gateOpen = 0, gateClose = 0, gateEnvDown = 0; // 1 ms, 12 ms, 30 ms
+        float mixGlide = 0;               // dry and wet gains, 20 ms
+        float lineGlide = 0;              // line delays, 120 ms
+        float lightEnvGlide = 0;          // 250 ms
+        float lowSplit = 0;               // 250 Hz
+        float thunderSplit = 0;           // 160 Hz
+        float thunderSmooth = 0;          // 95 Hz
+        float dcPole = 0;                 // 12 Hz blocker
+    };
+
+    struct BlockSettings; // the values worked out once per block
+
+    void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport);
+    bool stateIsFinite() const;
+    void publishView (const BlockSettings& block, int numSamples);
+
+    Coefficients coefficients;
     std::array<float, numLines> lineEnergy {};
 };
 } // namespace tavo::brum

@@ -91,11 +91,11 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         const int status = bytes[0] & 0xf0;
         if (status == 0xb0 && event.numBytes >= 3 && isDataByte (bytes[2]))
         {
-            // MIDI hook (controller): channel (bytes[0] & 0x0f) + 1, controller bytes[1], value bytes[2].
+            midiMap->handleController ((bytes[0] & 0x0f) + 1, bytes[1], bytes[2]);
         }
         else if (status == 0xc0)
         {
-            // MIDI hook (program change): program bytes[1].
+            midiMap->handleProgram (bytes[1]);
         }
     }
 
@@ -135,13 +135,22 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     bool engineBEligible = false;
     if (values[param::vaivenOn] >= 0.5f)
     {
-        // VAIVÉN hook (blend): sets engineBWeight, then engineBEligible when the block fits scratch.
+        tavo::vaiven::Ferry::Clock clock;
+        clock.bpm = transport.bpm;
+        clock.ppqPosition = transport.ppqPosition;
+        clock.isPlaying = transport.isPlaying;
+        clock.hostSync = transport.hostSync;
+        clock.positionKnown = positionKnown;
+        clock.numSamples = numSamples;
+        clock.sampleRate = sampleRate;
+        engineBWeight = ferry.blend (values, valuesB, liveNormalised, blendA, blendB, clock);
+        engineBEligible = numSamples <= scratch.getNumSamples()
+                          && buffer.getNumChannels() <= scratch.getNumChannels();
     }
     else
     {
-        // VAIVÉN hook (park the ferry on the knobs).
+        ferry.park (values);
     }
-    juce::ignoreUnused (engineBWeight);
 
     // Channels that carry no input are cleared; bad input samples become 0.
     const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
@@ -156,7 +165,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (engineBEligible)
     {
-        // VAIVÉN hook (engine B): both engines and the crossfade towards engineBWeight.
+        runBothEngines (buffer, transport, engineBWeight);
     }
     else
     {

@@ -57,6 +57,50 @@ void keepLive (ParamValues& v, const ParamValues& live, int first, int last)
         v[(size_t) i] = live[(size_t) i];
 }
 
+bool sameShores (const TavoBrumProcessor::Shores& a, const TavoBrumProcessor::Shores& b)
+{
+    for (size_t k = 0; k < a.size(); ++k)
+    {
+        if (a[k].has_value() != b[k].has_value())
+            return false;
+        if (! a[k].has_value())
+            continue;
+        if (a[k]->name != b[k]->name)
+            return false;
+        for (size_t i = 0; i < (size_t) numParams; ++i)
+            if (! (a[k]->values[i] == b[k]->values[i]))
+                return false;
+    }
+    return true;
+}
+
+bool anyShoreFilled (const TavoBrumProcessor::Shores& shores)
+{
+    for (const auto& slot : shores)
+        if (slot.has_value())
+            return true;
+    return false;
+}
+
+// RESET's groups: unlike the roll, "CLOUD" takes HIELO and "MIXER" takes MIX, DRY and OUT.
+struct ResetGroup
+{
+    const char* key;
+    int first;
+    int last;
+};
+
+constexpr ResetGroup resetGroups[] = {
+    { "CLOUD", param::spaceType, param::freeze },
+    { "WIND", param::windOn, param::drift },
+    { "LIGHT", param::lightOn, param::lightTone },
+    { "RAIN", param::rainOn, param::rainSpread },
+    { "STORM", param::stormOn, param::thunder },
+    { "SHAPE", param::shapeOn, param::gateLength },
+    { "MIXER", param::mix, param::output },
+};
+
+const juce::String shoresKey ("SHORES");
 } // namespace
 
 void TavoBrumProcessor::setValues (const ParamValues& wanted, const juce::String& stepName)
@@ -141,6 +185,83 @@ void TavoBrumProcessor::addHeldStep (const Held& before)
     };
 
     undoManager.perform (new HeldSwap (*this, before, Held { presetName, factoryIndex }));
+}
+
+void TavoBrumProcessor::swapShoresInStep (const Shores& wanted)
+{
+    struct ShoresSwap : juce::UndoableAction
+    {
+        ShoresSwap (TavoBrumProcessor& p, const Shores& b, const Shores& a)
+            : processor (&p), before (b), after (a) {}
+
+        bool perform() override
+        {
+            processor->putShores (after);
+            return true;
+        }
+
+        bool undo() override
+        {
+            processor->putShores (before);
+            return true;
+        }
+
+        TavoBrumProcessor* processor;
+        Shores before;
+        Shores after;
+    };
+
+    if (sameShores (shores, wanted))
+        return;
+    undoManager.perform (new ShoresSwap (*this, shores, wanted));
+}
+
+juce::StringArray TavoBrumProcessor::applyReset (const juce::StringArray& keys)
+{
+    rollBlend.reset();
+
+    auto v = liveValues (*this);
+    for (const auto& group : resetGroups)
+        if (keys.contains (group.key))
+            for (int i = group.first; i <= group.last; ++i)
+                v[(size_t) i] = tavo::brum::getParamSpec (i).def;
+
+    const bool emptyShores = keys.contains (shoresKey) && anyShoreFilled (shores);
+
+    juce::StringArray applied;
+    for (const auto& key : keys)
+        if (key != shoresKey || emptyShores)
+            applied.add (key);
+    if (applied.isEmpty())
+        return applied;
+
+    setValues (v, tavo::brum::ui::HistoryPanel::name ("RESET  " + applied.joinIntoString (" ")));
+
+    if (emptyShores)
+    {
+        struct ShoresSwap : juce::UndoableAction
+        {
+            ShoresSwap (TavoBrumProcessor& p, const Shores& b) : processor (&p), before (b) {}
+
+            bool perform() override
+            {
+                processor->putShores (Shores {});
+                return true;
+            }
+
+            bool undo() override
+            {
+                processor->putShores (before);
+                return true;
+            }
+
+            TavoBrumProcessor* processor;
+            Shores before;
+        };
+
+        undoManager.perform (new ShoresSwap (*this, shores));
+    }
+    return applied;
 }
 
 void TavoBrumProcessor::blendLive (float amount)

@@ -97,7 +97,7 @@ TavoBrumProcessor::TavoBrumProcessor()
 
     padEngine = std::make_unique<tavo::pad::Engine> (apvts, makePadSetup());
 
-    // The MIDI map is built here by its owner.
+    buildMidiMap();
 
     startTimer (100);
 }
@@ -218,5 +218,5 @@ void TavoBrumProcessor::timerCallback()
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
-    // runMidi() comes here with the MIDI map.
+    runMidi();
 }

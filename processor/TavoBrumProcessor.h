@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "processor/Ferry.h"
 #include "pad/Engine.h"
+#include "processor/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,6 +50,20 @@ public:
     // The 56 host parameters: the 52 table rows in order, then the pad axes X, Y, Z, W.
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    // A stored VAIVÉN setting: a name and all 52 parameters in plain units.
+    struct Shore
+    {
+        juce::String name;
+        tavo::brum::ParamValues values {};
+    };
+
+    // Slots A to H; slot 0 (A) is never filled: it stands for the live knobs.
+    using Shores = std::array<std::optional<Shore>, tavo::vaiven::Ferry::numShores>;
+
+    // Makes the given shores current and hands slots 1 to 7 to the audio
+    // thread through the ferry. Message thread.
+    void putShores (const Shores& newShores);
+
     // The value text of a real row: takes the plain value and a maximum length
     // (ignored). Keeps a pointer to the row, which must outlive it.
     static std::function<juce::String (float, int)> formatValue (const tavo::brum::ParamSpec& row);
@@ -55,6 +71,12 @@ public:
     // Whether one MIDI event passes the input filter: channel 0 is omni, and
     // program changes are dropped while they are switched off.
     static bool passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept;
+
+    // MIDI: the learned map read from "MIDI Map.xml" (construction), the
+    // timer's MIDI work (reports, programs, actions) and a target's display text.
+    void buildMidiMap();
+    void runMidi();
+    juce::String describeMidiTarget (int target) const;
 
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
@@ -81,6 +103,8 @@ public:
     {
         std::optional<tavo::brum::ParamValues> original;
         std::optional<Held> originalHeld;
+        Shores originalShores;
+        Shores rolledShores;
         tavo::brum::ParamValues rolled {};
         Held rolledHeld { "INIT", 0 };
         bool showingOriginal = false;
@@ -95,6 +119,11 @@ public:
     void toggleFreeze();
     // Records the change from `before` to the current identity in the current step.
     void addHeldStep (const Held& before);
+    // Installs `wanted` and records the swap in the current step, unless nothing differs.
+    void swapShoresInStep (const Shores& wanted);
+    // Puts the modules named by the keys (and, with "SHORES", the shores) back
+    // as one step; returns the keys that took effect.
+    juce::StringArray applyReset (const juce::StringArray& keys);
     // Moves the live parameters to the last roll's blend at `amount`; opens no step.
     void blendLive (float amount);
     // Forgets the RANDOM session and the last roll.
@@ -113,7 +142,8 @@ public:
     tavo::brum::Engine engineA;
     double sampleRate = 44100.0;
     std::atomic<bool> signalSeen { false };
-    // ferry and shores come here, with the VAIVÉN ferry.
+    tavo::vaiven::Ferry ferry;
+    Shores shores;
     std::array<float, tavo::brum::numParams> liveNormalised {};
     std::array<float, tavo::brum::numParams> blendA {};
     std::array<float, tavo::brum::numParams> blendB {};
@@ -127,7 +157,7 @@ public:
     int factoryIndex = 0;
     RandomSession randomSession;
     juce::Random random;
-    // midiMap comes here, with the MIDI map.
+    std::unique_ptr<tavo::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };
@@ -137,6 +167,11 @@ public:
     bool randomRequested = false;
 
 private:
+    // Engine A in the buffer, engine B on a copy in scratch, then a linear
+    // crossfade from the previous block's weight of B to `weightB`.
+    void runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,
+                         float weightB) noexcept;
+
     // The pad engine's targets, sections, built-in templates and file.
     tavo::pad::Engine::Setup makePadSetup() const;
 

@@ -1,4 +1,6 @@
-#include "engine/Engine.h"
+#include "EngineRender.h"
+#include "EngineTestValues.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@ namespace tavo::brum
 {
 namespace
 {
+using test::render;
+
 struct RingLengths
 {
     double rate;
@@ -39,6 +43,25 @@ void expectLengths (const Engine& engine, const RingLengths& expected)
         EXPECT_EQ (sizeOf (engine.rainRings[side]), expected.rain);
         EXPECT_EQ (engine.rainRings[side].mask, static_cast<int> (expected.rain) - 1);
     }
+}
+
+bool everyRingSilent (const Engine& engine)
+{
+    const auto silent = [] (const std::vector<float>& b)
+    { return std::all_of (b.begin(), b.end(), [] (float v) { return v == 0.0f; }); };
+    bool result = true;
+    for (const auto& line : engine.lines)
+        result = result && silent (line.buffer) && silent (line.diffuser);
+    for (int side = 0; side < 2; ++side)
+    {
+        result = result && silent (engine.preDelay[side].buffer) && silent (engine.early[side].buffer)
+              && silent (engine.shifters[side].ring.buffer) && silent (engine.rainRings[side].buffer);
+        for (const auto& ap : engine.diffusers[side])
+            result = result && silent (ap.buffer);
+        for (const auto& ap : engine.earlyDiffusers[side])
+            result = result && silent (ap.buffer);
+    }
+    return result;
 }
 
 const RingLengths at44 { 44100.0, 65536, 1024, 65536, 16384, 8192, 512, 16384, 131072 };
@@ -102,6 +125,150 @@ TEST (EngineLifecycle, LookupsClampTheirIndex)
     EXPECT_EQ (getGateBeats (4, -7), 1.0);
     EXPECT_EQ (getGateBeats (-1, 4), 0.25);
     EXPECT_EQ (getGateBeats (9, 7), 7.0);
+}
+
+TEST (EngineLifecycle, PrepareAgainLeavesEveryRingSilentAndSnapsTheNextBlock)
+{
+    auto engine = std::make_unique<Engine>();
+    const auto values = test::everyModuleOn();
+    render (*engine, values, test::makeNoise (2, 24000, 0.5f), 512);
+    ASSERT_FALSE (everyRingSilent (*engine));
+    ASSERT_FALSE (engine->firstBlock);
+
+    engine->prepare (44100.0, 512);
+    EXPECT_TRUE (everyRingSilent (*engine));
+    EXPECT_TRUE (engine->firstBlock);
+    EXPECT_EQ (engine->quietCount, 44100);
+
+    auto body = values;
+    body[param::size] = 0.9f;
+    render (*engine, body, test::makeSilence (2, 64), 64);
+    for (int k = 0; k < Engine::numLines; ++k)
+        EXPECT_EQ (engine->lines[k].delay, engine->lineTargets[k]) << k;
+    EXPECT_FLOAT_EQ (engine->sizeSmoothed, 0.9f);
+}
+
+TEST (EngineLifecycle, ResetForgetsTheSoundAndTheNextSoundSwellsIn)
+{
+    auto engine = std::make_unique<Engine>();
+    auto values = test::everyModuleOn();
+    values[param::gateOn] = 0.0f;
+    values[param::bloom] = 2.0f;
+    render (*engine, values, test::makeNoise (2, 48000, 0.5f), 512);
+
+    const auto spawnsBefore = engine->spawnCount;
+    engine->reset();
+    EXPECT_TRUE (everyRingSilent (*engine));
+    EXPECT_TRUE (engine->firstBlock);
+    EXPECT_EQ (engine->quietCount, 48000);
+    EXPECT_EQ (engine->tankGain, 1.0f);
+    EXPECT_EQ (engine->spawnCount, spawnsBefore); // the view's history stays
+
+    // No trace of the earlier input: silence in, silence out.
+    const auto quiet = render (*engine, values, test::makeSilence (2, 4096), 512);
+    EXPECT_EQ (test::peak (quiet), 0.0f);
+
+    // The first sound after a reset enters the cloud from silence.
+    engine->reset();
+    render (*engine, values, test::makeNoise (2, 480, 0.5f), 480);
+    EXPECT_LT (engine->swell, 0.05f);
+}
+
+TEST (EngineLifecycle, EmptyBuffersAreLeftAloneAndChangeNothing)
+{
+    auto engine = std::make_unique<Engine>();
+    const auto values = test::everyModuleOn();
+    const auto viewBefore = engine->readView();
+
+    juce::AudioBuffer<float> noChannels (0, 512);
+    engine->process (values, noChannels, {});
+    juce::AudioBuffer<float> noSamples (2, 0);
+    engine->process (values, noSamples, {});
+
+    EXPECT_TRUE (engine->firstBlock);
+    EXPECT_EQ (engine->readView().bpm, viewBefore.bpm);
+    EXPECT_EQ (engine->readView().playing, viewBefore.playing);
+
+    // It renders exactly as an engine that never saw the empty blocks.
+    auto fresh = std::make_unique<Engine>();
+    const auto input = test::makeNoise (2, 4096, 0.5f);
+    const auto a = render (*engine, values, input, 512);
+    const auto b = render (*fresh, values, input, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
+}
+
+TEST (EngineLifecycle, TwoEnginesRenderBitForBitAlike)
+{
+    auto a = std::make_unique<Engine>();
+    auto b = std::make_unique<Engine>();
+    auto values = test::everyModuleOn (5);
+    values[param::drift] = 1.0f;
+    const auto input = test::makeNoise (2, 48000, 0.4f, 3);
+    const auto outA = render (*a, values, input, 333);
+    const auto outB = render (*b, values, input, 333);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < outA.getNumSamples(); ++i)
+            ASSERT_EQ (outA.getSample (c, i), outB.getSample (c, i)) << c << " " << i;
+    EXPECT_GT (a->spawnCount, 0);
+    EXPECT_EQ (a->spawnCount, b->spawnCount);
+}
+
+TEST (EngineLifecycle, MonoAndWideBuffers)
+{
+    const auto values = test::everyModuleOn (4);
+    const auto mono = test::makeNoise (1, 9000, 0.4f, 5);
+    juce::AudioBuffer<float> stereo (2, mono.getNumSamples());
+    stereo.copyFrom (0, 0, mono, 0, 0, mono.getNumSamples());
+    stereo.copyFrom (1, 0, mono, 0, 0, mono.getNumSamples());
+
+    auto monoEngine = std::make_unique<Engine>();
+    auto stereoEngine = std::make_unique<Engine>();
+    const auto monoOut = render (*monoEngine, values, mono, 512);
+    const auto stereoOut = render (*stereoEngine, values, stereo, 512);
+    // Mono is the stereo engine's two sides averaged: the right input is the left one.
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        ASSERT_EQ (monoOut.getSample (0, i), (stereoOut.getSample (0, i) + stereoOut.getSample (1, i)) * 0.5f) << i;
+
+    // Channels from the third on are not touched; the first two render as stereo.
+    auto wide = test::makeNoise (4, stereo.getNumSamples(), 0.3f, 9);
+    wide.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
+    wide.copyFrom (1, 0, stereo, 1, 0, stereo.getNumSamples());
+    const auto untouched = test::slice (wide, 0, wide.getNumSamples());
+    auto wideEngine = std::make_unique<Engine>();
+    const auto wideOut = render (*wideEngine, values, wide, 512);
+    for (int i = 0; i < wide.getNumSamples(); ++i)
+    {
+        ASSERT_EQ (wideOut.getSample (0, i), stereoOut.getSample (0, i));
+        ASSERT_EQ (wideOut.getSample (1, i), stereoOut.getSample (1, i));
+        ASSERT_EQ (wideOut.getSample (2, i), untouched.getSample (2, i));
+        ASSERT_EQ (wideOut.getSample (3, i), untouched.getSample (3, i));
+    }
+}
+
+TEST (EngineLifecycle, ProcessAndResetNeverAllocate)
+{
+    for (int type = 0; type < 6; ++type)
+    {
+        SCOPED_TRACE (type);
+        auto engine = std::make_unique<Engine>();
+        const auto values = test::everyModuleOn (type);
+        auto input = test::makeNoise (2, 4096, 0.5f);
+        juce::AudioBuffer<float> mono (1, 256);
+        mono.clear();
+
+        test::AllocationScope scope;
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, block * 512, 512);
+            engine->process (values, view, {});
+        }
+        engine->process (values, mono, {});
+        engine->reset();
+        engine->process (values, mono, {});
+        EXPECT_EQ (scope.count(), 0u);
+    }
 }
 } // namespace
 } // namespace tavo::brum

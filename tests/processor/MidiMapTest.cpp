@@ -3,6 +3,7 @@
 #include "engine/DataFolder.h"
 #include "engine/ParamTable.h"
 #include "engine/SafeXml.h"
+#include "tests/support/MidiLinkCompare.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +93,6 @@ protected:
 };
 
 } // namespace
-
-namespace tavo
-{
-bool operator== (const MidiMap::Link& a, const MidiMap::Link& b)
-{
-    return a.channel == b.channel && a.cc == b.cc && a.target == b.target;
-}
-
-void PrintTo (const MidiMap::Link& l, std::ostream* os)
-{
-    *os << "{ch " << l.channel << ", cc " << l.cc << ", target " << l.target << "}";
-}
-} // namespace tavo
 
 TEST_F (MidiMapTest, FileLivesInThePrivateDataFolder)
 {

@@ -61,22 +61,44 @@ struct Rig
     }
 };
 
+TavoBrumProcessor::Shores shoresWith (int slot, const juce::String& name, float decay)
+{
+    TavoBrumProcessor::Shores shores;
+    auto values = tavo::brum::getDefaultValues();
+    values[param::decay] = decay;
+    shores[(size_t) slot] = TavoBrumProcessor::Shore { name, values };
+    return shores;
+}
+
+bool sameShores (const TavoBrumProcessor::Shores& a, const TavoBrumProcessor::Shores& b)
+{
+    for (size_t k = 0; k < a.size(); ++k)
+    {
+        if (a[k].has_value() != b[k].has_value())
+            return false;
+        if (a[k].has_value() && (a[k]->name != b[k]->name || a[k]->values != b[k]->values))
+            return false;
+    }
+    return true;
+}
+
 // Everything a program step may change.
 struct Snapshot
 {
     ParamValues values {};
     juce::String presetName;
     int factoryIndex = 0;
+    TavoBrumProcessor::Shores shores;
 
     static Snapshot of (const Rig& rig)
     {
-        return { rig.live(), rig.processor.presetName, rig.processor.factoryIndex };
+        return { rig.live(), rig.processor.presetName, rig.processor.factoryIndex, rig.processor.shores };
     }
 
     bool operator== (const Snapshot& other) const
     {
         return values == other.values && presetName == other.presetName
-            && factoryIndex == other.factoryIndex;
+            && factoryIndex == other.factoryIndex && sameShores (shores, other.shores);
     }
 };
 
@@ -86,6 +108,7 @@ void expectSame (const Snapshot& actual, const Snapshot& expected)
         EXPECT_EQ (actual.values[(size_t) i], expected.values[(size_t) i]) << tavo::brum::getParamSpec (i).id;
     EXPECT_EQ (actual.presetName, expected.presetName);
     EXPECT_EQ (actual.factoryIndex, expected.factoryIndex);
+    EXPECT_TRUE (sameShores (actual.shores, expected.shores));
 }
 
 struct ActionCase
@@ -120,6 +143,31 @@ TEST (ProcessorUndo, EachProgramActionIsOneNamedStepThatUndoesAndRedoesWhole)
           [] (Rig& r) { r.processor.loadFactoryPreset (0); } },
         { "HIELO  ON", nothing, [] (Rig& r) { r.processor.toggleFreeze(); } },
         { "HIELO  OFF", [] (Rig& r) { r.set (param::freeze, 1.0f); }, [] (Rig& r) { r.processor.toggleFreeze(); } },
+        { "RESET  CLOUD MIXER",
+          [] (Rig& r)
+          {
+              r.set (param::decay, 9.0f);
+              r.set (param::freeze, 1.0f);
+              r.set (param::output, -6.0f);
+              r.set (param::windRate, 2.0f);
+          },
+          [] (Rig& r) { r.processor.applyReset ({ "CLOUD", "MIXER" }); } },
+        { "RESET  SHORES",
+          [] (Rig& r) { r.processor.putShores (shoresWith (2, "C", 12.0f)); },
+          [] (Rig& r) { r.processor.applyReset ({ "SHORES" }); } },
+        { "RESET  WIND SHORES",
+          [] (Rig& r)
+          {
+              r.set (param::windDepth, 0.9f);
+              r.processor.putShores (shoresWith (5, "F", 7.0f));
+          },
+          [] (Rig& r) { r.processor.applyReset ({ "WIND", "SHORES" }); } },
+        { "SHORE B  KNOBS", nothing,
+          [] (Rig& r)
+          {
+              r.processor.undoManager.beginNewTransaction (HistoryPanel::name ("SHORE B  KNOBS"));
+              r.processor.swapShoresInStep (shoresWith (1, "KNOBS", 3.0f));
+          } },
         { "RANDOM  CLOUD  (BOLD)",
           [] (Rig& r)
           {
@@ -280,6 +328,73 @@ TEST (ProcessorUndo, HieloStepHoldsHieloAndNothingElse)
     EXPECT_EQ (rig.live(), beforeHielo);
 }
 
+TEST (ProcessorUndo, ResetPutsItsGroupsBackAndNothingElse)
+{
+    struct Case
+    {
+        juce::StringArray keys;
+        std::set<int> reset;
+        juce::String label; // empty: nothing done
+    };
+    const auto run = [] (int first, int last)
+    {
+        std::set<int> s;
+        for (int i = first; i <= last; ++i)
+            s.insert (i);
+        return s;
+    };
+    const Case cases[] = {
+        { { "CLOUD" }, run (0, 8), "RESET  CLOUD" },
+        { { "WIND" }, run (9, 12), "RESET  WIND" },
+        { { "LIGHT" }, run (13, 16), "RESET  LIGHT" },
+        { { "RAIN" }, run (17, 21), "RESET  RAIN" },
+        { { "STORM" }, run (22, 24), "RESET  STORM" },
+        { { "SHAPE" }, run (25, 29), "RESET  SHAPE" },
+        { { "MIXER" }, run (30, 39), "RESET  MIXER" },
+        { { "MIXER", "cloud", "FOO" }, run (30, 39), "RESET  MIXER cloud FOO" },
+        { { "SHORES" }, {}, "" }, // no shore is filled
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keys.joinIntoString (","));
+        Rig rig;
+        // Every parameter away from its default.
+        ParamValues moved {};
+        for (int i = 0; i < numParams; ++i)
+        {
+            const auto& spec = tavo::brum::getParamSpec (i);
+            moved[(size_t) i] = spec.def == spec.max ? spec.min : spec.max;
+        }
+        rig.processor.setValues (moved, "SETUP");
+        rig.processor.rollBlend = TavoBrumProcessor::RollBlend {};
+        rig.settle();
+        const auto before = rig.live();
+
+        const auto applied = rig.processor.applyReset (c.keys);
+
+        EXPECT_FALSE (rig.processor.rollBlend.has_value());
+        const auto now = rig.live();
+        for (int i = 0; i < numParams; ++i)
+        {
+            if (c.reset.count (i) > 0)
+                EXPECT_NEAR (now[(size_t) i], tavo::brum::getParamSpec (i).def, roundTrip (i)) << tavo::brum::getParamSpec (i).id;
+            else
+                EXPECT_EQ (now[(size_t) i], before[(size_t) i]) << tavo::brum::getParamSpec (i).id;
+        }
+        if (c.label.isEmpty())
+        {
+            EXPECT_TRUE (applied.isEmpty());
+            EXPECT_TRUE (rig.labels().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (applied, c.keys);
+            EXPECT_EQ (rig.labels(), juce::StringArray (c.label));
+        }
+    }
+}
+
 struct BlendRig : Rig
 {
     BlendRig()
@@ -394,6 +509,23 @@ TEST (ProcessorUndo, ChangesOfAtMostOneMillionthTouchNoParameter)
 
     for (auto* p : rig.processor.params)
         p->removeListener (&counter);
+}
+
+TEST (ProcessorUndo, UnchangedShoresRecordNothingAnyChangedValueRecordsASwap)
+{
+    Rig rig;
+    rig.processor.putShores (shoresWith (1, "B", 5.0f));
+    rig.settle();
+
+    rig.processor.swapShoresInStep (shoresWith (1, "B", 5.0f));
+    EXPECT_TRUE (rig.labels().isEmpty());
+
+    auto changed = shoresWith (1, "B", 5.0f);
+    changed[1]->values[param::width] = std::nextafter (changed[1]->values[param::width], 2.0f);
+    rig.processor.undoManager.beginNewTransaction ("SHORE");
+    rig.processor.swapShoresInStep (changed);
+    EXPECT_EQ (rig.labels(), juce::StringArray ("SHORE"));
+    EXPECT_TRUE (sameShores (rig.processor.shores, changed));
 }
 
 TEST (ProcessorUndo, HistoryKeepsAtLeastFiftyLargeSteps)

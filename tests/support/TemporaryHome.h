@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace tavo::test
 {
@@ -15,10 +16,8 @@ public:
     TemporaryHome()
         : previous (std::getenv ("HOME") != nullptr ? juce::String (std::getenv ("HOME")) : juce::String()),
           hadPrevious (std::getenv ("HOME") != nullptr),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tavo-home-", "", false))
+          folder (makeUniqueFolder())
     {
-        folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -37,6 +36,16 @@ public:
     const juce::File& path() const { return folder; }
 
 private:
+    // mkdtemp names and creates the folder in one step, so test processes
+    // running side by side never share one.
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tavo-home-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+            std::abort(); // never fall back to a shared or real home
+        return juce::File (pattern);
+    }
+
     juce::String previous;
     bool hadPrevious;
     juce::File folder;

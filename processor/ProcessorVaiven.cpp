@@ -1,0 +1,72 @@
+#include "processor/TavoBrumProcessor.h"
+
+#include "engine/Finite.h"
+
+namespace
+{
+using tavo::brum::numParams;
+using tavo::vaiven::Ferry;
+} // namespace
+
+void TavoBrumProcessor::putShores (const Shores& newShores)
+{
+    shores = newShores;
+
+    // Normalising happens here, outside the lock, so the audio thread only
+    // ever copies finished vectors.
+    for (int k = 1; k < Ferry::numShores; ++k)
+    {
+        const auto& slot = shores[(size_t) k];
+        if (! slot.has_value())
+        {
+            ferry.emptyShore (k);
+            continue;
+        }
+        Ferry::Vector normalised {};
+        for (int i = 0; i < numParams; ++i)
+        {
+            // A shore comes from a saved state or a file: a value that is not
+            // a number must never reach an engine.
+            const float plain = tavo::finiteOr (slot->values[(size_t) i], tavo::brum::getParamSpec (i).def);
+            normalised[(size_t) i] = params[(size_t) i] != nullptr
+                                         ? params[(size_t) i]->convertTo0to1 (plain)
+                                         : tavo::brum::getParamRange (i).convertTo0to1 (plain);
+        }
+        ferry.putShore (k, normalised);
+    }
+}
+
+void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,
+                                        float weightB) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    // Engine B starts from silence and at its target weight: a ramp from 0
+    // would dip the sound while the point sits on B's shore.
+    if (! engineBRunning)
+    {
+        engineB.reset();
+        crossfade = weightB;
+        engineBRunning = true;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        scratch.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    engineA.process (values, buffer, transport);
+    // Refers to scratch's storage: nothing is copied or allocated.
+    juce::AudioBuffer<float> bufferB (scratch.getArrayOfWritePointers(), numChannels, numSamples);
+    engineB.process (valuesB, bufferB, transport);
+
+    const float start = crossfade;
+    const float step = (weightB - start) / (float) juce::jmax (numSamples, 1);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* out = buffer.getWritePointer (c);
+        const float* b = scratch.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += (b[i] - out[i]) * (start + (float) (i + 1) * step);
+    }
+    crossfade = weightB;
+}

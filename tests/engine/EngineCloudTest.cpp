@@ -1,0 +1,267 @@
+#include "EngineRender.h"
+#include "EngineTestValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace tavo::brum
+{
+namespace
+{
+using test::render;
+using test::seconds;
+constexpr double sr = 48000.0;
+
+TEST (EngineCloud, ImpulseDecaysAtTheSetDecay)
+{
+    for (float decay : { 1.2f, 5.0f })
+    {
+        SCOPED_TRACE (decay);
+        auto engine = std::make_unique<Engine>();
+        auto values = test::wetOnly();
+        values[param::decay] = decay;
+        values[param::early] = 0.0f;
+        const auto out = render (*engine, values, test::makeImpulse (2, seconds (2.5 * decay, sr), 100), 512);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto rt60 = test::reverbTime (out, channel, 0, sr);
+            EXPECT_NEAR (rt60, decay, 0.25 * decay) << channel;
+        }
+    }
+}
+
+TEST (EngineCloud, NetworkGainFollowsTheDecay)
+{
+    struct Case { float body, decay, expected, tolerance; };
+    for (const auto& c : { Case { 0.5f, 2.8f, 1.17f, 0.01f }, Case { 0.5f, 0.2f, 1.6f, 0.0f },
+                           Case { 0.0f, 60.0f, 0.16f, 0.005f } })
+    {
+        auto engine = std::make_unique<Engine>();
+        auto values = getDefaultValues();
+        values[param::size] = c.body;
+        values[param::decay] = c.decay;
+        render (*engine, values, test::makeSilence (2, 64), 64);
+        EXPECT_NEAR (engine->tankGain, c.expected, c.tolerance) << c.body << " " << c.decay;
+    }
+}
+
+TEST (EngineCloud, HieloHoldsTheTailAndKeepsNewInputOut)
+{
+    auto values = test::wetOnly();
+    values[param::decay] = 1.0f;
+    values[param::early] = 0.0f;
+    const auto frozen = [&]
+    {
+        auto v = values;
+        v[param::freeze] = 1.0f;
+        return v;
+    }();
+
+    // Two engines hear the same sound and HIELO takes hold; then one gets silence, the other a loud tone.
+    auto quiet = std::make_unique<Engine>();
+    auto loud = std::make_unique<Engine>();
+    const auto burst = test::makeNoise (2, seconds (0.5, sr), 0.5f);
+    const auto before = render (*quiet, values, burst, 512);
+    render (*loud, values, burst, 512);
+    const auto levelBefore = test::rms (before, 0, seconds (0.4, sr));
+    render (*quiet, frozen, test::makeSilence (2, seconds (0.5, sr)), 512);
+    render (*loud, frozen, test::makeSilence (2, seconds (0.5, sr)), 512);
+
+    const auto held = render (*quiet, frozen, test::makeSilence (2, seconds (2.5, sr)), 512);
+    const auto heldWithTone = render (*loud, frozen, test::makeSine (2, seconds (2.5, sr), 700.0, sr, 0.8f), 512);
+
+    // Three decay times later the tail is still there (it would have fallen 180 dB).
+    const auto levelAfter = test::rms (held, 0, seconds (2.0, sr));
+    EXPECT_GT (levelAfter, 0.5f * levelBefore);
+    EXPECT_LT (levelAfter, 2.0f * levelBefore);
+
+    // The tone does not reach the cloud.
+    juce::AudioBuffer<float> difference (2, held.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < held.getNumSamples(); ++i)
+            difference.setSample (c, i, heldWithTone.getSample (c, i) - held.getSample (c, i));
+    EXPECT_LT (test::peak (difference), 1.0e-4f * levelAfter);
+
+    // HIELO off: the tail decays again.
+    const auto thawed = render (*quiet, values, test::makeSilence (2, seconds (2.0, sr)), 512);
+    EXPECT_LT (test::rms (thawed, 0, seconds (1.5, sr)), 0.01f * levelAfter);
+}
+
+TEST (EngineCloud, SyncedAltitudeFollowsTheTempo)
+{
+    struct Case { bool hostSync; double hostBpm; float tempo; int sync; double expectedSeconds; };
+    const Case cases[] {
+        { false, 0.0, 120.0f, 5, 0.5 },      // 1/4 at TEMPO 120
+        { false, 0.0, 60.0f, 4, 0.5 },       // 1/8 at TEMPO 60
+        { false, 0.0, 96.0f, 3, 0.15625 },   // 1/16 at TEMPO 96
+        { false, 0.0, 40.0f, 6, 1.0 },       // 1/2 at TEMPO 40 is 3 s, held at 1 s
+        { true, 240.0, 120.0f, 5, 0.25 },    // the host's tempo leads
+        { true, 0.0, 60.0f, 5, 0.5 },        // a host tempo of 0 counts as 120
+        { false, 0.0, 120.0f, 0, 0.02 },     // FREE: ALTITUDE in ms
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.tempo << " " << c.sync << " " << c.hostBpm);
+        auto engine = std::make_unique<Engine>();
+        auto values = test::wetOnly();
+        values[param::tempo] = c.tempo;
+        values[param::preSync] = static_cast<float> (c.sync);
+        Transport transport;
+        transport.hostSync = c.hostSync;
+        transport.bpm = c.hostBpm;
+        const auto out = render (*engine, values, test::makeImpulse (2, seconds (1.2, sr), 0), 512, transport);
+        const auto first = test::onset (out, 0, 1.0e-4f);
+        ASSERT_GE (first, 0);
+        // The first early reflection follows the pre-delay by a few milliseconds.
+        EXPECT_GE (first, seconds (c.expectedSeconds, sr) - 2);
+        EXPECT_LE (first, seconds (c.expectedSeconds + 0.012, sr));
+        EXPECT_NEAR (engine->readView().preDelay, c.expectedSeconds, 1.0e-4);
+    }
+}
+
+TEST (EngineCloud, NonFiniteLineRecoversToSilence)
+{
+    auto engine = std::make_unique<Engine>();
+    const auto values = test::everyModuleOn();
+    render (*engine, values, test::makeNoise (2, 24000, 0.5f), 512);
+
+    std::fill (engine->lines[5].buffer.begin(), engine->lines[5].buffer.end(), std::numeric_limits<float>::quiet_NaN());
+    const auto poisoned = render (*engine, values, test::makeSilence (2, 512), 512);
+    EXPECT_TRUE (test::allFinite (poisoned));
+    EXPECT_TRUE (engine->firstBlock); // the engine reset itself
+
+    const auto after = render (*engine, values, test::makeSilence (2, 4096), 512);
+    EXPECT_EQ (test::peak (after), 0.0f);
+    const auto view = engine->readView();
+    for (auto level : view.lineLevels)
+        EXPECT_TRUE (std::isfinite (level));
+}
+
+TEST (EngineCloud, NonFiniteStateAnywhereResets)
+{
+    // Each recursive state, poisoned alone, is found at the end of the block.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const std::function<void (Engine&)> poisons[] {
+        [nan] (Engine& e) { e.lines[3].cold = nan; },
+        [nan] (Engine& e) { e.dcOut[1] = nan; },
+        [nan] (Engine& e) { e.highCutState[2] = nan; },
+        [nan] (Engine& e) { e.thunderSub[0] = nan; },
+        [nan] (Engine& e) { e.lightFilter[1] = nan; },
+        [nan] (Engine& e) { e.tail[0] = nan; },
+    };
+    for (const auto& poison : poisons)
+    {
+        auto engine = std::make_unique<Engine>();
+        const auto values = test::everyModuleOn();
+        render (*engine, values, test::makeNoise (2, 4800, 0.5f), 480);
+        poison (*engine);
+        const auto out = render (*engine, values, test::makeNoise (2, 480, 0.5f), 480);
+        EXPECT_TRUE (test::allFinite (out));
+        EXPECT_TRUE (engine->firstBlock);
+    }
+}
+
+TEST (EngineCloud, NonFiniteInputNeverReachesTheOutput)
+{
+    auto engine = std::make_unique<Engine>();
+    auto input = test::makeNoise (2, 4096, 0.5f);
+    input.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    input.setSample (1, 200, std::numeric_limits<float>::infinity());
+    input.setSample (0, 300, 1.0e30f);
+    const auto out = render (*engine, test::everyModuleOn(), input, 512);
+    EXPECT_TRUE (test::allFinite (out));
+    EXPECT_LE (test::peak (out), 4.0f);
+}
+
+TEST (EngineCloud, BadParameterValuesBecomeTheRowDefaultOrTheirLimit)
+{
+    struct Case { int index; float bad; float meant; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] {
+        { param::decay, nan, 2.8f },    { param::decay, 1000.0f, 60.0f }, { param::size, -3.0f, 0.0f },
+        { param::spaceType, 99.0f, 5.0f }, { param::lowCut, inf, 80.0f },  { param::rainSize, 0.0f, 5.0f },
+        { param::output, 80.0f, 12.0f }, { param::tempo, -inf, 96.0f },  { param::windRate, 1.0e9f, 6.0f },
+    };
+    const auto input = test::makeNoise (2, 9600, 0.5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.index << " " << c.bad);
+        auto bad = test::everyModuleOn();
+        auto meant = bad;
+        bad[(size_t) c.index] = c.bad;
+        meant[(size_t) c.index] = c.meant;
+        auto a = std::make_unique<Engine>();
+        auto b = std::make_unique<Engine>();
+        const auto outBad = render (*a, bad, input, 480);
+        const auto outMeant = render (*b, meant, input, 480);
+        ASSERT_TRUE (test::allFinite (outBad));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (outBad.getSample (ch, i), outMeant.getSample (ch, i)) << i;
+    }
+}
+
+TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
+{
+    auto engine = std::make_unique<Engine>();
+    auto values = getDefaultValues();
+    values[param::windRate] = 6.0f;
+    values[param::windDepth] = 1.0f;
+    values[param::drift] = 0.0f;
+    const auto depth = (0.012 + 0.00015) * sr;
+
+    std::array<float, Engine::numLines> previous {};
+    bool wrapped = false;
+    float lastShared = 0.0f;
+    juce::AudioBuffer<float> one (2, 1);
+    for (int i = 0; i < seconds (0.4, sr); ++i)
+    {
+        one.clear();
+        engine->process (values, one, {});
+        wrapped = wrapped || engine->windPhase < lastShared;
+        lastShared = engine->windPhase;
+        for (int k = 0; k < Engine::numLines; ++k)
+        {
+            const auto m = engine->lines[k].modulation;
+            // The steepest a sine of this rate and depth can move in one sample, plus rounding.
+            const auto steepest = 2.0 * juce::MathConstants<double>::pi * 6.0 * (0.7 + 0.04 * k) / sr * depth * 1.001 + 1.0e-3;
+            if (i > 0)
+            {
+                ASSERT_LE (std::abs (m - previous[k]), steepest) << "line " << k << " sample " << i;
+            }
+            previous[k] = m;
+        }
+    }
+    EXPECT_TRUE (wrapped); // the shared phase wrapped on the way
+}
+
+TEST (EngineCloud, CountersStayInRangeHoweverLongItRuns)
+{
+    auto engine = std::make_unique<Engine>();
+    auto values = test::everyModuleOn();
+    values[param::gateLength] = 4.0f; // one bar of the host's time signature
+    Transport odd;
+    odd.hostSync = true;
+    odd.bpm = 20.0;
+    odd.numerator = std::numeric_limits<int>::max();
+
+    engine->quietCount = std::numeric_limits<int>::max() - 10;
+    engine->spawnCount = std::numeric_limits<int>::max() - 2;
+    render (*engine, values, test::makeSilence (2, 512), 512, odd);
+    EXPECT_EQ (engine->quietCount, std::numeric_limits<int>::max());
+
+    const auto out = render (*engine, values, test::makeNoise (2, seconds (1.0, sr), 0.5f), 512, odd);
+    EXPECT_TRUE (test::allFinite (out));
+    EXPECT_GT (engine->gateHold, 0);
+    EXPECT_GE (engine->spawnCount, 0);
+    EXPECT_LT (engine->spawnCount, 200); // started again from a multiple of the ring
+    // The newest spawn sits where the count says.
+    const auto view = engine->readView();
+    EXPECT_EQ (view.spawnCount, engine->spawnCount);
+}
+} // namespace
+} // namespace tavo::brum

@@ -1,0 +1,133 @@
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorFixture.h"
+#include "tests/support/VaivenRig.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using tavo::test::ProcessorFixture;
+using namespace tavo::test::vaiven;
+
+TEST_F (ProcessorFixture, PutShoresHandsTheShoresOverAndNeverANonFiniteValue)
+{
+    auto values = switchedShore();
+    values[param::decay] = std::numeric_limits<float>::quiet_NaN();
+    values[param::cold] = std::numeric_limits<float>::infinity();
+    values[param::ground] = -std::numeric_limits<float>::infinity();
+    processor->putShores (oneShore (values));
+    EXPECT_TRUE (processor->shores[1].has_value());
+    EXPECT_FALSE (processor->shores[2].has_value());
+
+    setPlain (param::vaivenOn, 1.0f);
+    setPlain (param::vaivenCrossing, 0.0f);
+    setPlain (param::vaivenPos, 1.0f);
+    runBlock();
+    const auto& b = processor->valuesB;
+    EXPECT_EQ (b[param::spaceType], 3.0f);
+    EXPECT_NEAR (b[param::decay], tavo::brum::getParamSpec (param::decay).def, 1.0e-4f);
+    EXPECT_NEAR (b[param::cold], tavo::brum::getParamSpec (param::cold).def, 0.05f);
+    EXPECT_NEAR (b[param::ground], tavo::brum::getParamSpec (param::ground).def, 1.0e-5f);
+    EXPECT_TRUE (processor->engineBRunning);
+    EXPECT_EQ (processor->crossfade, 1.0f);
+
+    // Emptied again: shore B is the knobs.
+    processor->putShores (Shores {});
+    runBlock();
+    EXPECT_EQ (processor->valuesB[param::spaceType], 0.0f);
+    EXPECT_FALSE (processor->shores[1].has_value());
+}
+
+TEST_F (ProcessorFixture, VaivenOffParksThePointAndPlaysEngineAAlone)
+{
+    processor->putShores (oneShore (switchedShore()));
+    setPlain (param::vaivenOn, 1.0f);
+    setPlain (param::vaivenCrossing, 0.0f);
+    setPlain (param::vaivenPos, 1.0f);
+    runBlock();
+    ASSERT_TRUE (processor->engineBRunning);
+
+    setPlain (param::vaivenOn, 0.0f);
+    setPlain (param::vaivenPos, 0.6f);
+    setPlain (param::vaivenPadX, 0.2f);
+    setPlain (param::vaivenPadY, 0.9f);
+    runBlock();
+    EXPECT_FALSE (processor->engineBRunning);
+    EXPECT_EQ (processor->crossfade, 0.0f);
+    EXPECT_EQ (processor->values[param::spaceType], 0.0f); // the knobs, untouched
+    EXPECT_FLOAT_EQ (processor->ferry.shownPosition.load(), 0.6f);
+    EXPECT_FLOAT_EQ (processor->ferry.shownPad.x.load(), 0.2f);
+    EXPECT_FLOAT_EQ (processor->ferry.shownPad.y.load(), 0.9f);
+}
+
+// Engine B needs the block to fit its scratch buffer; otherwise engine A
+// plays alone, still with the blended vector.
+TEST_F (ProcessorFixture, EngineBRunsOnlyWhenTheBlockFitsItsScratch)
+{
+    auto shore = switchedShore();
+    shore[param::decay] = 20.0f;
+    processor->putShores (oneShore (shore));
+    setPlain (param::vaivenOn, 1.0f);
+    setPlain (param::vaivenCrossing, 0.0f);
+    setPlain (param::vaivenPos, 0.5f);
+
+    struct Case { const char* name; int channels; int samples; bool running; float crossfade; };
+    const Case cases[] = { { "fits", 2, blockSize, true, 0.5f },
+                           { "too long", 2, blockSize * 2, false, 0.0f },
+                           { "too many channels", 3, 64, false, 0.0f },
+                           { "empty block", 2, 0, true, 0.5f } };
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> block (c.channels, c.samples);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (block, midi);
+        EXPECT_EQ (processor->engineBRunning, c.running) << c.name;
+        EXPECT_FLOAT_EQ (processor->crossfade, c.crossfade) << c.name;
+        EXPECT_GT (processor->values[param::decay], 2.0f) << c.name << ": engine A still gets the blend";
+        EXPECT_LT (processor->values[param::decay], 19.0f) << c.name;
+    }
+}
+
+TEST_F (ProcessorFixture, VaivenBlockNeverAllocates)
+{
+    processor->stopTimer();
+    Shores shores;
+    auto b = switchedShore();
+    b[param::decay] = 9.0f;
+    shores[1] = Shore { "B", b };
+    shores[2] = Shore { "C", knobValues() };
+    shores[3] = Shore { "D", b };
+    processor->putShores (shores);
+    setPlain (param::vaivenOn, 1.0f);
+    setPlain (param::vaivenTide, 1.0f);
+    setPlain (param::vaivenTideRate, 0.0f); // a quarter note: the point sweeps fast
+    setPlain (param::vaivenRoute, 3.0f);
+
+    auto runBlocks = [&] (int first, int count)
+    {
+        const tavo::test::AllocationScope scope;
+        for (int block = first; block < first + count; ++block)
+        {
+            fillNoise (buffer, block);
+            runBlock();
+        }
+        return scope.count();
+    };
+    EXPECT_EQ (runBlocks (0, 32), 0u);
+
+    // New shores arrive and the pad takes over with its tide; VAIVÉN pauses once.
+    shores[2].reset();
+    processor->putShores (shores);
+    setPlain (param::vaivenPad, 1.0f);
+    setPlain (param::vaivenTideShape, 3.0f);
+    EXPECT_EQ (runBlocks (32, 16), 0u);
+    setPlain (param::vaivenOn, 0.0f);
+    EXPECT_EQ (runBlocks (48, 2), 0u);
+    setPlain (param::vaivenOn, 1.0f);
+    EXPECT_EQ (runBlocks (50, 8), 0u);
+    EXPECT_TRUE (processor->engineBRunning);
+}
+} // namespace
