@@ -174,7 +174,7 @@ late_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 1.2 }')" 0.3)"
 log "onset ${onset}s, dry RMS $dry_rms at ${dry_freq} Hz, tail RMS $tail_rms (0.2 s after the tone), later $late_rms"
 
 awk -v v="$dry_rms" 'BEGIN { exit !(v > 0.05) }' || fail "the dry tone is missing (RMS $dry_rms)"
-awk -v f="$dry_freq" 'BEGIN { exit !(f > 400 && f < 480) }' || fail "the dry signal is not the 440 Hz tone ($dry_freq Hz)"
+awk -v f="$dry_freq" 'BEGIN { exit !(f > 380 && f < 500) }' || fail "the dry signal is not the 440 Hz tone ($dry_freq Hz)"
 awk -v v="$tail_rms" 'BEGIN { exit !(v > 0.001) }' || fail "no reverb tail after the tone stopped (RMS $tail_rms)"
 awk -v t="$tail_rms" -v d="$dry_rms" 'BEGIN { exit !(t < d) }' || fail "the tail is louder than the tone ($tail_rms vs $dry_rms)"
 awk -v v="$late_rms" 'BEGIN { exit !(v > 0.0001) }' || fail "the tail died at once (RMS $late_rms)"

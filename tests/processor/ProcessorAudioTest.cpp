@@ -152,6 +152,7 @@ TEST_F (ProcessorFixture, BlockNeverAllocates)
 
     // No timer may post messages while the counter runs.
     processor->stopTimer();
+    processor->padEngine->stopTimer();
     std::vector<juce::MidiBuffer> midiPerBlock;
     for (int block = 0; block < 32; ++block)
         midiPerBlock.push_back (mixedMidi());
