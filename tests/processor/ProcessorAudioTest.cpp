@@ -152,6 +152,7 @@ TEST_F (ProcessorFixture, BlockNeverAllocates)
 
     // No timer may post messages while the counter runs.
     processor->stopTimer();
+    processor->padEngine->stopTimer();
     std::vector<juce::MidiBuffer> midiPerBlock;
     for (int block = 0; block < 32; ++block)
         midiPerBlock.push_back (mixedMidi());
@@ -169,6 +170,43 @@ TEST_F (ProcessorFixture, BlockNeverAllocates)
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (allFinite (buffer));
+}
+
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (150.0);
+        info.setPpqPosition (6.0);
+        info.setIsPlaying (true);
+        info.setTimeSignature (TimeSignature { 3, 4 });
+        return info;
+    }
+};
+
+// The standalone application keeps its own pace (TEMPO) even when a play head
+// reports a tempo; a host's tempo is followed.
+TEST (ProcessorTransport, HostTempoOnlyOutsideTheStandalone)
+{
+    FixedPlayHead head;
+    auto standalone = tavo::test::makeStandaloneProcessor();
+    auto hosted = std::make_unique<TavoBrumProcessor>();
+    ASSERT_NE (hosted->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    for (auto* processor : { standalone.get(), hosted.get() })
+    {
+        processor->setPlayConfigDetails (2, 2, 48000.0, 256);
+        processor->prepareToPlay (48000.0, 256);
+        processor->setPlayHead (&head);
+        juce::AudioBuffer<float> audio (2, 256);
+        audio.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+    }
+    EXPECT_DOUBLE_EQ (standalone->engineA.readView().bpm, 96.0);
+    EXPECT_DOUBLE_EQ (hosted->engineA.readView().bpm, 150.0);
+    EXPECT_TRUE (hosted->engineA.readView().playing);
 }
 
 TEST_F (ProcessorFixture, FloatingPointModeIsTheCallersAgain)

@@ -1,18 +1,19 @@
 #include "tests/support/AllocationCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace
 {
-std::atomic<int> openScopes { 0 };
-std::atomic<std::size_t> allocations { 0 };
+// Counted per thread: the code under test runs on the test's own thread, while
+// JUCE's timer and message threads may allocate at any moment beside it.
+thread_local int openScopes = 0;
+thread_local std::size_t allocations = 0;
 
 void* countedAllocate (std::size_t size)
 {
-    if (openScopes.load (std::memory_order_relaxed) > 0)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (openScopes > 0)
+        ++allocations;
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -20,8 +21,8 @@ void* countedAllocate (std::size_t size)
 
 void* countedAllocateAligned (std::size_t size, std::align_val_t align)
 {
-    if (openScopes.load (std::memory_order_relaxed) > 0)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (openScopes > 0)
+        ++allocations;
     const auto alignment = static_cast<std::size_t> (align);
     const auto rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
     if (void* p = std::aligned_alloc (alignment, rounded))
@@ -53,18 +54,18 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::
 
 namespace tavo::test
 {
-AllocationScope::AllocationScope() : start (allocations.load())
+AllocationScope::AllocationScope() : start (allocations)
 {
-    openScopes.fetch_add (1);
+    ++openScopes;
 }
 
 AllocationScope::~AllocationScope()
 {
-    openScopes.fetch_sub (1);
+    --openScopes;
 }
 
 std::size_t AllocationScope::count() const
 {
-    return allocations.load() - start;
+    return allocations - start;
 }
 } // namespace tavo::test

@@ -4,8 +4,9 @@
 
 namespace tavo::test
 {
-// Counts every global operator new made on any thread while at least one
-// scope is alive. Used to prove that audio-thread code never allocates.
+// Counts the global operator new calls made on the thread that opened the
+// scope while it is alive. Used to prove that audio-thread code, run here on
+// the test's thread, never allocates.
 class AllocationScope
 {
 public:

@@ -20,6 +20,7 @@ constexpr int blockSize = 512;
 inline tavo::brum::ParamValues knobValues()
 {
     auto v = tavo::brum::getDefaultValues();
+    v[param::preDelay] = 0.0f; // the cloud is heard from the first block on
     v[param::decay] = 1.5f;
     v[param::mix] = 0.6f;
     return v;
@@ -73,6 +74,17 @@ inline void fillNoise (juce::AudioBuffer<float>& buffer, int block, float amplit
             buffer.setSample (c, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
 }
 
+// A 110 Hz tone, continuous across blocks: its own sample-to-sample change is small.
+inline void fillTone (juce::AudioBuffer<float>& buffer, int block, float amplitude = 0.3f)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const double t = (double) (block * buffer.getNumSamples() + i) / rate;
+            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t));
+        }
+}
+
 inline std::vector<float> channel0 (const juce::AudioBuffer<float>& buffer)
 {
     const auto* p = buffer.getReadPointer (0);
@@ -88,9 +100,11 @@ inline float rms (const std::vector<float>& samples)
 }
 
 // Runs `blocks` blocks of input through the processor; `beforeBlock` may
-// change parameters before each one. Returns channel 0 of every block.
+// change parameters before each one; the input is noise, or a tone when asked,
+// and silence from block `silentFrom` on. Returns channel 0 of every block.
 template <typename Hook>
-inline std::vector<std::vector<float>> render (TavoBrumProcessor& p, int blocks, Hook&& beforeBlock, int silentFrom = 1 << 30)
+inline std::vector<std::vector<float>> render (TavoBrumProcessor& p, int blocks, Hook&& beforeBlock,
+                                               int silentFrom = 1 << 30, bool tone = false)
 {
     std::vector<std::vector<float>> out;
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -98,7 +112,11 @@ inline std::vector<std::vector<float>> render (TavoBrumProcessor& p, int blocks,
     for (int block = 0; block < blocks; ++block)
     {
         beforeBlock (block);
-        fillNoise (buffer, block, block < silentFrom ? 0.3f : 0.0f);
+        const float amplitude = block < silentFrom ? 0.3f : 0.0f;
+        if (tone)
+            fillTone (buffer, block, amplitude);
+        else
+            fillNoise (buffer, block, amplitude);
         p.processBlock (buffer, midi);
         out.push_back (channel0 (buffer));
     }

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The application processes real audio: a JACK dummy server, the built
+# application under Xvfb with its input unmuted, a short tone played into its
+# input and its output recorded. The recording must hold the dry tone and a
+# reverb tail that goes on after the tone has stopped.
+#
+#   tests/e2e/app_audio.sh "/path/to/TAVO BRUM"
+#
+# Every process started here is stopped by its PID on the way out.
+set -uo pipefail
+
+app="${1:?usage: app_audio.sh <application>}"
+[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
+for tool in jackd jack_lsp jack_wait jack_rec jack-play sox xvfb-run; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e.XXXXXX")"
+server="tavo-e2e-$$-$RANDOM"
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+
+jackd_pid=""
+xvfb_pid=""
+app_pid=""
+rec_pid=""
+play_pid=""
+
+log() { echo "[e2e] $*"; }
+
+# Asks a process to end, then insists after a grace period.
+stop_pid() {
+    local pid="$1" grace="${2:-50}"
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq "$grace"); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+cleanup() {
+    stop_pid "$play_pid" 10
+    stop_pid "$rec_pid" 10
+    stop_pid "$app_pid" 50
+    if [ -n "$xvfb_pid" ]; then
+        # xvfb-run ends its own X server once the application is gone; it is
+        # pushed only when it does not.
+        local xserver
+        xserver="$(ps -o pid= --ppid "$xvfb_pid" 2>/dev/null | tr -d ' ' | head -n 1)"
+        for _ in $(seq 50); do
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        stop_pid "$xvfb_pid" 30
+        [ -n "$xserver" ] && [ "$(ps -o comm= -p "$xserver" 2>/dev/null)" = Xvfb ] && stop_pid "$xserver" 10
+    fi
+    stop_pid "$jackd_pid" 30
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*.log; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
+    done
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command to succeed.
+wait_for() {
+    local tenths="$1"
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+#---- JACK dummy server ------------------------------------------------------
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK server did not start"
+log "JACK server $server is up"
+
+#---- the application, with its shell settings in a private home ---------------
+home="$work/home"
+mkdir -p "$home/.config"
+cat >"$home/.config/TAVO BRUM.settings" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="0"/>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11"
+                 audioDeviceOutChans="11"/>
+  </VALUE>
+</PROPERTIES>
+EOF
+
+HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a "$app" >"$work/app.log" 2>&1 &
+xvfb_pid=$!
+
+find_app_pid() {
+    app_pid="$(ps -o pid=,args= --ppid "$xvfb_pid" 2>/dev/null | grep -F -- "$app" | awk '{print $1}' | head -n 1)"
+    [ -n "$app_pid" ]
+}
+wait_for 150 find_app_pid || fail "the application did not start"
+
+# The application's JACK client: the one with both an in_1 and an out_1 port.
+client=""
+find_client() {
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    local ports
+    ports="$(jack_lsp 2>/dev/null)"
+    client="$(sed -n 's/^\(.*\):in_1$/\1/p' <<<"$ports" | while read -r c; do
+        grep -qxF "$c:out_1" <<<"$ports" && grep -qxF "$c:out_2" <<<"$ports" && grep -qxF "$c:in_2" <<<"$ports" \
+            && { echo "$c"; break; }
+    done)"
+    [ -n "$client" ]
+}
+wait_for 300 find_client || fail "the application's JACK ports did not appear"
+log "application client: $client"
+
+#---- play a tone into it and record what comes out ----------------------------
+sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 0.5 sine 440 gain -6 fade 0.005 0.5 0.005 \
+    || fail "sox could not make the test tone"
+
+record_seconds=3
+jack_rec -f "$work/out.wav" -d "$record_seconds" -b 16 "$client:out_1" "$client:out_2" >"$work/rec.log" 2>&1 &
+rec_pid=$!
+has_recorder() { jack_lsp -c "$client:out_1" 2>/dev/null | grep '^ ' | grep -vq 'system:'; }
+wait_for 50 has_recorder || fail "the recorder did not connect"
+sleep 0.3
+
+JACK_PLAY_CONNECT_TO="$client:in_%d" jack-play "$work/tone.wav" >"$work/play.log" 2>&1 &
+play_pid=$!
+
+finished() { ! kill -0 "$rec_pid" 2>/dev/null; }
+wait_for $(((record_seconds + 10) * 10)) finished || fail "the recording did not end"
+wait "$rec_pid" 2>/dev/null
+rec_pid=""
+stop_pid "$play_pid" 10
+play_pid=""
+kill -0 "$app_pid" 2>/dev/null || fail "the application stopped while it played"
+[ -s "$work/out.wav" ] || fail "nothing was recorded"
+
+#---- measure ------------------------------------------------------------------
+# RMS amplitude of the recording from $1 seconds on, for $2 seconds.
+rms() {
+    sox "$work/out.wav" -n trim "$1" "$2" remix - stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
+}
+rough_frequency() {
+    sox "$work/out.wav" -n trim "$1" "$2" remix - stat 2>&1 | awk '/^Rough +frequency/ {print $3}'
+}
+
+total="$(soxi -D "$work/out.wav")"
+sox "$work/out.wav" "$work/from_onset.wav" silence 1 0.002 1% 2>/dev/null || fail "sox could not find the onset"
+rest="$(soxi -D "$work/from_onset.wav" 2>/dev/null || echo 0)"
+onset="$(awk -v t="$total" -v r="$rest" 'BEGIN { printf "%.3f", t - r }')"
+awk -v r="$rest" 'BEGIN { exit !(r > 1.5) }' || fail "no sound came out early enough (onset at $onset s of $total s)"
+
+dry_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 0.1 }')" 0.3)"
+dry_freq="$(rough_frequency "$(awk -v o="$onset" 'BEGIN { print o + 0.1 }')" 0.3)"
+tail_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 0.7 }')" 0.4)"
+late_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 1.2 }')" 0.3)"
+log "onset ${onset}s, dry RMS $dry_rms at ${dry_freq} Hz, tail RMS $tail_rms (0.2 s after the tone), later $late_rms"
+
+awk -v v="$dry_rms" 'BEGIN { exit !(v > 0.05) }' || fail "the dry tone is missing (RMS $dry_rms)"
+awk -v f="$dry_freq" 'BEGIN { exit !(f > 380 && f < 500) }' || fail "the dry signal is not the 440 Hz tone ($dry_freq Hz)"
+awk -v v="$tail_rms" 'BEGIN { exit !(v > 0.001) }' || fail "no reverb tail after the tone stopped (RMS $tail_rms)"
+awk -v t="$tail_rms" -v d="$dry_rms" 'BEGIN { exit !(t < d) }' || fail "the tail is louder than the tone ($tail_rms vs $dry_rms)"
+awk -v v="$late_rms" 'BEGIN { exit !(v > 0.0001) }' || fail "the tail died at once (RMS $late_rms)"
+
+log "PASS: the application plays the dry tone and a tail after it"
