@@ -201,10 +201,6 @@ const juce::String TavoBrumProcessor::getProgramName (int index)
 
 void TavoBrumProcessor::changeProgramName (int, const juce::String&) {}
 
-// Stand-ins until the saved state exists: nothing is stored or restored.
-void TavoBrumProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TavoBrumProcessor::setStateInformation (const void*, int) {}
-
 bool TavoBrumProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();

@@ -81,6 +81,14 @@ public:
     // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
     static constexpr int midiScratchBytes = 8192;
 
+    // Saved state and user preset files (ProcessorState.cpp). The state tree
+    // is the parameter tree with the preset identity, without the blob's MIDI
+    // and shore children; the folder is only named, never created; a file
+    // that is not a preset of ours gives nothing.
+    juce::ValueTree makeStateTree();
+    static juce::File getUserPresetFolder();
+    std::optional<tavo::brum::ParamValues> filePresetValues (const juce::File& file) const;
+
     // The preset identity as one value: the name shown and the factory index.
     struct Held
     {
