@@ -44,6 +44,22 @@ double clamp01 (double v) noexcept
 
 bool isOn (float v) noexcept { return v >= 0.5f; }
 
+// Back to plain units as the host parameter converts: a toggle or choice
+// lands on a whole index, so a trip through the normalised domain can never
+// leave 2.9999998 where an engine truncates to 2.
+float toPlain (int index, float normalised) noexcept
+{
+    const float plain = brum::getParamRange (index).convertFrom0to1 (normalised);
+    switch (brum::getParamSpec (index).kind)
+    {
+        case brum::ParamKind::Toggle: return std::floor (plain + 0.5f);
+        case brum::ParamKind::Choice: return (float) juce::roundToInt (plain);
+        case brum::ParamKind::Real:
+        case brum::ParamKind::Integer:
+        default: return plain;
+    }
+}
+
 // Rest in the lower half of a hop, then glide through the upper half.
 double smoothHop (double x, int i) noexcept
 {
@@ -54,6 +70,10 @@ double smoothHop (double x, int i) noexcept
 
 Ferry::Ferry()
 {
+    // The shared ranges are built on first use: build them here, on the
+    // message thread, so the audio thread's first blend allocates nothing.
+    brum::getParamRange (0);
+
     modes.resize ((size_t) brum::numParams);
     for (int i = 0; i < brum::numParams; ++i)
     {
@@ -375,9 +395,8 @@ float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vecto
     {
         if ((CarryMode) modes[(size_t) i] == CarryMode::Kept)
             continue;
-        const auto& range = brum::getParamRange (i);
-        values[(size_t) i] = range.convertFrom0to1 (blendA[(size_t) i]);
-        valuesB[(size_t) i] = range.convertFrom0to1 (blendB[(size_t) i]);
+        values[(size_t) i] = toPlain (i, blendA[(size_t) i]);
+        valuesB[(size_t) i] = toPlain (i, blendB[(size_t) i]);
     }
     return w;
 }

@@ -11,6 +11,31 @@ namespace
 using tavo::test::ProcessorFixture;
 using namespace tavo::test::vaiven;
 
+// The blend normalises through the shared table ranges; they must be the
+// host parameters' own (which land toggles and choices on whole indices),
+// or shores would arrive beside the knobs.
+TEST_F (ProcessorFixture, SharedRangesAreTheHostParametersRanges)
+{
+    for (int i = 0; i < tavo::brum::numParams; ++i)
+    {
+        const auto* host = processor->params[(size_t) i];
+        const auto& shared = tavo::brum::getParamRange (i);
+        const auto kind = tavo::brum::getParamSpec (i).kind;
+        for (int step = 0; step <= 64; ++step)
+        {
+            const float n = (float) step / 64.0f;
+            const float plain = host->convertFrom0to1 (n);
+            float viaShared = shared.convertFrom0to1 (n);
+            if (kind == tavo::brum::ParamKind::Toggle)
+                viaShared = std::floor (viaShared + 0.5f);
+            else if (kind == tavo::brum::ParamKind::Choice)
+                viaShared = (float) juce::roundToInt (viaShared);
+            EXPECT_EQ (viaShared, plain) << "row " << i << " at " << n;
+            EXPECT_EQ (shared.convertTo0to1 (plain), host->convertTo0to1 (plain)) << "row " << i << " at " << n;
+        }
+    }
+}
+
 TEST_F (ProcessorFixture, PutShoresHandsTheShoresOverAndNeverANonFiniteValue)
 {
     auto values = switchedShore();
