@@ -1,6 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/Finite.h"
 
 #include <cmath>
 
@@ -20,8 +21,10 @@ juce::String fixed (float value, int decimals)
     return juce::String (value, decimals);
 }
 
-juce::String formatRowValue (const ParamSpec& row, float value)
+juce::String formatRowValue (const ParamSpec& row, float rawValue)
 {
+    // A host may ask for the text of any number; one that is not finite reads as the default.
+    const float value = tavo::finiteOr (rawValue, row.def);
     const auto& unit = row.unit;
     if (unit == "BPM")
         return fixed (value, 1) + " BPM";

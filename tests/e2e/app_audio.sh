@@ -67,6 +67,8 @@ trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*"
+    echo "--- JACK ports"
+    timeout 5 jack_lsp -c 2>&1 | head -n 40
     for f in "$work"/*.log; do
         [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
     done
@@ -108,9 +110,19 @@ EOF
 HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a "$app" >"$work/app.log" 2>&1 &
 xvfb_pid=$!
 
+# The application is the child of xvfb-run whose command is the application's
+# own name (xvfb-run's subshells carry the application's path in their
+# arguments too, so the arguments cannot tell them apart).
+app_name="$(basename "$app" | cut -c1-15)"
 find_app_pid() {
-    app_pid="$(ps -o pid=,args= --ppid "$xvfb_pid" 2>/dev/null | grep -F -- "$app" | awk '{print $1}' | head -n 1)"
-    [ -n "$app_pid" ]
+    local pid
+    for pid in $(ps -o pid= --ppid "$xvfb_pid" 2>/dev/null); do
+        if [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = "$app_name" ]; then
+            app_pid="$pid"
+            return 0
+        fi
+    done
+    return 1
 }
 wait_for 150 find_app_pid || fail "the application did not start"
 
@@ -133,7 +145,7 @@ log "application client: $client"
 sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 0.5 sine 440 gain -6 fade 0.005 0.5 0.005 \
     || fail "sox could not make the test tone"
 
-record_seconds=3
+record_seconds=5
 jack_rec -f "$work/out.wav" -d "$record_seconds" -b 16 "$client:out_1" "$client:out_2" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 has_recorder() { jack_lsp -c "$client:out_1" 2>/dev/null | grep '^ ' | grep -vq 'system:'; }
@@ -157,8 +169,12 @@ kill -0 "$app_pid" 2>/dev/null || fail "the application stopped while it played"
 rms() {
     sox "$work/out.wav" -n trim "$1" "$2" remix - stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
 }
-rough_frequency() {
-    sox "$work/out.wav" -n trim "$1" "$2" remix - stat 2>&1 | awk '/^Rough +frequency/ {print $3}'
+# The share of the power of the recording from $1 seconds on, for $2 seconds,
+# that lies around the tone's 440 Hz.
+tone_share() {
+    sox "$work/out.wav" -n trim "$1" "$2" remix - stat -freq 2>&1 \
+        | awk 'NF == 2 && $1 + 0 == $1 { all += $2; if ($1 > 400 && $1 < 480) band += $2 }
+               END { printf "%.3f", (all > 0 ? band / all : 0) }'
 }
 
 total="$(soxi -D "$work/out.wav")"
@@ -168,13 +184,14 @@ onset="$(awk -v t="$total" -v r="$rest" 'BEGIN { printf "%.3f", t - r }')"
 awk -v r="$rest" 'BEGIN { exit !(r > 1.5) }' || fail "no sound came out early enough (onset at $onset s of $total s)"
 
 dry_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 0.1 }')" 0.3)"
-dry_freq="$(rough_frequency "$(awk -v o="$onset" 'BEGIN { print o + 0.1 }')" 0.3)"
+dry_share="$(tone_share "$(awk -v o="$onset" 'BEGIN { print o + 0.1 }')" 0.3)"
 tail_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 0.7 }')" 0.4)"
 late_rms="$(rms "$(awk -v o="$onset" 'BEGIN { print o + 1.2 }')" 0.3)"
-log "onset ${onset}s, dry RMS $dry_rms at ${dry_freq} Hz, tail RMS $tail_rms (0.2 s after the tone), later $late_rms"
+log "onset ${onset}s, dry RMS $dry_rms (share around 440 Hz $dry_share), tail RMS $tail_rms (0.2 s after the tone), later $late_rms"
 
 awk -v v="$dry_rms" 'BEGIN { exit !(v > 0.05) }' || fail "the dry tone is missing (RMS $dry_rms)"
-awk -v f="$dry_freq" 'BEGIN { exit !(f > 380 && f < 500) }' || fail "the dry signal is not the 440 Hz tone ($dry_freq Hz)"
+awk -v s="$dry_share" 'BEGIN { exit !(s > 0.5) }' \
+    || fail "the dry signal is not the 440 Hz tone (only $dry_share of its power lies around 440 Hz)"
 awk -v v="$tail_rms" 'BEGIN { exit !(v > 0.001) }' || fail "no reverb tail after the tone stopped (RMS $tail_rms)"
 awk -v t="$tail_rms" -v d="$dry_rms" 'BEGIN { exit !(t < d) }' || fail "the tail is louder than the tone ($tail_rms vs $dry_rms)"
 awk -v v="$late_rms" 'BEGIN { exit !(v > 0.0001) }' || fail "the tail died at once (RMS $late_rms)"

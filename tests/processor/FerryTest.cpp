@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -282,6 +284,46 @@ TEST (Ferry, BusyLockKeepsTheOldShoresForThatBlock)
 
     rig.run();
     EXPECT_EQ (rig.b[param::spaceType], 5.0f);
+}
+
+// Shores handed over while the audio thread blends arrive whole: a block
+// sees one shore or the other, never half of each.
+TEST (Ferry, HandOffNeverTearsAShore)
+{
+    Rig rig;
+    rig.in[param::vaivenPos] = 1.0f;
+    Vector low {}, high {};
+    low.fill (0.2f);
+    high.fill (0.8f);
+    rig.ferry.putShore (1, low);
+
+    std::atomic<bool> done { false };
+    std::thread messageThread ([&]
+    {
+        for (int i = 0; i < 20000; ++i)
+            rig.ferry.putShore (1, (i % 2) == 0 ? high : low);
+        done = true;
+    });
+    int blocks = 0, torn = 0;
+    while (! done || blocks < 100)
+    {
+        rig.run (0.001);
+        int lows = 0, highs = 0, carried = 0;
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+        {
+            if (rig.ferry.modes[(size_t) i] == (int) CarryMode::Kept)
+                continue;
+            ++carried;
+            lows += std::abs (rig.blendB[(size_t) i] - 0.2f) < 1.0e-5f ? 1 : 0;
+            highs += std::abs (rig.blendB[(size_t) i] - 0.8f) < 1.0e-5f ? 1 : 0;
+        }
+        torn += (lows == carried || highs == carried) ? 0 : 1;
+        ++blocks;
+    }
+    messageThread.join();
+    EXPECT_EQ (torn, 0);
+    rig.run();
+    EXPECT_NEAR (rig.blendB[param::decay], 0.2f, 1.0e-5f); // the last hand-off arrived
 }
 
 // "1 BAR" is four beats: at 120 BPM one hop of the route, or one side of the

@@ -2,6 +2,7 @@
 #include "tests/support/ProcessorFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -123,6 +124,7 @@ ParamSpec rowWithUnit (const char* unit, float min, float max)
 {
     ParamSpec row;
     row.unit = unit;
+    row.def = 0.2f * max;
     row.min = min;
     row.max = max;
     return row;
@@ -154,6 +156,8 @@ TEST (ProcessorValueText, BordersBetweenForms)
         { "", 1.0f, 0.135f, "14%" },
         { "", 10.0f, 3.14159f, "3.14" },
         { "%", 1.0f, 0.5f, "50%" },
+        { "ms", 1000.0f, std::numeric_limits<float>::quiet_NaN(), "200 ms" }, // not finite: the default
+        { "", 1.0f, std::numeric_limits<float>::infinity(), "20%" },
     };
     for (const auto& c : cases)
     {

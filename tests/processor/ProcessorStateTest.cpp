@@ -98,7 +98,7 @@ protected:
         set (param::tempo, 133.0f);
         p.apvts.getParameter ("padZ")->setValueNotifyingHost (0.25f);
         p.apvts.state.getOrCreateChildWithName ("PAD", nullptr).setProperty ("hold", true, nullptr);
-        p.presetName = "Under the Bridge";
+        p.presetName = "Harbour Fog";
         p.factoryIndex = 7;
         p.midiChannel = 5;
         p.midiProgramChange = false;
@@ -152,7 +152,7 @@ TEST_F (ProcessorState, RoundTripIntoAFreshProcessorRestoresEverythingAndEmpties
     for (int i = 0; i < numParams; ++i)
         EXPECT_EQ (plain (*fresh, i), beforeTick[(size_t) i]) << getParamSpec (i).id;
 
-    EXPECT_EQ (fresh->presetName, "Under the Bridge");
+    EXPECT_EQ (fresh->presetName, "Harbour Fog");
     EXPECT_EQ (fresh->factoryIndex, 7);
     EXPECT_EQ (fresh->midiChannel.load(), 5);
     EXPECT_FALSE (fresh->midiProgramChange.load());
@@ -296,6 +296,11 @@ TEST_F (ProcessorState, BlobsThatAreNotOursChangeNothingAndKeepTheHistory)
     // A null pointer with a size is refused as well.
     processor->setStateInformation (nullptr, 100);
     EXPECT_TRUE (processor->undoManager.canUndo());
+
+    // The frame the broken ones were made from is taken.
+    restore (*processor, frame (good));
+    EXPECT_EQ (processor->presetName, "X");
+    EXPECT_FALSE (processor->undoManager.canUndo());
 }
 
 TEST_F (ProcessorState, IdentityAndMidiSettingsAreReadWithDefaultsAndClamps)

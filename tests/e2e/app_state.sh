@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The application keeps its state across a restart: it is started on a JACK
+# dummy server under Xvfb and quit through its window's close request (what a
+# window manager's close button sends), which makes the shell save the state
+# under "filterState" in "~/.config/TAVO BRUM.settings". The saved state is then
+# changed (preset name, DECAY, MIDI channel, a shore), the application is
+# started and quit again, and what it saved the second time must carry the
+# changes: it restored them at start-up and saved them on quit. JUCE's shell
+# saves the state only on a close request (and on a quit asked for by the
+# system), not on SIGTERM or SIGINT, so the window is asked to close.
+#
+#   tests/e2e/app_state.sh "/path/to/TAVO BRUM" /path/to/standalone_state
+#
+# Every process started here is stopped by its PID on the way out.
+set -uo pipefail
+
+app="${1:?usage: app_state.sh <application> <standalone_state tool>}"
+state_tool="${2:?usage: app_state.sh <application> <standalone_state tool>}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
+[ -x "$state_tool" ] || { echo "FAIL: no standalone_state tool at $state_tool"; exit 1; }
+for tool in jackd jack_wait Xvfb cc; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-state.XXXXXX")"
+server="tavo-e2e-state-$$-$RANDOM"
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+
+jackd_pid=""
+xvfb_pid=""
+app_pid=""
+
+log() { echo "[e2e] $*"; }
+
+# Asks a process to end, then insists after a grace period.
+stop_pid() {
+    local pid="$1" grace="${2:-50}"
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq "$grace"); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+cleanup() {
+    stop_pid "$app_pid" 50
+    stop_pid "$xvfb_pid" 30
+    stop_pid "$jackd_pid" 30
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*.log; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
+    done
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command to succeed.
+wait_for() {
+    local tenths="$1"
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+#---- the window closer, JACK and a display of our own --------------------------
+cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 \
+    || fail "could not build the window closer"
+
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK server did not start"
+
+# A display of our own, on the first number whose server comes up.
+display=""
+for n in $(seq 140 200); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if wait_for 100 test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
+        display=":$n"
+        break
+    fi
+    stop_pid "$xvfb_pid" 10
+    xvfb_pid=""
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY="$display"
+# Without a window manager the close request's atoms exist only once someone
+# makes them, and the application looks them up as it starts.
+"$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
+log "JACK server $server and display $display are up"
+
+#---- the application, with its shell settings in a private home ---------------
+home="$work/home"
+settings="$home/.config/TAVO BRUM.settings"
+mkdir -p "$home/.config"
+cat >"$settings" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="1"/>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11"
+                 audioDeviceOutChans="11"/>
+  </VALUE>
+</PROPERTIES>
+EOF
+
+# Starts the application, lets it run a moment, quits it through its window
+# and waits until it has gone; $1 names the run in the logs.
+run_and_quit() {
+    local run="$1"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
+    app_pid=$!
+    # The shell restores the state before it shows its window; the audio
+    # then runs a moment before the window is asked to close.
+    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
+    sleep 2
+    kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
+    # A loaded machine may be slow to quit: the request is repeated while the
+    # application is still there (a second request only saves once more).
+    gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+    local tries=0
+    until gone; do
+        [ "$tries" -lt 8 ] || fail "the application did not quit after the close request ($run run)"
+        "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        tries=$((tries + 1))
+        wait_for 50 gone
+    done
+    wait "$app_pid" 2>/dev/null
+    local status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the application quit with status $status ($run run)"
+    log "$run run: started, quit through its window"
+}
+
+#---- first run: a fresh state is saved on quit ---------------------------------
+run_and_quit first
+"$state_tool" show "$settings" >"$work/first.xml" 2>"$work/tool.log" || fail "the first run saved no state"
+grep -q '^<?xml version="1.0" encoding="UTF-8"?> <TAVO_BRUM ' "$work/first.xml" || fail "the saved state is not ours"
+grep -qF 'version="0.3.1"' "$work/first.xml" || fail "the saved state has no version 0.3.1"
+
+#---- change the saved state as a session of the user would have -----------------
+# Some changes are out of range or stale on purpose: the application clamps and
+# rewrites them when it restores and saves, so what the second run leaves can
+# only have come through it (not from the file as it was written here).
+sed -e 's/presetName="[^"]*"/presetName="KEPT ACROSS RESTART"/' \
+    -e 's/version="[^"]*"/version="0.0.0"/' \
+    -e 's/<PARAM id="decay" value="[^"]*"/<PARAM id="decay" value="33.5"/' \
+    -e 's/<MIDI_SETTINGS channel="[^"]*"/<MIDI_SETTINGS channel="99"/' \
+    -e 's#<VAIVEN/>#<VAIVEN><SHORE index="2" name="E2E SHORE" values="decay=100 size=0.25"/></VAIVEN>#' \
+    "$work/first.xml" >"$work/changed.xml"
+for change in 'presetName="KEPT ACROSS RESTART"' 'version="0.0.0"' 'id="decay" value="33.5"' 'channel="99"' \
+              'name="E2E SHORE"'; do
+    grep -qF "$change" "$work/changed.xml" || fail "could not change the saved state ($change)"
+done
+"$state_tool" put "$settings" "$work/changed.xml" 2>"$work/tool.log" || fail "could not store the changed state"
+
+#---- second run: restored at start-up, saved again on quit -----------------------
+run_and_quit second
+"$state_tool" show "$settings" >"$work/second.xml" 2>"$work/tool.log" || fail "the second run saved no state"
+grep -qF 'version="0.3.1"' "$work/second.xml" || fail "the second run did not save the state again"
+grep -qF 'presetName="KEPT ACROSS RESTART"' "$work/second.xml" || fail "the preset name did not survive the restart"
+grep -qF '<MIDI_SETTINGS channel="16"' "$work/second.xml" || fail "the MIDI channel did not survive the restart"
+grep -qF '<SHORE index="2" name="E2E SHORE"' "$work/second.xml" || fail "the shore did not survive the restart"
+grep -qF ' size=0.25 decay=60 ' "$work/second.xml" || fail "the shore's values did not survive the restart"
+decay="$(grep -o '<PARAM id="decay" value="[^"]*"' "$work/second.xml" | sed 's/.*value="\([^"]*\)"/\1/')"
+awk -v d="$decay" 'BEGIN { exit !(d > 33.49 && d < 33.51) }' || fail "DECAY did not survive the restart ($decay)"
+
+log "PASS: the state saved on quit is restored at start-up and saved again (DECAY $decay)"
