@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "VectorTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,9 +160,36 @@ inline float softLimit (float v)
     return std::copysign (2.0f + 2.0f * std::tanh ((a - 2.0f) * 0.5f), v);
 }
 
+// One stage of the 16-point Walsh-Hadamard transform in natural order.
+template <int span>
+inline void butterflies (float* y)
+{
+    for (int j = 0; j < Engine::numLines; j += 2 * span)
+        for (int q = j; q < j + span; ++q)
+        {
+            const auto u = y[q];
+            const auto w = y[q + span];
+            y[q] = u + w;
+            y[q + span] = u - w;
+        }
+}
+
 inline float wrapPhase (float phase) { return phase - std::floor (phase); }
 
 inline bool finite (float v) { return std::isfinite (v); }
+
+// Sixteen lines read and written at sixteen places are more streams than the
+// hardware follows on its own: ask for each line's next cache lines early.
+constexpr int prefetchAhead = 64;
+
+inline void prefetch (const float* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch (address);
+#else
+    juce::ignoreUnused (address);
+#endif
+}
 
 // Above 2 in magnitude the output bends towards 4; a non-finite value is never let out.
 inline float outputClip (float v)
@@ -804,9 +832,10 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 const auto qA = shifter.phase;
                 const auto qB = wrapPhase (qA + 0.5f);
                 const auto sA = std::sin (pi * qA);
-                const auto sB = std::sin (pi * qB);
-                shifted[s] = readBackLinear (shifter.ring, qA * b.lightWindow + 2.0f) * sA * sA
-                           + readBackLinear (shifter.ring, qB * b.lightWindow + 2.0f) * sB * sB;
+                // Half a period on, sin² is cos²: the two weights add up to 1.
+                const auto weightA = sA * sA;
+                shifted[s] = readBackLinear (shifter.ring, qA * b.lightWindow + 2.0f) * weightA
+                           + readBackLinear (shifter.ring, qB * b.lightWindow + 2.0f) * (1.0f - weightA);
             }
             if (! b.lightTwoRatios)
                 shifted[1] = shifted[0];
@@ -886,6 +915,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 fraction[j] = position[j] - static_cast<float> (ri);
                 const auto* buf = net.buffer[j];
                 const auto at = writeIndex - ri;
+                prefetch (buf + ((at + prefetchAhead) & lineMask));
                 ym1[j] = buf[(at + 1) & lineMask];
                 y0[j] = buf[at & lineMask];
                 y1[j] = buf[(at - 1) & lineMask];
@@ -938,7 +968,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
 
             if (b.drive > 0.0f)
                 for (int j = 0; j < numLines; ++j)
-                    v[j] = std::tanh (b.saturation * v[j]) / b.saturation;
+                    v[j] = vectorTanh (b.saturation * v[j]) / b.saturation;
 
             float largest = 0.0f;
             for (int j = 0; j < numLines; ++j)
@@ -958,19 +988,15 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         const auto tailGain = 0.8f * tankGain;
         tail[0] = tailGain * (y[0] - y[2] + y[4] - y[6] + y[8] - y[10] + y[12] - y[14]);
         tail[1] = tailGain * (y[1] + y[3] - y[5] - y[7] + y[9] + y[11] - y[13] - y[15]);
-        for (int span = 1; span < numLines; span <<= 1)
-            for (int j = 0; j < numLines; j += span << 1)
-                for (int q = j; q < j + span; ++q)
-                {
-                    const auto u = y[q];
-                    const auto w = y[q + span];
-                    y[q] = u + w;
-                    y[q + span] = u - w;
-                }
+        butterflies<1> (y);
+        butterflies<2> (y);
+        butterflies<4> (y);
+        butterflies<8> (y);
         for (int j = 0; j < numLines; ++j)
         {
             const auto sign = (j & 2) == 0 ? 1.0f : -1.0f;
             net.buffer[j][writeIndex] = 0.25f * y[j] + sign * in[j & 1];
+            prefetch (net.buffer[j] + ((writeIndex + prefetchAhead) & lineMask));
         }
         writeIndex = (writeIndex + 1) & lineMask;
 
