@@ -64,8 +64,8 @@ int rowOfId (const juce::String& id)
 }
 
 // Six significant digits in the C locale's general form (0.5, 7500, 12.3457,
-// 1e-05), so the file reads the same on every machine; the float is widened
-// first, and six digits bring the float back exactly from its text.
+// 1e-05), so the text reads the same on every machine. The float is widened
+// first: the float nearest 0.3 is written "0.3" and reads back as itself.
 juce::String shoreNumber (float value)
 {
     std::ostringstream out;
