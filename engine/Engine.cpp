@@ -352,6 +352,20 @@ void Engine::reset()
 
 namespace
 {
+// A Butterworth (damping sqrt 2) state-variable filter in trapezoidal form, for one g.
+struct FilterCoefficients
+{
+    float g = 0.0f;
+    float gPlusDamping = 0.0f;
+    float a1 = 0.0f;
+
+    static FilterCoefficients make (float g)
+    {
+        constexpr float damping = 1.41421356f;
+        return { g, g + damping, 1.0f / (1.0f + g * (g + damping)) };
+    }
+};
+
 // The per-sample state of the 16 lines, held side by side during a block.
 struct NetworkState
 {
@@ -435,8 +449,8 @@ struct Engine::BlockSettings
     int quietLimit = 0;
     float dryTarget = 1.0f;
     float wetTarget = 0.0f;
-    float lowCutG = 0.0f;
-    float highCutG = 0.0f;
+    FilterCoefficients lowCut;
+    FilterCoefficients highCut;
     float cloudLevel = 0.0f;
     float rainLevel = 0.0f;
     float thunderLevel = 0.0f;
@@ -640,8 +654,8 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     }
     const auto lowCutHz = std::min (static_cast<double> (p[lowCut]), 0.45 * sr);
     const auto highCutHz = std::min (static_cast<double> (p[highCut]), 0.45 * sr);
-    b.lowCutG = std::tan (pi * static_cast<float> (lowCutHz) / srf);
-    b.highCutG = std::tan (pi * static_cast<float> (highCutHz) / srf);
+    b.lowCut = FilterCoefficients::make (std::tan (pi * static_cast<float> (lowCutHz) / srf));
+    b.highCut = FilterCoefficients::make (std::tan (pi * static_cast<float> (highCutHz) / srf));
     b.cloudLevel = p[param::cloudLevel];
     b.rainLevel = p[param::rainLevel];
     b.thunderLevel = p[param::thunderLevel];
@@ -664,6 +678,12 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     const auto p = sanitise (values);
     BlockSettings b;
     prepareBlock (b, p, transport);
+
+    // A module that does not run lets its meter fall, once per block.
+    if (! b.lightRuns)
+        lightLevel *= 0.5f;
+    if (! (b.thunder > 0.0001f))
+        thunderLevel *= 0.5f;
 
     const auto& k = coefficients;
     const auto sr = sampleRate;
@@ -774,12 +794,17 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         float earlyL = 0.0f, earlyR = 0.0f;
         if (b.earlyOn)
         {
+            const auto* ringL = early[0].buffer.data();
+            const auto* ringR = early[1].buffer.data();
+            const auto mask = early[0].mask;
+            const auto newest = early[0].index - 1; // both rings are written together
             for (int t = 0; t < numTaps; ++t)
             {
-                const auto idx = b.tapIndex[t];
+                const auto near = (newest - b.tapIndex[t]) & mask;
+                const auto far = (near - 1) & mask;
                 const auto f = b.tapFraction[t];
-                const auto l = (1.0f - f) * readBack (early[0], idx) + f * readBack (early[0], idx + 1);
-                const auto r = (1.0f - f) * readBack (early[1], idx) + f * readBack (early[1], idx + 1);
+                const auto l = (1.0f - f) * ringL[near] + f * ringL[far];
+                const auto r = (1.0f - f) * ringR[near] + f * ringR[far];
                 const auto value = b.tapLeftPrimary[t] ? l + 0.3f * r : r + 0.3f * l;
                 earlyL += value * b.tapGainL[t];
                 earlyR += value * b.tapGainR[t];
@@ -970,10 +995,11 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 for (int j = 0; j < numLines; ++j)
                     v[j] = vectorTanh (b.saturation * v[j]) / b.saturation;
 
-            float largest = 0.0f;
+            // The limit leaves values up to 2 (and NaN) as they are: look first, then bend.
+            int beyond = 0;
             for (int j = 0; j < numLines; ++j)
-                largest = std::max (largest, std::abs (v[j]));
-            if (! (largest <= 2.0f))
+                beyond |= std::abs (v[j]) > 2.0f ? 1 : 0;
+            if (beyond != 0)
                 for (int j = 0; j < numLines; ++j)
                     v[j] = softLimit (v[j]);
 
@@ -1106,21 +1132,19 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         wetR *= shape;
 
         // LOW CUT (high-pass) then HIGH CUT (low-pass): trapezoidal state-variable filters.
-        constexpr float damping = 1.41421356f;
-        const auto svf = [damping] (float x, float g, float& s1, float& s2, bool highPass)
+        const auto svf = [] (float x, const FilterCoefficients& c, float& s1, float& s2, bool highPass)
         {
-            const auto a1 = 1.0f / (1.0f + g * (g + damping));
-            const auto hp = (x - (g + damping) * s1 - s2) * a1;
-            const auto bp = g * hp + s1;
-            const auto lp = g * bp + s2;
-            s1 = g * hp + bp;
-            s2 = g * bp + lp;
+            const auto hp = (x - c.gPlusDamping * s1 - s2) * c.a1;
+            const auto bp = c.g * hp + s1;
+            const auto lp = c.g * bp + s2;
+            s1 = c.g * hp + bp;
+            s2 = c.g * bp + lp;
             return highPass ? hp : lp;
         };
-        wetL = svf (wetL, b.lowCutG, lowCutState[0], lowCutState[1], true);
-        wetR = svf (wetR, b.lowCutG, lowCutState[2], lowCutState[3], true);
-        wetL = svf (wetL, b.highCutG, highCutState[0], highCutState[1], false);
-        wetR = svf (wetR, b.highCutG, highCutState[2], highCutState[3], false);
+        wetL = svf (wetL, b.lowCut, lowCutState[0], lowCutState[1], true);
+        wetR = svf (wetR, b.lowCut, lowCutState[2], lowCutState[3], true);
+        wetL = svf (wetL, b.highCut, highCutState[0], highCutState[1], false);
+        wetR = svf (wetR, b.highCut, highCutState[2], highCutState[3], false);
 
         // DC blocker.
         const auto blockedL = wetL - dcIn[0] + k.dcPole * dcOut[0];
