@@ -384,8 +384,13 @@ TEST (EngineView, FollowsTheEngine)
     for (int d = 0; d < Engine::numDrops; ++d)
         EXPECT_EQ (view.drops[d].active, engine->drops[d].active);
 
-    // Host timing reaches the view; STORM off shows no drive.
+    // Host timing reaches the view; STORM off shows no drive, and idle meters fall by half a block.
     values[param::stormOn] = 0.0f;
+    values[param::lightOn] = 0.0f; // PLATE carries no shimmer of its own
+    const auto thunderBefore = engine->thunderLevel;
+    const auto lightBefore = engine->lightLevel;
+    ASSERT_GT (thunderBefore, 0.0f);
+    ASSERT_GT (lightBefore, 0.0f);
     Transport host;
     host.hostSync = true;
     host.isPlaying = false;
@@ -395,6 +400,8 @@ TEST (EngineView, FollowsTheEngine)
     EXPECT_EQ (view.bpm, 87.0);
     EXPECT_FALSE (view.playing);
     EXPECT_EQ (view.drive, 0.0f);
+    EXPECT_EQ (view.thunderLevel, 0.5f * thunderBefore);
+    EXPECT_EQ (view.lightLevel, 0.5f * lightBefore);
 }
 
 TEST (EngineView, HeldLockSkipsThePublishWithoutWaiting)
