@@ -183,14 +183,16 @@ std::vector<Preset> build()
     p.add ("Black Ice", room,                    { 4, 0.3, 1.4, 0.3, 0.8, 0.8 },    { { diffusion, 0.55 }, { cold, 3500 }, { ground, 0.9 }, { windOn, off }, { highCut, 7000 } });
     p.add ("Thaw", cloud,                        { 50, 0.8, 10, 0.45, 0, 0.8 },     { { cold, 6500 }, { ground, 1.2 }, { windRate, 0.25 }, { windDepth, 0.4 }, { drift, 0.7 }, { rainOn, on }, { rainDensity, 0.25 }, { rainSize, 40 }, { rainLevel, 0.35 } });
 
-    // Rain: drops on, their pitch mode from the name; sparse to dense, tiny to long.
+    // Rain: drops on, their pitch mode from the name. The drops fall back into the
+    // cloud, so big dense drops on a long tail keep it ringing: size and density
+    // are kept where the tail still dies away.
     p.section ("RAIN");
     p.add ("First Drops", hall,                  { 30, 0.7, 4, 0.35, 0.4, 0.8 },    { { rainOn, on }, { rainDensity, 0.2 }, { rainSize, 50 }, { rainPitch, dropsAsTheyAre }, { rainLevel, 0.5 } });
     p.add ("July Downpour", cloud,               { 40, 0.85, 10, 0.5, 0, 0.8 },     { { cold, 6000 }, { ground, 1.1 }, { rainOn, on }, { rainDensity, 0.85 }, { rainSize, 30 }, { rainPitch, dropsScatter }, { rainSpread, 1 }, { rainLevel, 0.7 } });
     p.add ("Glass Rain", plate,                  { 15, 0.5, 4, 0.38, 0.1, 0.8 },    { { diffusion, 0.9 }, { cold, 12000 }, { rainOn, on }, { rainDensity, 0.45 }, { rainSize, 20 }, { rainPitch, dropsUp12 }, { rainSpread, 0.8 } });
     p.add ("Raindrops In Fifths", hall,          { 30, 0.75, 6, 0.4, 0.3, 0.8 },    { { rainOn, on }, { rainDensity, 0.4 }, { rainSize, 80 }, { rainPitch, dropsFifths }, { rainSpread, 0.75 } });
     p.add ("Pentatonic Puddles", cloud,          { 40, 0.8, 9, 0.45, 0, 0.8 },      { { rainOn, on }, { rainDensity, 0.45 }, { rainSize, 70 }, { rainPitch, dropsScale }, { rainSpread, 0.85 }, { rainLevel, 0.65 } });
-    p.add ("Heavy Drops", hall,                  { 25, 0.7, 5, 0.4, 0.4, 0.8 },     { { ground, 1.2 }, { rainOn, on }, { rainDensity, 0.5 }, { rainSize, 180 }, { rainPitch, dropsDown12 }, { rainSpread, 0.6 }, { rainLevel, 0.7 } });
+    p.add ("Heavy Drops", hall,                  { 25, 0.7, 5, 0.4, 0.4, 0.8 },     { { ground, 1 }, { rainOn, on }, { rainDensity, 0.35 }, { rainSize, 120 }, { rainPitch, dropsDown12 }, { rainSpread, 0.6 }, { rainLevel, 0.7 } });
     p.add ("Static On The Roof", room,           { 5, 0.35, 1.2, 0.32, 0.6, 0.8 },  { { cold, 10000 }, { rainOn, on }, { rainDensity, 0.9 }, { rainSize, 8 }, { rainPitch, dropsAsTheyAre }, { rainSpread, 1 }, { rainLevel, 0.5 }, { lowCut, 300 } });
     p.add ("Gutter Song", spring,                { 10, 0.5, 2.8, 0.36, 0.45, 0.8 }, { { cold, 6000 }, { rainOn, on }, { rainDensity, 0.35 }, { rainSize, 90 }, { rainPitch, dropsScale }, { rainSpread, 0.5 }, { rainLevel, 0.55 }, { lowCut, 150 }, { highCut, 8000 } });
     p.add ("Drizzle Under Light", shimmer,       { 40, 0.8, 9, 0.45, 0.2, 0.8 },    { { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.3 }, { lightTone, 0.6 }, { rainOn, on }, { rainDensity, 0.35 }, { rainSize, 50 }, { rainPitch, dropsUp12 }, { rainSpread, 0.9 }, { rainLevel, 0.5 } });
