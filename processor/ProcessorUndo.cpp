@@ -74,6 +74,29 @@ bool sameShores (const TavoBrumProcessor::Shores& a, const TavoBrumProcessor::Sh
     return true;
 }
 
+// One exchange of the eight shore slots, as its own action in the open step.
+struct ShoresSwap : juce::UndoableAction
+{
+    ShoresSwap (TavoBrumProcessor& p, const TavoBrumProcessor::Shores& b, const TavoBrumProcessor::Shores& a)
+        : processor (&p), before (b), after (a) {}
+
+    bool perform() override
+    {
+        processor->putShores (after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        processor->putShores (before);
+        return true;
+    }
+
+    TavoBrumProcessor* processor;
+    TavoBrumProcessor::Shores before;
+    TavoBrumProcessor::Shores after;
+};
+
 bool anyShoreFilled (const TavoBrumProcessor::Shores& shores)
 {
     for (const auto& slot : shores)
@@ -189,28 +212,6 @@ void TavoBrumProcessor::addHeldStep (const Held& before)
 
 void TavoBrumProcessor::swapShoresInStep (const Shores& wanted)
 {
-    struct ShoresSwap : juce::UndoableAction
-    {
-        ShoresSwap (TavoBrumProcessor& p, const Shores& b, const Shores& a)
-            : processor (&p), before (b), after (a) {}
-
-        bool perform() override
-        {
-            processor->putShores (after);
-            return true;
-        }
-
-        bool undo() override
-        {
-            processor->putShores (before);
-            return true;
-        }
-
-        TavoBrumProcessor* processor;
-        Shores before;
-        Shores after;
-    };
-
     if (sameShores (shores, wanted))
         return;
     undoManager.perform (new ShoresSwap (*this, shores, wanted));
@@ -239,27 +240,7 @@ juce::StringArray TavoBrumProcessor::applyReset (const juce::StringArray& keys)
 
     if (emptyShores)
     {
-        struct ShoresSwap : juce::UndoableAction
-        {
-            ShoresSwap (TavoBrumProcessor& p, const Shores& b) : processor (&p), before (b) {}
-
-            bool perform() override
-            {
-                processor->putShores (Shores {});
-                return true;
-            }
-
-            bool undo() override
-            {
-                processor->putShores (before);
-                return true;
-            }
-
-            TavoBrumProcessor* processor;
-            Shores before;
-        };
-
-        undoManager.perform (new ShoresSwap (*this, shores));
+        undoManager.perform (new ShoresSwap (*this, shores, Shores {}));
     }
     return applied;
 }

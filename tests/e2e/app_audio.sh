@@ -26,21 +26,11 @@ app_pid=""
 rec_pid=""
 play_pid=""
 
-log() { echo "[e2e] $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Asks a process to end, then insists after a grace period.
-stop_pid() {
-    local pid="$1" grace="${2:-50}"
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq "$grace"); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
+fail_details() {
+    echo "--- JACK ports"
+    timeout 5 jack_lsp -c 2>&1 | head -n 40
 }
 
 cleanup() {
@@ -64,27 +54,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- JACK ports"
-    timeout 5 jack_lsp -c 2>&1 | head -n 40
-    for f in "$work"/*.log; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
-    done
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command to succeed.
-wait_for() {
-    local tenths="$1"
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 #---- JACK dummy server ------------------------------------------------------
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &

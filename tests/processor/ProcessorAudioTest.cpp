@@ -1,5 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/Signals.h"
 
 #include <cmath>
 #include <xmmintrin.h>
@@ -8,6 +9,7 @@
 namespace
 {
 using tavo::test::ProcessorFixture;
+using tavo::test::allFinite;
 namespace param = tavo::brum::param;
 
 void fillSine (juce::AudioBuffer<float>& buffer, float amplitude)
@@ -15,15 +17,6 @@ void fillSine (juce::AudioBuffer<float>& buffer, float amplitude)
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, amplitude * std::sin (0.05f * (float) i));
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-    return true;
 }
 
 TEST_F (ProcessorFixture, NonFiniteInputBecomesSilenceAndIsNotASignal)
