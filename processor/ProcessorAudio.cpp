@@ -127,7 +127,6 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     padEngine->bpm.store (transport.bpm > 1.0 ? transport.bpm : 120.0, std::memory_order_relaxed);
     padEngine->ppqPosition.store (transport.ppqPosition, std::memory_order_relaxed);
     padEngine->isPlaying.store (transport.isPlaying, std::memory_order_relaxed);
-    juce::ignoreUnused (positionKnown);
 
     // VAIVÉN: the blend rewrites values and valuesB and gives engine B's target
     // weight; while VAIVÉN is off the ferry is parked on the knobs.
