@@ -100,6 +100,8 @@ TEST (EngineCloud, SyncedAltitudeFollowsTheTempo)
         { false, 0.0, 40.0f, 6, 1.0 },       // 1/2 at TEMPO 40 is 3 s, held at 1 s
         { true, 240.0, 120.0f, 5, 0.25 },    // the host's tempo leads
         { true, 0.0, 60.0f, 5, 0.5 },        // a host tempo of 0 counts as 120
+        { true, std::numeric_limits<double>::quiet_NaN(), 60.0f, 5, 0.5 }, // so does one that is not a number
+        { true, std::numeric_limits<double>::infinity(), 60.0f, 5, 0.5 },
         { false, 0.0, 120.0f, 0, 0.02 },     // FREE: ALTITUDE in ms
     };
     for (const auto& c : cases)
@@ -214,6 +216,7 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
     values[param::drift] = 0.0f;
     const auto depth = (0.012 + 0.00015) * sr;
 
+    juce::ScopedNoDenormals noDenormals;
     std::array<float, Engine::numLines> previous {};
     bool wrapped = false;
     float lastShared = 0.0f;

@@ -261,6 +261,7 @@ TEST (EngineLifecycle, ProcessAndResetNeverAllocate)
         juce::AudioBuffer<float> mono (1, 256);
         mono.clear();
 
+        juce::ScopedNoDenormals noDenormals;
         test::AllocationScope scope;
         for (int block = 0; block < 8; ++block)
         {
