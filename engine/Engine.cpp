@@ -798,16 +798,31 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             const auto* ringR = early[1].buffer.data();
             const auto mask = early[0].mask;
             const auto newest = early[0].index - 1; // both rings are written together
+            // Gather first, then weigh all taps at once; the sums keep the tap order.
+            float nearL[numTaps], farL[numTaps], nearR[numTaps], farR[numTaps];
             for (int t = 0; t < numTaps; ++t)
             {
                 const auto near = (newest - b.tapIndex[t]) & mask;
                 const auto far = (near - 1) & mask;
+                nearL[t] = ringL[near];
+                farL[t] = ringL[far];
+                nearR[t] = ringR[near];
+                farR[t] = ringR[far];
+            }
+            float toLeft[numTaps], toRight[numTaps];
+            for (int t = 0; t < numTaps; ++t)
+            {
                 const auto f = b.tapFraction[t];
-                const auto l = (1.0f - f) * ringL[near] + f * ringL[far];
-                const auto r = (1.0f - f) * ringR[near] + f * ringR[far];
+                const auto l = (1.0f - f) * nearL[t] + f * farL[t];
+                const auto r = (1.0f - f) * nearR[t] + f * farR[t];
                 const auto value = b.tapLeftPrimary[t] ? l + 0.3f * r : r + 0.3f * l;
-                earlyL += value * b.tapGainL[t];
-                earlyR += value * b.tapGainR[t];
+                toLeft[t] = value * b.tapGainL[t];
+                toRight[t] = value * b.tapGainR[t];
+            }
+            for (int t = 0; t < numTaps; ++t)
+            {
+                earlyL += toLeft[t];
+                earlyR += toRight[t];
             }
         }
         for (int j = 0; j < 3; ++j)

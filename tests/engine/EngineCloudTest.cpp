@@ -239,6 +239,39 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
     EXPECT_TRUE (wrapped); // the shared phase wrapped on the way
 }
 
+TEST (EngineCloud, DriftFollowsWindAndTheSpaceType)
+{
+    struct Case { int type; bool wind; float drift; bool drifts; };
+    const Case cases[] {
+        { 0, false, 1.0f, false }, // HALL: DRIFT needs WIND
+        { 0, true, 0.0f, false },  // modulation without drift
+        { 0, true, 0.5f, true },
+        { 5, false, 0.0f, true },  // CLOUD drifts on its own
+        { 3, false, 0.0f, true },  // so does SPRING, a little
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.type << " " << c.wind << " " << c.drift);
+        auto engine = std::make_unique<Engine>();
+        auto values = getDefaultValues();
+        values[param::spaceType] = static_cast<float> (c.type);
+        values[param::windOn] = c.wind ? 1.0f : 0.0f;
+        values[param::drift] = c.drift;
+        render (*engine, values, test::makeSilence (2, seconds (0.5, sr)), 512);
+        float largest = 0.0f;
+        for (const auto& line : engine->lines)
+            largest = std::max (largest, std::abs (line.drift));
+        if (c.drifts)
+        {
+            EXPECT_GT (largest, 0.5f);
+        }
+        else
+        {
+            EXPECT_EQ (largest, 0.0f);
+        }
+    }
+}
+
 TEST (EngineCloud, CountersStayInRangeHoweverLongItRuns)
 {
     auto engine = std::make_unique<Engine>();

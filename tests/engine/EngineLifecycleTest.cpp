@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace tavo::brum
 {
@@ -67,6 +68,8 @@ bool everyRingSilent (const Engine& engine)
 const RingLengths at44 { 44100.0, 65536, 1024, 65536, 16384, 8192, 512, 16384, 131072 };
 const RingLengths at48 { 48000.0, 65536, 1024, 65536, 32768, 8192, 512, 16384, 131072 };
 const RingLengths at96 { 96000.0, 131072, 2048, 131072, 65536, 16384, 1024, 32768, 262144 };
+
+static_assert (! std::is_copy_constructible_v<Engine> && ! std::is_copy_assignable_v<Engine>);
 
 TEST (EngineLifecycle, RingLengthsFollowTheRate)
 {
