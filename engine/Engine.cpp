@@ -72,6 +72,8 @@ double getGateBeats (int index, int numerator)
 
 Engine::Engine()
 {
+    // process reads every row's range; build the table here, never on the audio thread.
+    juce::ignoreUnused (getParamSpec (0));
     prepare (defaultRate, 0);
 }
 
