@@ -104,6 +104,7 @@ void Engine::prepare (double newSampleRate, int)
     k.thunderSplit = cornerCoefficient (160.0, sr);
     k.thunderSmooth = cornerCoefficient (95.0, sr);
     k.dcPole = static_cast<float> (1.0 - twoPi * 12.0 / sr);
+    k.lightLowCut = cornerCoefficient (40.0, sr);
 
     for (auto& line : lines)
     {
@@ -171,6 +172,7 @@ void Engine::reset()
     lowCutState = {};
     highCutState = {};
     lightFilter = {};
+    lightLowCut = 0.0f;
     dcIn = {};
     dcOut = {};
     thunderLow = {};
@@ -233,7 +235,7 @@ bool Engine::stateIsFinite() const
     }
     for (auto v : lowCutState) add (v);
     for (auto v : highCutState) add (v);
-    for (auto v : { thunderEnv, thunderLast, thunderSign, lightEnv, rainFeed, freeze, swell, duckGain, gateGain,
+    for (auto v : { thunderEnv, thunderLast, thunderSign, lightEnv, lightLowCut, rainFeed, freeze, swell, duckGain, gateGain,
                     inputEnv, duckEnv, gateEnv, tankGain, drySmoothed, wetSmoothed, windPhase,
                     inputLevel, outputLevel, lightLevel, thunderLevel })
         add (v);

@@ -125,6 +125,7 @@ public:
     std::array<float, 4> lowCutState {};
     std::array<float, 4> highCutState {};
     std::array<float, 2> lightFilter {};
+    float lightLowCut = 0.0f; // low-pass state of the LIGHT feed's 40 Hz low cut
     std::array<float, 2> dcIn {};
     std::array<float, 2> dcOut {};
     std::array<float, 2> thunderLow {};
@@ -176,6 +177,7 @@ private:
         float thunderSplit = 0;           // 160 Hz
         float thunderSmooth = 0;          // 95 Hz
         float dcPole = 0;                 // 12 Hz blocker
+        float lightLowCut = 0;            // 40 Hz, the LIGHT feed's low cut
     };
 
     struct BlockSettings; // the values worked out once per block

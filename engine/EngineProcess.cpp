@@ -599,7 +599,12 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             lightEnv += (std::abs (source) - lightEnv) * k.lightEnvGlide;
             const auto guard = 1.0f / (1.0f + 6.0f * std::max (lightEnv - 0.25f, 0.0f));
             const auto mixed = b.lightTwoRatios ? (lightFilter[0] + lightFilter[1]) * 0.5f : lightFilter[0];
-            light = mixed * b.lightAmount * 0.62f * guard * (1.0f - freeze);
+            // The shifted copy keeps the tail's lowest end, and fed back at this
+            // gain that end builds up below 40 Hz instead of dying away: the
+            // feed is cut there so every shimmer decays.
+            const auto fed = mixed * b.lightAmount * 0.62f * guard * (1.0f - freeze);
+            lightLowCut += (fed - lightLowCut) * k.lightLowCut;
+            light = fed - lightLowCut;
             lightLevel += (std::abs (light) - lightLevel) * k.follower;
         }
 

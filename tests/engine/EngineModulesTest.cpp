@@ -1,5 +1,6 @@
 #include "EngineRender.h"
 #include "EngineTestValues.h"
+#include "engine/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,35 @@ TEST (EngineLight, ShimmerRunsAnOctaveUpWithLightOff)
     values[param::spaceType] = 4.0f;
     const auto out = renderFresh (values, test::makeSine (2, seconds (1.5, sr), 500.0, sr, 0.3f));
     EXPECT_NEAR (test::spectralPeak (out, 0, seconds (0.8, sr), 32768, sr, 600.0, 20000.0), 1000.0, grainSlack);
+}
+
+TEST (EngineLight, ShimmerTailDiesAwayInsteadOfHummingOn)
+{
+    // The shifted feed used to keep the tail's lowest end circling at a gain
+    // above one: a shimmer decayed for seconds, then grew back into a hum.
+    auto shimmer = test::wetOnly();
+    shimmer[param::spaceType] = 4.0f;
+    auto drizzle = test::wetOnly();
+    for (const auto& preset : getFactoryPresets())
+        if (preset.name == "Drizzle Under Light")
+            drizzle = preset.values;
+    auto lightOnInit = test::wetOnly();
+    lightOnInit[param::lightOn] = 1.0f;
+    lightOnInit[param::lightAmount] = 0.3f;
+
+    const auto burst = test::makeNoise (2, seconds (0.25, sr), 0.5f);
+    juce::AudioBuffer<float> input (2, seconds (30.0, sr));
+    input.clear();
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, 0, burst, c, 0, burst.getNumSamples());
+
+    for (const auto* values : { &shimmer, &drizzle, &lightOnInit })
+    {
+        const auto out = renderFresh (*values, input);
+        const auto loud = test::rms (out, 0, 0, seconds (1.0, sr));
+        const auto late = test::rms (out, 0, seconds (25.0, sr), seconds (5.0, sr));
+        EXPECT_LT (late, loud * 1.0e-4f) << "tail still at " << juce::Decibels::gainToDecibels (late / loud) << " dB";
+    }
 }
 
 TEST (EngineRain, DropsFollowSpreadAndPitchMode)
