@@ -64,17 +64,7 @@ log "JACK server $server is up"
 #---- the application, with its shell settings in a private home ---------------
 home="$work/home"
 mkdir -p "$home/.config"
-cat >"$home/.config/TAVO BRUM.settings" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="shouldMuteInput" val="0"/>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11"
-                 audioDeviceOutChans="11"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+write_shell_settings "$home/.config/TAVO BRUM.settings" 0
 
 HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a "$app" >"$work/app.log" 2>&1 &
 xvfb_pid=$!

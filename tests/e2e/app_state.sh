@@ -75,17 +75,7 @@ log "JACK server $server and display $display are up"
 home="$work/home"
 settings="$home/.config/TAVO BRUM.settings"
 mkdir -p "$home/.config"
-cat >"$settings" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="shouldMuteInput" val="1"/>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11"
-                 audioDeviceOutChans="11"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+write_shell_settings "$settings" 1
 
 # Starts the application, lets it run a moment, quits it through its window
 # and waits until it has gone; $1 names the run in the logs.

@@ -37,3 +37,20 @@ wait_for() {
     done
     return 1
 }
+
+# Writes the standalone shell's settings file: the JACK device with stereo in
+# and out, and the input muted (1) or not (0).
+write_shell_settings() {
+    local file="$1" mute="$2"
+    cat >"$file" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="$mute"/>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11"
+                 audioDeviceOutChans="11"/>
+  </VALUE>
+</PROPERTIES>
+EOF
+}
