@@ -1,5 +1,4 @@
-# One static library per layer. A layer takes every source file of its folder
-# (or of the files it is given), so a new class needs no edit here.
+# One static library per layer: a folder and the files it lists by name.
 
 set(TAVO_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 

@@ -1,5 +1,5 @@
-#include "Engine.h"
-#include "EngineDsp.h"
+#include "engine/Engine.h"
+#include "engine/EngineDsp.h"
 
 #include <algorithm>
 #include <cmath>

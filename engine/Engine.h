@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EngineView.h"
-#include "ParamTable.h"
-#include "Transport.h"
+#include "engine/EngineView.h"
+#include "engine/ParamTable.h"
+#include "engine/Transport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

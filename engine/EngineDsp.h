@@ -3,7 +3,7 @@
 // Small pieces of signal processing shared by the engine's sources: coefficients,
 // ring reads and writes in the engine's conventions, the allpass and the limits.
 
-#include "Engine.h"
+#include "engine/Engine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The rendering of one block: the values worked out once per block, then every
 // sample through the stages in order, then the view.
 
-#include "Engine.h"
-#include "EngineDsp.h"
-#include "VectorTanh.h"
+#include "engine/Engine.h"
+#include "engine/EngineDsp.h"
+#include "engine/VectorTanh.h"
 
 #include <algorithm>
 #include <cmath>

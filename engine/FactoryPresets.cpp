@@ -1,6 +1,6 @@
 #include "engine/FactoryPresets.h"
 
-#include "engine/Utf8.h"
+#include "common/Utf8.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "pad/Engine.h"
 
-#include "engine/Finite.h"
+#include "common/Finite.h"
 
 #include <algorithm>
 #include <cmath>

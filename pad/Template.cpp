@@ -1,7 +1,7 @@
 #include "pad/Template.h"
 
-#include "engine/SafeXml.h"
-#include "engine/SafeFileWriter.h"
+#include "common/SafeXml.h"
+#include "common/SafeFileWriter.h"
 
 namespace tavo::pad
 {

@@ -1,7 +1,7 @@
 #include "processor/MidiMap.h"
 
-#include "engine/DataFolder.h"
-#include "engine/SafeFileWriter.h"
+#include "common/DataFolder.h"
+#include "common/SafeFileWriter.h"
 
 #include <limits>
 

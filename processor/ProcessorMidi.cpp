@@ -3,7 +3,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "engine/FactoryPresets.h"
-#include "engine/SafeXml.h"
+#include "common/SafeXml.h"
 #include "pad/Engine.h"
 
 namespace

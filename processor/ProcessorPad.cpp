@@ -1,6 +1,6 @@
 #include "processor/TavoBrumProcessor.h"
 
-#include "engine/DataFolder.h"
+#include "common/DataFolder.h"
 
 namespace
 {

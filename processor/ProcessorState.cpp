@@ -1,9 +1,9 @@
 #include "processor/TavoBrumProcessor.h"
 
-#include "engine/DataFolder.h"
-#include "engine/Finite.h"
+#include "common/DataFolder.h"
+#include "common/Finite.h"
 #include "engine/ParamTable.h"
-#include "engine/SafeXml.h"
+#include "common/SafeXml.h"
 
 #include <cmath>
 #include <cstring>

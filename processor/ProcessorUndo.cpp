@@ -1,7 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "engine/FactoryPresets.h"
-#include "ui/HistoryPanelNames.h"
+#include "ui/stepnames/HistoryPanel.h"
 
 #include <cmath>
 

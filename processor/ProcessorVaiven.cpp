@@ -1,6 +1,6 @@
 #include "processor/TavoBrumProcessor.h"
 
-#include "engine/Finite.h"
+#include "common/Finite.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "engine/FactoryPresets.h"
-#include "engine/Finite.h"
+#include "common/Finite.h"
 
 #include <cmath>
 

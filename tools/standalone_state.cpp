@@ -6,8 +6,8 @@
 //
 // Used by the end-to-end test of state kept across a restart, and handy for
 // looking into a user's saved state.
-#include "engine/SafeFileWriter.h"
-#include "engine/SafeXml.h"
+#include "common/SafeFileWriter.h"
+#include "common/SafeXml.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,5 @@
-#include "EngineRender.h"
-#include "EngineTestValues.h"
+#include "tests/engine/EngineRender.h"
+#include "tests/engine/EngineTestValues.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EngineRender.h"
+#include "tests/engine/EngineRender.h"
 #include "engine/FactoryPresets.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PadRig.h"
+#include "tests/pad/PadRig.h"
 
 #include "tests/support/AllocationCounter.h"
 

@@ -1,6 +1,6 @@
-#include "PadRig.h"
+#include "tests/pad/PadRig.h"
 
-#include "engine/SafeXml.h"
+#include "common/SafeXml.h"
 
 #include <cstring>
 

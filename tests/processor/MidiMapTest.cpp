@@ -1,8 +1,8 @@
 #include "processor/MidiMap.h"
 
-#include "engine/DataFolder.h"
+#include "common/DataFolder.h"
 #include "engine/ParamTable.h"
-#include "engine/SafeXml.h"
+#include "common/SafeXml.h"
 #include "tests/support/MidiLinkCompare.h"
 #include "tests/support/TemporaryHome.h"
 

@@ -1,4 +1,4 @@
-#include "engine/DataFolder.h"
+#include "common/DataFolder.h"
 #include "tests/support/ProcessorFixture.h"
 
 namespace

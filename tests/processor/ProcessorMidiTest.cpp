@@ -2,8 +2,8 @@
 
 #include "engine/FactoryPresets.h"
 #include "engine/ParamTable.h"
-#include "engine/SafeXml.h"
-#include "engine/Utf8.h"
+#include "common/SafeXml.h"
+#include "common/Utf8.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/MidiLinkCompare.h"
 #include "tests/support/ProcessorFixture.h"

@@ -1,10 +1,10 @@
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
 
-#include "engine/DataFolder.h"
+#include "common/DataFolder.h"
 #include "engine/ParamTable.h"
-#include "engine/SafeFileWriter.h"
-#include "engine/SafeXml.h"
+#include "common/SafeFileWriter.h"
+#include "common/SafeXml.h"
 
 #include <chrono>
 #include <cmath>

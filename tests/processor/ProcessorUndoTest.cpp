@@ -3,7 +3,7 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
-#include "ui/HistoryPanelNames.h"
+#include "ui/stepnames/HistoryPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ui/HistoryPanelNames.h"
-#include "engine/Utf8.h"
+#include "ui/stepnames/HistoryPanel.h"
+#include "common/Utf8.h"
 
 #include <gtest/gtest.h>
 

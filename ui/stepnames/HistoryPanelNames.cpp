@@ -1,4 +1,4 @@
-#include "ui/HistoryPanelNames.h"
+#include "ui/stepnames/HistoryPanel.h"
 
 namespace tavo::brum::ui
 {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// The processor needs a message manager: one for the whole test run.
+// Processors, pad engines and windows need a message manager: one for the
+// whole test run.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;

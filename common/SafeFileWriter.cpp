@@ -1,4 +1,4 @@
-#include "engine/SafeFileWriter.h"
+#include "common/SafeFileWriter.h"
 
 namespace tavo
 {

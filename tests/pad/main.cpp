@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
-}
