@@ -4,6 +4,7 @@
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/PlainKey.h"
 
 #include <algorithm>
 
@@ -151,9 +152,7 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 
 bool HistoryPanel::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey
-        && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && isPlainKey (key))
     {
         if (onClose)
             onClose();

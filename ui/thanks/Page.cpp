@@ -1,19 +1,12 @@
 // The thanks page's life: showing, closing, scrolling, hovering, its clock.
 #include "ui/thanks/Page.h"
 
+#include "ui/widgets/PlainKey.h"
+
 #include <algorithm>
 
 namespace tavo::thanks
 {
-namespace
-{
-bool noModifier (const juce::KeyPress& key)
-{
-    const auto m = key.getModifiers();
-    return ! (m.isShiftDown() || m.isCtrlDown() || m.isAltDown() || m.isCommandDown());
-}
-} // namespace
-
 Page::Page() : product ("TAVO BRUM")
 {
     setWantsKeyboardFocus (true);
@@ -61,7 +54,7 @@ void Page::scrollTo (float wanted)
 
 bool Page::keyPressed (const juce::KeyPress& key)
 {
-    if (! noModifier (key))
+    if (! brum::ui::isPlainKey (key))
         return false;
 
     const int code = key.getKeyCode();
