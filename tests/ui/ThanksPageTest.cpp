@@ -39,7 +39,7 @@ struct ThanksPage : ::testing::Test
 {
     test::LookScope look;
     juce::Component canvas;
-    Page page;
+    Page page { "TAVO BRUM" };
     int closes = 0;
 
     void open (int width = 1000, int height = 744)
@@ -231,6 +231,8 @@ TEST (NameSpot, OpensOnlyOnAPlainReleaseInside)
 {
     NameSpot spot;
     spot.setBounds (0, 0, 120, 30);
+    EXPECT_EQ (spot.getTooltip(), "THANK YOU: the people behind this");
+    EXPECT_EQ (spot.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     int clicks = 0;
     spot.mouseUp (test::mouseEventAt (spot, { 10, 10 }, ModifierKeys (ModifierKeys::leftButtonModifier), { 10, 10 }));
     EXPECT_EQ (clicks, 0); // no handler yet: nothing happens

@@ -4,7 +4,12 @@
 
 namespace tavo::thanks
 {
-NameSpot::NameSpot() = default;
+NameSpot::NameSpot()
+{
+    setTooltip ("THANK YOU: the people behind this");
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
 NameSpot::~NameSpot() = default;
 
 void NameSpot::mouseUp (const juce::MouseEvent& e)

@@ -7,7 +7,7 @@
 
 namespace tavo::thanks
 {
-Page::Page() : product ("TAVO BRUM")
+Page::Page (const juce::String& productName) : product (productName)
 {
     setWantsKeyboardFocus (true);
     // The gradient background covers every pixel.

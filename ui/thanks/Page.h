@@ -20,7 +20,8 @@ class Page : public juce::Component,
              public juce::Timer
 {
 public:
-    Page();
+    // productName starts the subtitle ("TAVO BRUM exists because of these people.").
+    explicit Page (const juce::String& productName);
     ~Page() override;
 
     void mouseMove (const juce::MouseEvent&) override;
