@@ -1,5 +1,4 @@
-// The MIDI-learn menus: their items for linked and unlinked targets and a
-// waiting learn, and what each answer does to the map and the status line.
+// The MIDI-learn menus, through their build and answer functions (never shown).
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
 #include "ui/midi/MidiMenus.h"
@@ -14,117 +13,146 @@ struct Item
 {
     int id;
     juce::String text;
-    bool operator== (const Item& o) const { return id == o.id && text == o.text; }
+    bool header;
 };
 
 std::vector<Item> itemsOf (const juce::PopupMenu& menu)
 {
     std::vector<Item> items;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        items.push_back ({ it.getItem().itemID, it.getItem().text });
+    {
+        const auto& item = it.getItem();
+        items.push_back ({ item.itemID, item.text, item.isSectionHeader });
+        EXPECT_FALSE (item.isTicked);
+    }
     return items;
 }
 
-void PrintTo (const Item& i, std::ostream* os) { *os << i.id << " \"" << i.text << "\""; }
-
-class MidiMenusTest : public tavo::test::ProcessorFixture
+std::vector<int> idsOf (const juce::PopupMenu& menu)
 {
-protected:
-    void link (int channel, int cc, int target)
-    {
-        processor->midiMap->slots[(size_t) ((channel - 1) * 128 + cc)] = target + 1;
-    }
+    std::vector<int> ids;
+    for (const auto& item : itemsOf (menu))
+        if (! item.header)
+            ids.push_back (item.id);
+    return ids;
+}
 
-    juce::File mapFile() const
-    {
-        return TavoBrumProcessor::getUserPresetFolder().getParentDirectory().getChildFile ("MIDI Map.xml");
-    }
-
-    tavo::test::TemporaryHome home;
+struct MidiMenus : ::testing::Test
+{
+    test::TemporaryHome home;
+    std::unique_ptr<TavoBrumProcessor> proc = test::makeStandaloneProcessor();
     juce::StringArray said;
-    StatusWriter say = [this] (const juce::String& text) { said.add (text); };
+    Say say = [this] (const juce::String& s) { said.add (s); };
+
+    MidiMap& map() { return *proc->midiMap; }
+
+    void link (int channel, int cc, int target) { map().slots[(size_t) ((channel - 1) * 128 + cc)].store (target + 1); }
+
+    int slotsOf (int target)
+    {
+        int n = 0;
+        for (auto& s : map().slots)
+            n += s.load() == target + 1 ? 1 : 0;
+        return n;
+    }
 };
 
-const juce::String hint ("  -  then move a knob or fader on your controller");
-
-TEST_F (MidiMenusTest, OneTargetMenuShowsForgetForTheFirstLinkAndCancelWhileALearnWaits)
+TEST_F (MidiMenus, OneTargetMenuShowsOnlyWhatApplies)
 {
-    EXPECT_EQ (itemsOf (buildMidiMenu (*processor, 4)),
-               (std::vector<Item> { { 0, "DECAY  |  MIDI" }, { 1, "MIDI LEARN" + hint } }));
+    const int decay = 4;
+    auto items = itemsOf (midimenu::build (*proc, decay));
+    ASSERT_EQ (items.size(), 2u);
+    EXPECT_TRUE (items[0].header);
+    EXPECT_EQ (items[0].text, "DECAY  |  MIDI");
+    EXPECT_EQ (items[1].id, midimenu::learnId);
+    EXPECT_EQ (items[1].text, "MIDI LEARN  -  then move a knob or fader on your controller");
 
-    link (3, 20, 4);
-    link (1, 90, 4); // lower channel: first in slot order
-    processor->midiMap->startLearn (7);
-    EXPECT_EQ (itemsOf (buildMidiMenu (*processor, 4)),
-               (std::vector<Item> { { 0, "DECAY  |  MIDI" },
-                                    { 1, "MIDI LEARN" + hint },
-                                    { 2, "FORGET MIDI  (CC 90, channel 1)" },
-                                    { 3, "CANCEL MIDI LEARN" } }));
+    // Linked on several slots: the first in slot order is shown; a learn
+    // waiting for another control still offers CANCEL.
+    link (3, 10, decay);
+    link (1, 74, decay);
+    link (1, 80, decay);
+    map().startLearn (7);
+    items = itemsOf (midimenu::build (*proc, decay));
+    EXPECT_EQ (idsOf (midimenu::build (*proc, decay)), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (items[2].text, "FORGET MIDI  (CC 74, channel 1)");
+    EXPECT_EQ (items[3].text, "CANCEL MIDI LEARN");
 }
 
-TEST_F (MidiMenusTest, OneTargetAnswers)
+TEST_F (MidiMenus, OneTargetAnswers)
 {
-    link (3, 20, 4);
-    link (1, 90, 4);
-    link (2, 5, 3);
+    const int hielo = 8;
+    link (2, 5, hielo);
+    link (4, 6, hielo);
+    link (1, 1, 30);
+    const auto name = proc->describeMidiTarget (hielo);
 
-    answerMidiMenu (*processor, 4, 1, say);
-    EXPECT_EQ (processor->midiMap->learnTarget.load(), 4);
-    answerMidiMenu (*processor, 4, 3, say);
-    EXPECT_EQ (processor->midiMap->learnTarget.load(), -1);
-    answerMidiMenu (*processor, 4, 2, say);
-    EXPECT_FALSE (processor->midiMap->linkFor (4).has_value());
-    EXPECT_TRUE (processor->midiMap->linkFor (3).has_value()); // other targets keep theirs
-    EXPECT_TRUE (mapFile().existsAsFile());
-    answerMidiMenu (*processor, 4, 0, say);
+    midimenu::answer (*proc, hielo, name, 0, say); // dismissed
+    EXPECT_TRUE (said.isEmpty());
+    EXPECT_EQ (map().learnTarget.load(), -1);
 
-    EXPECT_EQ (said, juce::StringArray ({ "MIDI LEARN  |  DECAY  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER",
-                                          "MIDI LEARN  |  CANCELLED", "MIDI  |  DECAY  |  FORGOTTEN" }));
+    midimenu::answer (*proc, hielo, name, midimenu::learnId, say);
+    EXPECT_EQ (map().learnTarget.load(), hielo);
+    EXPECT_EQ (said[said.size() - 1], "MIDI LEARN  |  HIELO  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+
+    midimenu::answer (*proc, 30, proc->describeMidiTarget (30), midimenu::cancelId, say);
+    EXPECT_EQ (map().learnTarget.load(), -1);
+    EXPECT_EQ (said[said.size() - 1], "MIDI LEARN  |  CANCELLED");
+
+    midimenu::answer (*proc, hielo, name, midimenu::forgetId, say);
+    EXPECT_EQ (slotsOf (hielo), 0);
+    EXPECT_EQ (slotsOf (30), 1); // other links stay
+    EXPECT_EQ (said[said.size() - 1], "MIDI  |  HIELO  |  FORGOTTEN");
+    EXPECT_TRUE (map().defaultFile().existsAsFile()); // the map is rewritten at once
+
+    // Without a status writer the menu stays silent and still acts.
+    midimenu::answer (*proc, hielo, name, midimenu::learnId, {});
+    EXPECT_EQ (map().learnTarget.load(), hielo);
+    EXPECT_EQ (said.size(), 3);
 }
 
-TEST_F (MidiMenusTest, ListMenuInterleavesLearnAndForgetIds)
+TEST_F (MidiMenus, ListMenuInterleavesLearnAndForget)
 {
-    link (1, 7, 53);
-    processor->midiMap->startLearn (0);
-    EXPECT_EQ (itemsOf (buildMidiMenuFor (*processor, { 52, 53 }, "THE PAD")),
-               (std::vector<Item> { { 0, "THE PAD  |  MIDI" },
-                                    { 100, "MIDI LEARN WXYZ X" + hint },
-                                    { 102, "MIDI LEARN WXYZ Y" + hint },
-                                    { 103, "FORGET MIDI WXYZ Y  (CC 7, channel 1)" },
-                                    { 3, "CANCEL MIDI LEARN" } }));
+    const std::vector<int> pad { 52, 53 };
+    link (1, 20, 53);
+    auto items = itemsOf (midimenu::buildList (*proc, pad, "WXYZ"));
+    ASSERT_EQ (items.size(), 4u);
+    EXPECT_EQ (items[0].text, "WXYZ  |  MIDI");
+    EXPECT_EQ (items[1].id, 100);
+    EXPECT_EQ (items[1].text, "MIDI LEARN WXYZ X  -  then move a knob or fader on your controller");
+    EXPECT_EQ (items[2].id, 102);
+    EXPECT_EQ (items[3].id, 103);
+    EXPECT_EQ (items[3].text, "FORGET MIDI WXYZ Y  (CC 20, channel 1)");
+
+    map().startLearn (0);
+    EXPECT_EQ (idsOf (midimenu::buildList (*proc, pad, "WXYZ")), (std::vector<int> { 100, 102, 103, 3 }));
 }
 
-TEST_F (MidiMenusTest, ListMenuAnswers)
+TEST_F (MidiMenus, ListAnswersPickTheirTarget)
 {
-    link (1, 7, 53);
-    const std::vector<int> targets { 52, 53 };
+    const std::vector<int> targets { 3, 4, 100003 };
+    link (5, 7, 100003);
+
     struct Case
     {
-        int result;
+        int id;
         int learnTarget;
-        bool yLinked;
         const char* status;
     };
-    const Case cases[] = { { 0, -1, true, nullptr },
-                           { 99, -1, true, nullptr },
-                           { 104, -1, true, nullptr }, // beyond the list
-                           { 102, 53, true, "MIDI LEARN  |  WXYZ Y  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER" },
-                           { 3, -1, true, "MIDI LEARN  |  CANCELLED" },
-                           { 103, -1, false, "MIDI  |  WXYZ Y  |  FORGOTTEN" },
-                           { 100, 52, false, "MIDI LEARN  |  WXYZ X  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER" } };
-    for (const auto& c : cases)
+    for (const auto& c : { Case { 0, -1, nullptr }, Case { 1, -1, nullptr }, Case { 2, -1, nullptr }, Case { 99, -1, nullptr },
+                           Case { 106, -1, nullptr }, Case { 107, -1, nullptr }, // past the list
+                           Case { 102, 4, "MIDI LEARN  |  DECAY  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER" },
+                           Case { 100, 3, "MIDI LEARN  |  BODY  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER" },
+                           Case { 3, -1, "MIDI LEARN  |  CANCELLED" },
+                           Case { 105, -1, "MIDI  |  HIELO  |  FORGOTTEN" } })
     {
-        SCOPED_TRACE (c.result);
+        SCOPED_TRACE (c.id);
         said.clear();
-        answerMidiMenuFor (*processor, targets, c.result, say);
-        EXPECT_EQ (processor->midiMap->learnTarget.load(), c.learnTarget);
-        EXPECT_EQ (processor->midiMap->linkFor (53).has_value(), c.yLinked);
-        EXPECT_EQ (said.size(), c.status != nullptr ? 1 : 0);
-        if (c.status != nullptr)
-        {
-            EXPECT_EQ (said[0], c.status);
-        }
+        midimenu::answerList (*proc, targets, c.id, say);
+        EXPECT_EQ (map().learnTarget.load(), c.learnTarget);
+        EXPECT_EQ (said, c.status == nullptr ? juce::StringArray() : juce::StringArray (c.status));
     }
+    EXPECT_EQ (slotsOf (100003), 0);
 }
 } // namespace
 } // namespace tavo::brum::ui

@@ -4,130 +4,136 @@ namespace tavo::brum::ui
 {
 namespace
 {
-constexpr int learnItem = 1;
-constexpr int forgetItem = 2;
-constexpr int cancelItem = 3;
-constexpr int firstListItem = 100;
+const char* const moveHint = "  -  then move a knob or fader on your controller";
 
-const juce::String learnHint ("  -  then move a knob or fader on your controller");
-
-juce::String linkText (const tavo::MidiMap::Link& link)
+juce::String linkText (const MidiMap::Link& link)
 {
-    return "  (CC " + juce::String (link.cc) + ", channel " + juce::String (link.channel) + ")";
+    return "(CC " + juce::String (link.cc) + ", channel " + juce::String (link.channel) + ")";
 }
 
-bool learnWaiting (const TavoBrumProcessor& processor)
-{
-    return processor.midiMap->learnTarget.load() >= 0;
-}
+bool learnWaiting (const TavoBrumProcessor& proc) { return proc.midiMap->learnTarget.load() >= 0; }
 
-void tell (const StatusWriter& say, const juce::String& text)
+void tell (const Say& say, const juce::String& text)
 {
     if (say)
         say (text);
 }
 
-void startLearn (TavoBrumProcessor& processor, int target, const StatusWriter& say)
+void learn (TavoBrumProcessor& proc, int target, const juce::String& name, const Say& say)
 {
-    processor.midiMap->startLearn (target);
-    tell (say, "MIDI LEARN  |  " + processor.describeMidiTarget (target) + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+    proc.midiMap->startLearn (target);
+    tell (say, "MIDI LEARN  |  " + name + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
 }
 
-void forget (TavoBrumProcessor& processor, int target, const StatusWriter& say)
+void forget (TavoBrumProcessor& proc, int target, const juce::String& name, const Say& say)
 {
-    processor.midiMap->forget (target);
-    tell (say, "MIDI  |  " + processor.describeMidiTarget (target) + "  |  FORGOTTEN");
+    proc.midiMap->forget (target);
+    tell (say, "MIDI  |  " + name + "  |  FORGOTTEN");
 }
 
-void cancelLearn (TavoBrumProcessor& processor, const StatusWriter& say)
+void cancel (TavoBrumProcessor& proc, const Say& say)
 {
-    processor.midiMap->cancelLearn();
+    proc.midiMap->cancelLearn();
     tell (say, "MIDI LEARN  |  CANCELLED");
 }
 
-// Shows `menu` on `attachTo` and hands a chosen item to `answer`, unless the
-// component (and with it, perhaps, the processor) is gone by then.
-void showAttached (juce::PopupMenu menu, juce::Component* attachTo, std::function<void (int)> answer)
+// Answers arrive after the menu closes: nothing happens once the component
+// the menu was attached to (and the window that owns the status line) is gone.
+juce::PopupMenu::Options optionsAt (juce::Component* attachTo)
 {
-    juce::Component::SafePointer<juce::Component> owner (attachTo);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (attachTo),
-                        [owner, answer = std::move (answer)] (int result)
-                        {
-                            if (result != 0 && owner != nullptr)
-                                answer (result);
-                        });
+    return juce::PopupMenu::Options().withTargetComponent (attachTo);
+}
+
+template <typename Answer>
+std::function<void (int)> guarded (juce::Component* attachTo, Answer answer)
+{
+    return [anchor = juce::Component::SafePointer<juce::Component> (attachTo), anchored = attachTo != nullptr,
+            answer = std::move (answer)] (int id) {
+        if (id == 0 || (anchored && anchor == nullptr))
+            return;
+        answer (id);
+    };
 }
 } // namespace
 
-juce::PopupMenu buildMidiMenu (TavoBrumProcessor& processor, int target)
+namespace midimenu
+{
+juce::PopupMenu build (const TavoBrumProcessor& proc, int target)
 {
     juce::PopupMenu menu;
-    menu.addSectionHeader (processor.describeMidiTarget (target) + "  |  MIDI");
-    menu.addItem (learnItem, "MIDI LEARN" + learnHint);
-    if (const auto link = processor.midiMap->linkFor (target))
-        menu.addItem (forgetItem, "FORGET MIDI" + linkText (*link));
-    if (learnWaiting (processor))
-        menu.addItem (cancelItem, "CANCEL MIDI LEARN");
+    menu.addSectionHeader (proc.describeMidiTarget (target) + "  |  MIDI");
+    menu.addItem (learnId, juce::String ("MIDI LEARN") + moveHint);
+    if (const auto link = proc.midiMap->linkFor (target))
+        menu.addItem (forgetId, "FORGET MIDI  " + linkText (*link));
+    if (learnWaiting (proc))
+        menu.addItem (cancelId, "CANCEL MIDI LEARN");
     return menu;
 }
 
-void answerMidiMenu (TavoBrumProcessor& processor, int target, int result, const StatusWriter& say)
+void answer (TavoBrumProcessor& proc, int target, const juce::String& name, int id, const Say& say)
 {
-    switch (result)
-    {
-        case learnItem:  startLearn (processor, target, say); break;
-        case forgetItem: forget (processor, target, say); break;
-        case cancelItem: cancelLearn (processor, say); break;
-        default: break;
-    }
+    if (id == learnId)
+        learn (proc, target, name, say);
+    else if (id == forgetId)
+        forget (proc, target, name, say);
+    else if (id == cancelId)
+        cancel (proc, say);
 }
 
-juce::PopupMenu buildMidiMenuFor (TavoBrumProcessor& processor, const std::vector<int>& targets,
-                                  const juce::String& title)
+juce::PopupMenu buildList (const TavoBrumProcessor& proc, const std::vector<int>& targets, const juce::String& title)
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (title + "  |  MIDI");
     for (size_t i = 0; i < targets.size(); ++i)
     {
-        const auto name = processor.describeMidiTarget (targets[i]);
-        menu.addItem (firstListItem + 2 * (int) i, "MIDI LEARN " + name + learnHint);
-        if (const auto link = processor.midiMap->linkFor (targets[i]))
-            menu.addItem (firstListItem + 2 * (int) i + 1, "FORGET MIDI " + name + linkText (*link));
+        const auto name = proc.describeMidiTarget (targets[i]);
+        const int id = firstListId + 2 * (int) i;
+        menu.addItem (id, "MIDI LEARN " + name + moveHint);
+        if (const auto link = proc.midiMap->linkFor (targets[i]))
+            menu.addItem (id + 1, "FORGET MIDI " + name + "  " + linkText (*link));
     }
-    if (learnWaiting (processor))
-        menu.addItem (cancelItem, "CANCEL MIDI LEARN");
+    if (learnWaiting (proc))
+        menu.addItem (cancelId, "CANCEL MIDI LEARN");
     return menu;
 }
 
-void answerMidiMenuFor (TavoBrumProcessor& processor, const std::vector<int>& targets, int result,
-                        const StatusWriter& say)
+void answerList (TavoBrumProcessor& proc, const std::vector<int>& targets, int id, const Say& say)
 {
-    if (result == cancelItem)
-        return cancelLearn (processor, say);
-    if (result < firstListItem)
+    if (id == cancelId)
+    {
+        cancel (proc, say);
         return;
-    const auto i = (size_t) ((result - firstListItem) / 2);
+    }
+    if (id < firstListId)
+        return;
+
+    const auto i = (size_t) ((id - firstListId) / 2);
     if (i >= targets.size())
         return;
-    if ((result - firstListItem) % 2 == 0)
-        startLearn (processor, targets[i], say);
+
+    const auto name = proc.describeMidiTarget (targets[i]);
+    if ((id - firstListId) % 2 == 0)
+        learn (proc, targets[i], name, say);
     else
-        forget (processor, targets[i], say);
+        forget (proc, targets[i], name, say);
+}
+} // namespace midimenu
+
+void showMidiMenu (TavoBrumProcessor& proc, int target, juce::Component* attachTo, Say say)
+{
+    const auto name = proc.describeMidiTarget (target);
+    midimenu::build (proc, target)
+        .showMenuAsync (optionsAt (attachTo), guarded (attachTo, [&proc, target, name, say] (int id) {
+                            midimenu::answer (proc, target, name, id, say);
+                        }));
 }
 
-void showMidiMenu (TavoBrumProcessor& processor, int target, juce::Component* attachTo, StatusWriter say)
+void showMidiMenuFor (TavoBrumProcessor& proc, std::vector<int> targets, const juce::String& title,
+                      juce::Component* attachTo, Say say)
 {
-    showAttached (buildMidiMenu (processor, target), attachTo,
-                  [&processor, target, say = std::move (say)] (int result)
-                  { answerMidiMenu (processor, target, result, say); });
-}
-
-void showMidiMenuFor (TavoBrumProcessor& processor, std::vector<int> targets, const juce::String& title,
-                      juce::Component* attachTo, StatusWriter say)
-{
-    auto menu = buildMidiMenuFor (processor, targets, title);
-    showAttached (menu, attachTo,
-                  [&processor, targets = std::move (targets), say = std::move (say)] (int result)
-                  { answerMidiMenuFor (processor, targets, result, say); });
+    auto menu = midimenu::buildList (proc, targets, title);
+    menu.showMenuAsync (optionsAt (attachTo), guarded (attachTo, [&proc, targets = std::move (targets), say] (int id) {
+                            midimenu::answerList (proc, targets, id, say);
+                        }));
 }
 } // namespace tavo::brum::ui

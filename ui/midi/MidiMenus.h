@@ -9,20 +9,32 @@
 
 namespace tavo::brum::ui
 {
-using StatusWriter = std::function<void (const juce::String&)>;
+// Posts a status-line text; an empty one stays silent.
+using Say = std::function<void (const juce::String&)>;
 
-// The MIDI-learn menu of one target (a control's right-click): learn it,
-// forget its links, or cancel a waiting learn. Shown asynchronously on
-// `attachTo`; the answer does nothing once that component is gone.
-void showMidiMenu (TavoBrumProcessor&, int target, juce::Component* attachTo, StatusWriter say);
+// The MIDI menu of one target (a control's right-click): learn, forget its
+// link, or call off a waiting learn. Shown asynchronously at attachTo.
+void showMidiMenu (TavoBrumProcessor&, int target, juce::Component* attachTo, Say say);
 
-// The same for a list of targets under one title (a module, the pad).
+// The MIDI menu of a list of targets under one title (a module, the pad).
 void showMidiMenuFor (TavoBrumProcessor&, std::vector<int> targets, const juce::String& title,
-                      juce::Component* attachTo, StatusWriter say);
+                      juce::Component* attachTo, Say say);
 
-// What the two menus hold and how they answer, apart from showing them.
-juce::PopupMenu buildMidiMenu (TavoBrumProcessor&, int target);
-void answerMidiMenu (TavoBrumProcessor&, int target, int result, const StatusWriter& say);
-juce::PopupMenu buildMidiMenuFor (TavoBrumProcessor&, const std::vector<int>& targets, const juce::String& title);
-void answerMidiMenuFor (TavoBrumProcessor&, const std::vector<int>& targets, int result, const StatusWriter& say);
+// How each menu is built and answered, apart from showing it.
+namespace midimenu
+{
+enum Ids
+{
+    learnId = 1,
+    forgetId = 2,
+    cancelId = 3,
+    firstListId = 100 // 100 + 2i: learn target i; 101 + 2i: forget it
+};
+
+juce::PopupMenu build (const TavoBrumProcessor&, int target);
+void answer (TavoBrumProcessor&, int target, const juce::String& name, int id, const Say& say);
+
+juce::PopupMenu buildList (const TavoBrumProcessor&, const std::vector<int>& targets, const juce::String& title);
+void answerList (TavoBrumProcessor&, const std::vector<int>& targets, int id, const Say& say);
+} // namespace midimenu
 } // namespace tavo::brum::ui
