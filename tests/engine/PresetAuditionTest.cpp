@@ -158,8 +158,8 @@ juce::AudioBuffer<float> drumLoop()
     return loop;
 }
 
-// Presets whose values are given to us rather than designed here, where those
-// values themselves set a measure beyond its limit: the limit is what they allow.
+// Presets whose values are fixed rather than voiced here, where those values
+// themselves set a measure beyond its limit: the limit is what they allow.
 struct Allowance
 {
     const char* name;
@@ -245,7 +245,7 @@ TEST_P (PresetTail, DecaysEvenlyWithoutHolesAndStaysInBounds)
     EXPECT_LE (drumPeak, limits.drumPeakDb) << "a -1 dBFS drum loop clips";
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryPreset, PresetTail, testing::Range (0, 115),
+INSTANTIATE_TEST_SUITE_P (EveryPreset, PresetTail, testing::Range (0, static_cast<int> (getFactoryPresets().size())),
                           [] (const testing::TestParamInfo<int>& caseInfo)
                           {
                               auto name = juce::String (caseInfo.param) + "_"
