@@ -44,14 +44,6 @@ constexpr int numGroundRows = 26;
 constexpr int groundColumns = 72;
 } // namespace
 
-float CloudView::hashUnit (std::uint32_t n) noexcept
-{
-    const std::uint32_t m = (n ^ (n >> 13)) * 0x4BF19F61u;
-    const std::uint32_t r = (m & 0xFFFFFFu) ^ (m >> 16);
-    // Just above 2^-24 (bits 0x33800001): the largest r maps to just below 1.
-    return static_cast<float> (r) * 0x1.000002p-24f;
-}
-
 float CloudView::valueNoise (float x, float y, float z) noexcept
 {
     const auto fx0 = std::floor (x), fy0 = std::floor (y), fz0 = std::floor (z);

@@ -2,10 +2,33 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tavo::brum::ui
 {
+// The rows a pass has lit so far: the light is dark outside top .. bottom.
+struct LitRows
+{
+    int top = 0;
+    int bottom = -1;
+
+    bool empty() const noexcept { return bottom < top; }
+    void include (int first, int last) noexcept
+    {
+        if (last < first)
+            return;
+        if (empty())
+        {
+            top = first;
+            bottom = last;
+            return;
+        }
+        top = std::min (top, first);
+        bottom = std::max (bottom, last);
+    }
+};
+
 // A view onto a light buffer that lines add their light into. It owns nothing
 // and lives only while one pass is painted.
 struct Canvas
@@ -14,6 +37,7 @@ struct Canvas
     int width = 0;
     int height = 0;
     const float* horizon = nullptr; // `width` floats or null: column x lights only rows below horizon[x]
+    LitRows* lit = nullptr;         // widened to the rows each line may light; the buffer renders only these
 
     // Adds one anti-aliased line, ends in buffer pixels, with the light (r, g, b).
     // Light is spread over the two pixels nearest the line in each column (or
@@ -37,14 +61,14 @@ public:
     // The same at an explicit physical scale.
     float begin (float physicalScale, int componentWidth, int componentHeight);
 
-    Canvas canvas (const float* horizon = nullptr) noexcept { return { &buffer, width, height, horizon }; }
+    Canvas canvas (const float* horizon = nullptr) noexcept { return { &buffer, width, height, horizon, &lit }; }
 
     // Turns the buffer into the image and draws it over the whole component:
     // each lit pixel adds its light and dims what lies beneath by its
     // brightest channel; inverted, the light takes the colour c instead.
     void show (juce::Graphics& g, juce::Colour c, bool invert, int componentWidth, int componentHeight);
 
-    // Fills the image from the buffer without drawing it.
+    // Turns the buffer into the image without drawing it; the buffer is dark after.
     void render (juce::Colour c, bool invert);
 
     int getWidth() const noexcept { return width; }
@@ -57,5 +81,7 @@ private:
     juce::Image image;
     int width = 0;
     int height = 0;
+    bool dirty = true; // the buffer may hold light since the last render
+    LitRows lit;       // where it may
 };
 } // namespace tavo::brum::ui
