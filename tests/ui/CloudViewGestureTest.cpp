@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
 using tavo::test::CloudViewProbe;
 using tavo::test::CloudViewRig;
-using tavo::test::mouseEvent;
 using tavo::test::wheelNotch;
 using Zone = tavo::brum::ui::CloudView::Zone;
 namespace param = tavo::brum::param;
@@ -27,6 +27,14 @@ const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
 const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
 const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
 const juce::ModifierKeys ctrlLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+
+// A mouse event at `at`; `downAt` is where the press was (the drag offset is measured from it).
+juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = left,
+                             std::optional<juce::Point<float>> downAt = std::nullopt)
+{
+    const auto press = downAt.value_or (at);
+    return tavo::test::mouseEventAt (c, at, mods, press, 1, press != at);
+}
 
 struct Rig : CloudViewRig
 {
@@ -246,7 +254,7 @@ TEST (CloudViewMouse, MenuClicksLeaveThePictureAlone)
         EXPECT_FALSE (CloudViewProbe::dragging (rig.cloud));
         EXPECT_EQ (CloudViewProbe::hoverZone (rig.cloud), Zone::ground) << "the release leaves the hover alone";
 
-        rig.cloud.mouseDoubleClick (mouseEvent (rig.cloud, inStrands, mods, std::nullopt, 2));
+        tavo::test::secondClick (rig.cloud, inStrands, mods);
         EXPECT_LT (rig.plain (param::freeze), 0.5f) << "no HIELO";
     }
 }
@@ -254,11 +262,11 @@ TEST (CloudViewMouse, MenuClicksLeaveThePictureAlone)
 TEST (CloudViewMouse, DoubleClickTogglesHieloAsItsOwnStep)
 {
     Rig rig;
-    rig.cloud.mouseDoubleClick (mouseEvent (rig.cloud, inGround, left, std::nullopt, 2));
+    tavo::test::secondClick (rig.cloud, inGround, left);
     EXPECT_GT (rig.plain (param::freeze), 0.5f);
     EXPECT_EQ (rig.undoLabel(), "HIELO  ON");
 
-    rig.cloud.mouseDoubleClick (mouseEvent (rig.cloud, { 600.0f, 10.0f }, left, std::nullopt, 2));
+    rig.cloud.mouseDoubleClick (tavo::test::mouseEventAt (rig.cloud, { 600.0f, 10.0f }, left, { 600.0f, 10.0f }, 2));
     EXPECT_GT (rig.plain (param::freeze), 0.5f) << "outside the view nothing happens";
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/CloudViewRig.h"
+#include "tests/support/LookScope.h"
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,6 @@ namespace
 using tavo::brum::Skin;
 using tavo::test::CloudViewProbe;
 using tavo::test::CloudViewRig;
-
-// Chooses a skin for one test and puts NOCHE back after.
-struct SkinScope
-{
-    explicit SkinScope (Skin skin) { tavo::brum::currentSkin() = skin; }
-    ~SkinScope() { tavo::brum::currentSkin() = Skin::Noche; }
-};
 
 int distance (juce::Colour a, juce::Colour b)
 {
@@ -61,7 +55,7 @@ TEST (CloudViewPaint, BeforeTheFirstStepOnlyBackgroundAndMarks)
 {
     for (const auto& s : skins)
     {
-        SkinScope skin (s.skin);
+        tavo::test::LookScope look (s.skin);
         CloudViewRig rig;
         const auto image = rig.paint();
 
@@ -76,7 +70,7 @@ TEST (CloudViewPaint, LayersTakeTheSkinsColours)
 {
     for (const auto& s : skins)
     {
-        SkinScope skin (s.skin);
+        tavo::test::LookScope look (s.skin);
         CloudViewRig rig;
         rig.cloud.advance (0.033f);
         const auto image = rig.paint();
@@ -96,7 +90,7 @@ TEST (CloudViewPaint, StrikeInvertsThePicture)
 {
     for (const auto& s : skins)
     {
-        SkinScope skin (s.skin);
+        tavo::test::LookScope look (s.skin);
         CloudViewRig rig;
         rig.cloud.advance (0.033f);
         CloudViewProbe::strike (rig.cloud) = 1.0f;
@@ -112,7 +106,7 @@ TEST (CloudViewPaint, HieloBadgeFollowsTheEngine)
 {
     for (const auto& s : skins)
     {
-        SkinScope skin (s.skin);
+        tavo::test::LookScope look (s.skin);
         CloudViewRig rig;
         rig.cloud.advance (0.033f);
         const auto badgeArea = juce::Rectangle<int> (576 - 200, 9, 186, 20);
