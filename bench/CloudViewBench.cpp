@@ -12,6 +12,16 @@ void ensureJuce()
     static const juce::ScopedJuceInitialiser_GUI juce;
 }
 
+// A processor as the standalone builds it, its timer stopped.
+std::unique_ptr<TavoBrumProcessor> makeProcessor()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto processor = std::make_unique<TavoBrumProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->stopTimer();
+    return processor;
+}
+
 // The engine's view at full load (every line at full level, STORM, WIND,
 // LIGHT, THUNDER and RAIN lit, transients on the input) or in silence.
 tavo::brum::EngineView frameView (bool loud, int frame)
@@ -44,10 +54,7 @@ void cloudFrame (benchmark::State& state)
     const bool loud = state.range (0) != 0;
     const auto scale = (float) state.range (1) / 100.0f;
 
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<TavoBrumProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor->stopTimer();
+    const auto processor = makeProcessor();
 
     tavo::brum::ui::CloudView cloud (*processor);
     cloud.setSize (576, 262);
@@ -72,10 +79,7 @@ void cloudStep (benchmark::State& state)
 {
     ensureJuce();
     const bool loud = state.range (0) != 0;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<TavoBrumProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor->stopTimer();
+    const auto processor = makeProcessor();
 
     tavo::brum::ui::CloudView cloud (*processor);
     cloud.setSize (576, 262);
