@@ -125,6 +125,19 @@ TEST (LightBuffer, HorizonHidesTheRowsAtAndBelowIt)
         EXPECT_EQ (lit.count ({ 2, y }), 0u) << "a horizon of 0 hides the whole column";
 }
 
+TEST (LightBuffer, PolylineIsItsSegmentsScaled)
+{
+    const juce::Point<float> points[] { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 5.5f } };
+    LightBuffer joined, apart;
+    joined.begin (1.0f, 20, 12);
+    apart.begin (1.0f, 20, 12);
+    joined.canvas().polyline (points, 3, 2.0f, 0.3f, 0.2f, 0.1f);
+    apart.canvas().line (2.0f, 2.0f, 9.0f, 4.5f, 0.3f, 0.2f, 0.1f);
+    apart.canvas().line (9.0f, 4.5f, 6.0f, 11.0f, 0.3f, 0.2f, 0.1f);
+    EXPECT_EQ (joined.getPixels(), apart.getPixels());
+    EXPECT_FALSE (litPixels (joined).empty());
+}
+
 TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
 {
     struct Case { float scale; int expectedWidth, expectedHeight; float expectedScale; };

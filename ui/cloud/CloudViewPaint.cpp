@@ -201,16 +201,19 @@ void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
             continue;
         const auto amount = 0.85f * k * strand.brightness;
         const auto* points = strandPoints.data() + strand.first;
+        if (! strand.torn)
+        {
+            canvas.polyline (points, strand.count, s, fr * amount, fg * amount, fb * amount);
+            continue;
+        }
         for (int i = 1; i < strand.count; ++i)
         {
+            // A red-shifted and a cyan-shifted ghost either side of a tear, each
+            // segment's three lines in turn (the light adds up in that order).
             const auto p = points[i - 1] * s, q = points[i] * s;
             canvas.line (p.x, p.y, q.x, q.y, fr * amount, fg * amount, fb * amount);
-            if (strand.torn)
-            {
-                // A red-shifted and a cyan-shifted ghost either side of a tear.
-                canvas.line (p.x - spread, p.y, q.x - spread, q.y, 0.55f * k, 0.06f * k, 0.1f * k);
-                canvas.line (p.x + spread, p.y, q.x + spread, q.y, 0.06f * k, 0.5f * k, 0.6f * k);
-            }
+            canvas.line (p.x - spread, p.y, q.x - spread, q.y, 0.55f * k, 0.06f * k, 0.1f * k);
+            canvas.line (p.x + spread, p.y, q.x + spread, q.y, 0.06f * k, 0.5f * k, 0.6f * k);
         }
     }
 
@@ -257,11 +260,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
         const auto level = (0.3f + 0.7f * static_cast<float> (r) / 26.0f) * (0.4f * k + 0.6f);
         const auto count = static_cast<int> (row.size());
 
-        for (int i = 1; i < count; ++i)
-        {
-            const auto p = row[static_cast<size_t> (i - 1)] * s, q = row[static_cast<size_t> (i)] * s;
-            canvas.line (p.x, p.y, q.x, q.y, fr * level, fg * level, fb * level);
-        }
+        canvas.polyline (row.data(), count, s, fr * level, fg * level, fb * level);
 
         for (int i = 1; i < count; ++i)
         {

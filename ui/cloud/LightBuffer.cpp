@@ -151,6 +151,15 @@ void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, flo
         stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, light);
 }
 
+void Canvas::polyline (const juce::Point<float>* points, int count, float s, float r, float g, float b) const noexcept
+{
+    for (int i = 1; i < count; ++i)
+    {
+        const auto p = points[i - 1] * s, q = points[i] * s;
+        line (p.x, p.y, q.x, q.y, r, g, b);
+    }
+}
+
 float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight)
 {
     return begin (g.getInternalContext().getPhysicalPixelScaleFactor(), componentWidth, componentHeight);

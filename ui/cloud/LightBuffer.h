@@ -45,6 +45,9 @@ struct Canvas
     // as much light per unit of length as a straight line. Pixels outside the
     // buffer are skipped; a segment with a non-finite end draws nothing.
     void line (float x0, float y0, float x1, float y1, float r, float g, float b) const noexcept;
+
+    // A line between each pair of consecutive points, the points scaled by s.
+    void polyline (const juce::Point<float>* points, int count, float s, float r, float g, float b) const noexcept;
 };
 
 // Additive light at the display's physical resolution: lines that cross or lie
