@@ -8,6 +8,11 @@
 #include <atomic>
 #include <vector>
 
+namespace tavo::test
+{
+struct FerryProbe;
+}
+
 namespace tavo::vaiven
 {
 // How a parameter crosses between shores.
@@ -84,6 +89,10 @@ public:
 
     //==== members =============================================================
     std::vector<int> modes;                 // CarryMode per parameter, fixed
+
+private:
+    friend struct tavo::test::FerryProbe;
+
     int count = brum::numParams;
 
     juce::SpinLock lock;                    // guards pending, present, version
@@ -99,6 +108,7 @@ public:
     std::array<int, 2> engineCorner { 0, 1 };
     double tidePhase = 0.0;
 
+public:
     std::atomic<float> shownPosition { 0.0f };
     ShownPoint shownPad;
 

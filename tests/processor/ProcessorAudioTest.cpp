@@ -1,10 +1,13 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/Signals.h"
+#include "tests/support/ProcessorProbe.h"
 
 #include <cmath>
 #include <xmmintrin.h>
 #include <limits>
+
+using tavo::test::ProcessorProbe;
 
 namespace
 {
@@ -74,7 +77,7 @@ TEST_F (ProcessorFixture, PublishesWhatTheEngineWasGivenAndWhen)
     runBlock();
     EXPECT_NEAR (processor->heardValues[param::decay].load(), 12.5f, 1.0e-3f);
     EXPECT_NEAR (processor->heardValues[param::mix].load(), 0.75f, 1.0e-6f);
-    EXPECT_EQ (processor->values[param::decay], processor->heardValues[param::decay].load());
+    EXPECT_EQ (ProcessorProbe::values (*processor)[param::decay], processor->heardValues[param::decay].load());
     const auto now = juce::Time::getMillisecondCounter();
     EXPECT_LE (now - processor->heardTimeMs.load(), 1000u);
 }
