@@ -2,6 +2,7 @@
 
 #include "common/DataFolder.h"
 #include "common/Finite.h"
+#include "engine/ModuleGroups.h"
 #include "engine/ParamTable.h"
 #include "common/SafeXml.h"
 
@@ -41,11 +42,11 @@ const char* const stateVersion = "0.3.1";
 constexpr juce::uint32 xmlStateMagic = 0x21324356;
 constexpr int frameHeaderBytes = 8;
 
-// HIELO and the VAIVÉN, TEMPO and MIX LOCK rows stay with the knobs, so a
-// shore never stores them.
+// HIELO and VAIVÉN's rows (TEMPO and MIX LOCK among them) stay with the
+// knobs, so a shore never stores them.
 bool isStoredInShore (int index)
 {
-    return index != tavo::brum::param::freeze && index < tavo::brum::param::vaivenOn;
+    return index != tavo::brum::param::freeze && ! tavo::brum::isInModule (index, tavo::brum::Module::vaiven);
 }
 
 // The table row of a parameter ID, or -1.
