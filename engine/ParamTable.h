@@ -78,4 +78,7 @@ const juce::NormalisableRange<float>& getParamRange (int index);
 
 // Every row's default.
 const ParamValues& getDefaultValues();
+
+// The row whose id is exactly `id`, or -1.
+int findParamRow (const juce::String& id);
 } // namespace tavo::brum

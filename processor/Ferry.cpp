@@ -136,8 +136,8 @@ double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, doubl
     if (! tideOn)
         return 0.0;
     const double cycleBeats = std::max (tideBeats[(size_t) tideIndex], 0.25);
-    const bool followHost = clock.hostSync && clock.positionKnown && clock.isPlaying;
-    double phase = followHost ? clock.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats;
+    const bool followHost = clock.transport.hostSync && clock.positionKnown && clock.transport.isPlaying;
+    double phase = followHost ? clock.transport.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats;
     if (! std::isfinite (phase))
         phase = 0.0; // a host position of NaN or inf must not poison the point
     tidePhase = phase;
@@ -372,7 +372,7 @@ float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vecto
 
     takeShores();
 
-    double tempo = clock.bpm > 0.0 ? clock.bpm : 120.0;
+    double tempo = clock.transport.bpm > 0.0 ? clock.transport.bpm : 120.0;
     tempo = tempo < 20.0 ? 20.0 : std::min (tempo, 999.0);
     const double beats = clock.sampleRate > 0.0 ? clock.numSamples / clock.sampleRate * tempo / 60.0 : 0.0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParamTable.h"
+#include "engine/Transport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -51,13 +52,11 @@ public:
         std::atomic<float> y { 0.0f };
     };
 
-    // What the blend needs to know of the block's time.
+    // What the blend needs to know of the block's time: the engine's
+    // transport, whether the host gave a position, and the block's length.
     struct Clock
     {
-        double bpm = 120.0;
-        double ppqPosition = 0.0;
-        bool isPlaying = false;
-        bool hostSync = false;
+        brum::Transport transport;
         bool positionKnown = false;
         int numSamples = 0;
         double sampleRate = 44100.0;

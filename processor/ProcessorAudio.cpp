@@ -135,10 +135,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (values[param::vaivenOn] >= 0.5f)
     {
         tavo::vaiven::Ferry::Clock clock;
-        clock.bpm = transport.bpm;
-        clock.ppqPosition = transport.ppqPosition;
-        clock.isPlaying = transport.isPlaying;
-        clock.hostSync = transport.hostSync;
+        clock.transport = transport;
         clock.positionKnown = positionKnown;
         clock.numSamples = numSamples;
         clock.sampleRate = sampleRate;

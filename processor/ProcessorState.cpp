@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <locale>
-#include <map>
 #include <sstream>
 
 namespace
@@ -49,21 +48,6 @@ bool isStoredInShore (int index)
     return index != tavo::brum::param::freeze && ! tavo::brum::isInModule (index, tavo::brum::Module::vaiven);
 }
 
-// The table row of a parameter ID, or -1.
-int rowOfId (const juce::String& id)
-{
-    static const auto rows = []
-    {
-        std::map<juce::String, int> byId;
-        for (int i = 0; i < tavo::brum::numParams; ++i)
-            byId.emplace (tavo::brum::getParamSpec (i).id, i);
-        return byId;
-    }();
-
-    const auto found = rows.find (id);
-    return found == rows.end() ? -1 : found->second;
-}
-
 // Six significant digits in the C locale's general form (0.5, 7500, 12.3457,
 // 1e-05), so the text reads the same on every machine. The float is widened
 // first: the float nearest 0.3 is written "0.3" and reads back as itself.
@@ -94,7 +78,7 @@ ParamValues shoreValuesFromText (const juce::String& text)
 
     for (const auto& piece : juce::StringArray::fromTokens (text, " ", {}))
     {
-        const auto row = rowOfId (piece.upToFirstOccurrenceOf ("=", false, false));
+        const auto row = tavo::brum::findParamRow (piece.upToFirstOccurrenceOf ("=", false, false));
         if (row < 0)
             continue;
 
@@ -285,7 +269,7 @@ std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (cons
         if (! child->hasAttribute (idKey.toString()) || ! child->hasAttribute (valueKey.toString()))
             continue;
 
-        const auto row = rowOfId (child->getStringAttribute (idKey.toString()));
+        const auto row = tavo::brum::findParamRow (child->getStringAttribute (idKey.toString()));
         if (row >= 0)
             preset[(size_t) row] = tavo::finiteOr (child->getDoubleAttribute (valueKey.toString()),
                                                    tavo::brum::getParamSpec (row).def);

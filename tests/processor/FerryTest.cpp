@@ -334,7 +334,7 @@ TEST (Ferry, HandOffNeverTearsAShore)
 TEST (Ferry, CrossingGlidesAtTheTempoAndCutJumps)
 {
     Ferry::Clock clock;
-    clock.bpm = 120.0;
+    clock.transport.bpm = 120.0;
 
     Rig route;
     route.in[param::vaivenRoute] = 1.0f; // 3 stations: two hops
@@ -377,9 +377,9 @@ TEST (Ferry, CrossingGlidesAtTheTempoAndCutJumps)
 TEST (Ferry, TideShapesFollowAPlayingHost)
 {
     Ferry::Clock host;
-    host.hostSync = true;
+    host.transport.hostSync = true;
     host.positionKnown = true;
-    host.isPlaying = true;
+    host.transport.isPlaying = true;
 
     // TIDE RATE "1 BAR": f = ppq / 4 modulo 1.
     struct Case { const char* name; float shape; float route; double ppq; float expected; };
@@ -400,7 +400,7 @@ TEST (Ferry, TideShapesFollowAPlayingHost)
         rig.in[param::vaivenTideRate] = 2.0f;
         rig.in[param::vaivenTideShape] = c.shape;
         rig.in[param::vaivenRoute] = c.route;
-        host.ppqPosition = c.ppq;
+        host.transport.ppqPosition = c.ppq;
         rig.run (0.01, host);
         EXPECT_NEAR (FerryProbe::position (rig.ferry), c.expected, 1.0e-5f) << c.name;
     }
@@ -422,7 +422,7 @@ TEST (Ferry, TideShapesFollowAPlayingHost)
         rig.in[param::vaivenTide] = 1.0f;
         rig.in[param::vaivenTideRate] = 2.0f;
         rig.in[param::vaivenTideShape] = c.shape;
-        host.ppqPosition = c.ppq;
+        host.transport.ppqPosition = c.ppq;
         rig.run (0.01, host);
         EXPECT_NEAR (FerryProbe::pad (rig.ferry).x, c.x, 1.0e-5f) << c.name;
         EXPECT_NEAR (FerryProbe::pad (rig.ferry).y, c.y, 1.0e-5f) << c.name;
@@ -432,11 +432,11 @@ TEST (Ferry, TideShapesFollowAPlayingHost)
 TEST (Ferry, TideRunsOnItsOwnWithoutAPlayingHost)
 {
     Ferry::Clock clock;
-    clock.bpm = 120.0;
-    clock.hostSync = true;
+    clock.transport.bpm = 120.0;
+    clock.transport.hostSync = true;
     clock.positionKnown = true;
-    clock.isPlaying = false; // stopped: the host's position is not followed
-    clock.ppqPosition = 2.0;
+    clock.transport.isPlaying = false; // stopped: the host's position is not followed
+    clock.transport.ppqPosition = 2.0;
 
     Rig rig;
     rig.in[param::vaivenTide] = 1.0f;
@@ -455,8 +455,8 @@ TEST (Ferry, TideRunsOnItsOwnWithoutAPlayingHost)
     EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.5f, 1.0e-4f);
 
     // A non-finite host position never reaches the point.
-    clock.isPlaying = true;
-    clock.ppqPosition = std::numeric_limits<double>::quiet_NaN();
+    clock.transport.isPlaying = true;
+    clock.transport.ppqPosition = std::numeric_limits<double>::quiet_NaN();
     rig.run (0.01, clock);
     EXPECT_TRUE (std::isfinite (FerryProbe::position (rig.ferry)));
     EXPECT_TRUE (std::isfinite (rig.a[param::decay]));
@@ -479,7 +479,7 @@ TEST (Ferry, ParkingPutsThePointOnTheKnobs)
 
     // Switched on with a slow crossing: the glide starts from the parked point.
     Ferry::Clock clock;
-    clock.bpm = 120.0;
+    clock.transport.bpm = 120.0;
     rig.in[param::vaivenCrossing] = 8.0f; // 16 bars
     rig.in[param::vaivenPos] = 0.0f;
     rig.run (0.01, clock);
