@@ -22,8 +22,10 @@ struct ProcessorProbe;
 // The plug-in processor: host parameters built from the parameter table, two
 // engines on the audio thread, MIDI control, saved state and the undo history.
 // Its operations are split by concern: construction and host interface
-// (TavoBrumProcessor.cpp), the audio block (ProcessorAudio.cpp), and further
-// files beside them for VAIVÉN, MIDI, undo steps and saved state.
+// (TavoBrumProcessor.cpp), the host parameters (ProcessorLayout.cpp), the
+// audio block (ProcessorAudio.cpp), and further files beside them for VAIVÉN,
+// MIDI, undo steps and saved state. Pure pieces stand in their own units:
+// MidiInput, ShoreText and the MIDI map's target names.
 class TavoBrumProcessor : public juce::AudioProcessor,
                           public juce::Timer
 {
@@ -73,12 +75,6 @@ public:
     // (ignored). Keeps a pointer to the row, which must outlive it.
     static std::function<juce::String (float, int)> formatValue (const tavo::brum::ParamSpec& row);
 
-    // Whether one MIDI event passes the input filter: channel 0 is omni, and
-    // program changes are dropped while they are switched off.
-    static bool passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept;
-
-    // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
-    static constexpr int midiScratchBytes = 8192;
 
     // A MIDI target's display text.
     juce::String describeMidiTarget (int target) const;

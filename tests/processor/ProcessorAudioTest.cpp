@@ -1,3 +1,4 @@
+#include "processor/MidiInput.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/Signals.h"
@@ -102,7 +103,7 @@ TEST (ProcessorMidiFilter, ChannelAndProgramChangeSwitch)
         { {}, 0, true, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (TavoBrumProcessor::passesMidiFilter (c.bytes.data(), (int) c.bytes.size(), c.channel, c.programs),
+        EXPECT_EQ (tavo::passesMidiFilter (c.bytes.data(), (int) c.bytes.size(), c.channel, c.programs),
                    c.passes)
             << juce::String::toHexString (c.bytes.data(), (int) c.bytes.size()) << " channel " << c.channel;
 }
