@@ -63,7 +63,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& row)
                 id, row.name, static_cast<int> (row.min), static_cast<int> (row.max), static_cast<int> (row.def),
                 juce::AudioParameterIntAttributes().withLabel (row.unit));
         case ParamKind::Toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, row.name, row.def >= 0.5f);
+            return std::make_unique<juce::AudioParameterBool> (id, row.name, tavo::brum::isOn (row.def));
         case ParamKind::Choice:
             return std::make_unique<juce::AudioParameterChoice> (id, row.name, row.choices, static_cast<int> (row.def));
     }

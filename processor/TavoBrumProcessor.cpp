@@ -3,7 +3,6 @@
 #include "engine/FactoryPresets.h"
 #include "processor/MidiInput.h"
 
-
 TavoBrumProcessor::TavoBrumProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
