@@ -18,7 +18,7 @@ enum class Module : int
 struct ModuleGroup
 {
     Module module;
-    const char* key;     // the part key of RANDOM and RESET (UTF-8)
+    const char* key;     // UTF-8; the part key of RANDOM and RESET (VAIVÉN is a part of neither)
     const char* section; // the pad's target menu section; empty where the pad has no targets
     int first;           // first row
     int last;            // last row, included
