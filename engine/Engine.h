@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace tavo::test
+{
+struct EngineProbe;
+}
+
 namespace tavo::brum
 {
 // Length in beats of an ALTITUDE SYNC choice: "FREE" 0, "1/64" 0.0625 .. "1/2" 2.
@@ -29,8 +34,8 @@ double getGateBeats (int index, int numerator);
 // transport, and publishes a snapshot for the user interface. Everything is
 // allocated in prepare; process and reset allocate nothing.
 //
-// The state is public so that tests can reach it; only the processor and the
-// editor's view copy use it otherwise.
+// Outside code sees the lifecycle, the block and the view; the state shapes
+// stay public for the DSP helpers that work on them.
 class Engine
 {
 public:
@@ -116,6 +121,9 @@ public:
     // Copy of the view, taken under viewLock (message thread).
     EngineView readView();
 
+private:
+    friend struct tavo::test::EngineProbe;
+
     // Starts a drop in the given free slot.
     void spawnDrop (const ParamValues& values, int slot);
 
@@ -165,14 +173,17 @@ public:
     int spawnCount = 0;
     float drySmoothed = 1.0f;
     float wetSmoothed = 0.0f;
-    juce::SpinLock viewLock;
+
+public:
+    juce::SpinLock viewLock; // guards view
     EngineView view;
+
+private:
     float inputLevel = 0.0f;
     float outputLevel = 0.0f;
     float lightLevel = 0.0f;
     float thunderLevel = 0.0f;
 
-private:
     // Coefficients that depend on the sample rate only, made in prepare.
     struct Coefficients
     {

@@ -257,7 +257,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     // WIND and DRIFT.
     float driftAmount = 0.0f;
     b.windDepthShown = 0.0f;
-    if (on (p[windOn]))
+    if (isOn (p[windOn]))
     {
         const auto depth = p[windDepth];
         b.windDepth = static_cast<float> ((static_cast<double> (depth * depth) * 0.012 + 0.00015) * sr);
@@ -319,14 +319,14 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     meanEnergy /= numLines;
     meanLowEnergy /= numLines;
 
-    b.freezeOn = on (p[param::freeze]);
+    b.freezeOn = isOn (p[param::freeze]);
     const auto tankTarget = static_cast<float> (std::clamp (std::pow (5.0 / meanEnergy, 0.4), 0.12, 1.6));
     if (! b.freezeOn)
         tankGain += (tankTarget - tankGain) * (snap ? 1.0f : 0.25f);
     b.coldCoefficient = cornerCoefficient (std::min (static_cast<double> (p[cold]), 0.45 * sr), sr);
 
     // LIGHT.
-    const bool lightIsOn = on (p[lightOn]);
+    const bool lightIsOn = isOn (p[lightOn]);
     b.lightAmount = std::max (v.minimumShimmer, lightIsOn ? p[param::lightAmount] : 0.0f);
     b.lightRuns = b.lightAmount > 0.0001f;
     const auto pitchIndex = lightIsOn ? choiceIndex (p[lightPitch], 7) : 0;
@@ -343,7 +343,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     b.lightStep[1] = (1.0f - ratio2) / b.lightWindow;
 
     // RAIN.
-    b.rainOn = on (p[rainOn]);
+    b.rainOn = isOn (p[rainOn]);
     const auto rainDensityValue = p[rainDensity];
     b.spawnChance = b.rainOn ? rainDensityValue * rainDensityValue * 70.0f / srf : 0.0f;
     b.lookBack = static_cast<int> (2.4 * sr);
@@ -366,7 +366,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     }
 
     // STORM.
-    const bool stormIsOn = on (p[stormOn]);
+    const bool stormIsOn = isOn (p[stormOn]);
     b.drive = stormIsOn ? p[param::drive] : 0.0f;
     b.thunder = stormIsOn ? p[param::thunder] : 0.0f;
     b.boost = 1.0f + 3.0f * b.drive;
@@ -374,11 +374,11 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     b.wetCompensation = 1.0f / std::sqrt (b.boost);
 
     // SHAPE.
-    const bool shapeIsOn = on (p[shapeOn]);
+    const bool shapeIsOn = isOn (p[shapeOn]);
     b.bloom = shapeIsOn ? p[param::bloom] : 0.0f;
     b.duck = shapeIsOn ? p[param::duck] : 0.0f;
     b.swellCoefficient = b.bloom > 0.0f ? timeCoefficient (0.35 * std::max (static_cast<double> (b.bloom), 0.001), sr) : 1.0f;
-    b.gateWorks = shapeIsOn && on (p[gateOn]);
+    b.gateWorks = shapeIsOn && isOn (p[gateOn]);
     // Held well inside int whatever the host's time signature.
     const auto hold = b.beatLength * getGateBeats (choiceIndex (p[gateLength], 4), transport.numerator);
     b.gateHoldLength = static_cast<int> (std::min (hold, static_cast<double> (std::numeric_limits<int>::max() / 2)));
@@ -387,7 +387,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     // Mixer.
     const auto mixValue = p[mix];
     const auto wetGain = std::min (2.0f * mixValue, 1.0f);
-    const auto dryGain = on (p[dryOn]) ? std::min (2.0f * (1.0f - mixValue), 1.0f) : 0.0f;
+    const auto dryGain = isOn (p[dryOn]) ? std::min (2.0f * (1.0f - mixValue), 1.0f) : 0.0f;
     const auto outDb = p[output];
     const auto outGain = outDb > -100.0f ? std::pow (10.0f, outDb / 20.0f) : 0.0f;
     b.wetTarget = wetGain * outGain;

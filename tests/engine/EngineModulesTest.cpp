@@ -2,6 +2,7 @@
 #include "tests/engine/EngineTestValues.h"
 #include "tests/engine/TailMeasures.h"
 #include "engine/FactoryPresets.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+
+using tavo::test::EngineProbe;
 
 namespace tavo::brum
 {
@@ -168,14 +171,14 @@ TEST (EngineRain, DropsFollowSpreadAndPitchMode)
         render (*engine, values, test::makeNoise (2, seconds (1.0, sr), 0.3f), 512);
 
         // About 70 drops a second at full density.
-        EXPECT_GT (engine->spawnCount, 40);
-        EXPECT_LT (engine->spawnCount, 110);
+        EXPECT_GT (EngineProbe::spawnCount (*engine), 40);
+        EXPECT_LT (EngineProbe::spawnCount (*engine), 110);
 
         std::set<float> rates;
         bool panMoves = false;
         for (int s = 0; s < Engine::numSpawns; ++s)
         {
-            const auto& spawn = engine->spawns[s];
+            const auto& spawn = EngineProbe::spawns (*engine)[s];
             EXPECT_LE (std::abs (spawn.pan), c.spread + 1.0e-6f);
             panMoves = panMoves || std::abs (spawn.pan) > 0.05f * c.spread;
             rates.insert (spawn.rate);
@@ -202,7 +205,7 @@ TEST (EngineRain, DropsFollowSpreadAndPitchMode)
         const auto view = engine->readView();
         for (int d = 0; d < Engine::numDrops; ++d)
         {
-            const auto& drop = engine->drops[d];
+            const auto& drop = EngineProbe::drops (*engine)[d];
             EXPECT_NEAR (view.drops[d].pan, drop.gainR * drop.gainR - drop.gainL * drop.gainL, 1.0e-6f);
             EXPECT_LE (std::abs (view.drops[d].pan), c.spread + 1.0e-5f);
         }
@@ -217,20 +220,20 @@ TEST (EngineRain, DropsFinishAfterRainGoesOffAndStopFeedingTheCloud)
     values[param::rainDensity] = 1.0f;
     values[param::rainSize] = 250.0f;
     render (*engine, values, test::makeNoise (2, seconds (1.0, sr), 0.3f), 512);
-    const auto spawned = engine->spawnCount;
+    const auto spawned = EngineProbe::spawnCount (*engine);
 
     values[param::rainOn] = 0.0f;
     render (*engine, values, test::makeSilence (2, 512), 512);
-    EXPECT_EQ (engine->rainFeed, 0.0f);
+    EXPECT_EQ (EngineProbe::rainFeed (*engine), 0.0f);
     bool stillPlaying = false;
-    for (const auto& drop : engine->drops)
+    for (const auto& drop : EngineProbe::drops (*engine))
         stillPlaying = stillPlaying || drop.active;
     EXPECT_TRUE (stillPlaying);
 
     render (*engine, values, test::makeSilence (2, seconds (0.4, sr)), 512);
-    for (const auto& drop : engine->drops)
+    for (const auto& drop : EngineProbe::drops (*engine))
         EXPECT_FALSE (drop.active);
-    EXPECT_EQ (engine->spawnCount, spawned); // no new drops once RAIN is off
+    EXPECT_EQ (EngineProbe::spawnCount (*engine), spawned); // no new drops once RAIN is off
 }
 
 TEST (EngineRain, FeedNeverKeepsTheCloudAlive)
@@ -406,7 +409,7 @@ TEST (EngineShape, GateWithShapeOffDoesNothing)
     auto engine = std::make_unique<Engine>();
     const auto out = render (*engine, values, input, 512);
     EXPECT_GT (test::rms (out, 0, seconds (0.8, sr)), 0.01f);
-    EXPECT_FLOAT_EQ (engine->gateGain, 1.0f);
+    EXPECT_FLOAT_EQ (EngineProbe::gateGain (*engine), 1.0f);
 }
 
 TEST (EngineMixer, DryOnlyIsTheInputBitForBit)
@@ -505,27 +508,27 @@ TEST (EngineView, FollowsTheEngine)
     EXPECT_EQ (view.drive, values[param::drive]);
     EXPECT_EQ (view.windDepth, values[param::windDepth]);
     EXPECT_EQ (view.freeze, 1.0f);
-    EXPECT_EQ (view.size, engine->sizeSmoothed);
+    EXPECT_EQ (view.size, EngineProbe::sizeSmoothed (*engine));
     EXPECT_GT (view.size, 0.79f);
-    EXPECT_EQ (view.gate, engine->gateGain);
-    EXPECT_EQ (view.swell, engine->swell);
-    EXPECT_EQ (view.duck, engine->duckGain);
-    EXPECT_EQ (view.inputLevel, engine->inputLevel);
+    EXPECT_EQ (view.gate, EngineProbe::gateGain (*engine));
+    EXPECT_EQ (view.swell, EngineProbe::swell (*engine));
+    EXPECT_EQ (view.duck, EngineProbe::duckGain (*engine));
+    EXPECT_EQ (view.inputLevel, EngineProbe::inputLevel (*engine));
     EXPECT_GT (view.inputLevel, 0.1f);
-    EXPECT_EQ (view.spawnCount, engine->spawnCount);
+    EXPECT_EQ (view.spawnCount, EngineProbe::spawnCount (*engine));
     for (int k = 0; k < Engine::numLines; ++k)
     {
-        EXPECT_EQ (view.lineLevels[k], engine->lines[k].level);
+        EXPECT_EQ (view.lineLevels[k], EngineProbe::lines (*engine)[k].level);
         EXPECT_GT (view.lineLevels[k], 0.0f);
     }
     for (int d = 0; d < Engine::numDrops; ++d)
-        EXPECT_EQ (view.drops[d].active, engine->drops[d].active);
+        EXPECT_EQ (view.drops[d].active, EngineProbe::drops (*engine)[d].active);
 
     // Host timing reaches the view; STORM off shows no drive, and idle meters fall by half a block.
     values[param::stormOn] = 0.0f;
     values[param::lightOn] = 0.0f; // PLATE carries no shimmer of its own
-    const auto thunderBefore = engine->thunderLevel;
-    const auto lightBefore = engine->lightLevel;
+    const auto thunderBefore = EngineProbe::thunderLevel (*engine);
+    const auto lightBefore = EngineProbe::lightLevel (*engine);
     ASSERT_GT (thunderBefore, 0.0f);
     ASSERT_GT (lightBefore, 0.0f);
     Transport host;

@@ -1,8 +1,11 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/ProcessorProbe.h"
 
 #include <cmath>
 #include <limits>
+
+using tavo::test::ProcessorProbe;
 
 namespace
 {
@@ -221,17 +224,17 @@ TEST (ProcessorPreparation, BadRateAndEmptyBlockFallBack)
 {
     const auto processor = tavo::test::makeStandaloneProcessor();
     processor->prepareToPlay (0.0, 0);
-    EXPECT_EQ (processor->sampleRate, 44100.0);
-    EXPECT_EQ (processor->scratch.getNumChannels(), 2);
-    EXPECT_EQ (processor->scratch.getNumSamples(), 1);
+    EXPECT_EQ (ProcessorProbe::sampleRate (*processor), 44100.0);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumChannels(), 2);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 1);
 
     processor->prepareToPlay (std::nan (""), 256);
-    EXPECT_EQ (processor->sampleRate, 44100.0);
-    EXPECT_EQ (processor->scratch.getNumSamples(), 256);
+    EXPECT_EQ (ProcessorProbe::sampleRate (*processor), 44100.0);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 256);
 
     processor->prepareToPlay (96000.0, 128);
-    EXPECT_EQ (processor->sampleRate, 96000.0);
-    EXPECT_EQ (processor->scratch.getNumSamples(), 128);
+    EXPECT_EQ (ProcessorProbe::sampleRate (*processor), 96000.0);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 128);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 }
 
