@@ -5,6 +5,7 @@
 #include "processor/Ferry.h"
 #include "pad/Engine.h"
 #include "processor/MidiMap.h"
+#include "processor/MotionFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -173,6 +174,8 @@ public:
     juce::MidiBuffer midiScratch;
     std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
+    // Keeps the open undo step to one entry per moved property (see MotionFolder).
+    tavo::brum::MotionFolder motionFolder { apvts.state, undoManager };
 
 private:
     // Engine A in the buffer, engine B on a copy in scratch, then a linear
