@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pad/Drive.h"
+#include "pad/GestureLedger.h"
 #include "pad/Template.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -36,6 +37,9 @@ public:
         juce::File templatesFile;
         bool allowRandom = false;
         juce::String prefix { "pad" };
+        // Shared with the other writers of the same parameters; the engine
+        // keeps its own when none is given.
+        GestureLedger* gestures = nullptr;
     };
 
     Engine (juce::AudioProcessorValueTreeState& tree, Setup setupToUse);
@@ -88,6 +92,8 @@ public:
 
     juce::AudioProcessorValueTreeState& apvts;
     const Setup setup;
+    GestureLedger ownGestures;
+    GestureLedger& gestures;
     const std::array<juce::String, 4> axisIds;   // prefix + letter, made once
     std::array<juce::RangedAudioParameter*, 4> axes {};
     std::array<std::atomic<bool>, 4> axisMoved {};
@@ -115,6 +121,7 @@ public:
 
 private:
     float axisNow (int axis) const;
+    bool movedByUndoOrRedo() const;
     juce::RangedAudioParameter* targetParameter (int targetIndex) const;
     int targetIndexOf (const juce::Identifier& key) const;
     void writeTarget (int targetIndex, float normalised);

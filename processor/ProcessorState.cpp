@@ -11,6 +11,8 @@
 #include <locale>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -177,6 +179,20 @@ void dropNonFiniteParameterValues (juce::ValueTree& tree, juce::AudioProcessorVa
     }
 }
 
+// The stored plain value of every parameter that the state names.
+std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::ValueTree& tree,
+                                                                  juce::AudioProcessorValueTreeState& apvts)
+{
+    std::vector<std::pair<juce::String, float>> stored;
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty (idKey).toString();
+        if (child.hasProperty (valueKey) && apvts.getParameter (id) != nullptr)
+            stored.emplace_back (id, (float) child.getProperty (valueKey));
+    }
+    return stored;
+}
+
 // The XML text inside a state frame, or nothing when the frame is short, has
 // another magic or an empty length, or its text is no UTF-8 XML we accept.
 std::unique_ptr<juce::XmlElement> xmlFromStateFrame (const void* data, int sizeInBytes)
@@ -250,13 +266,27 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     midiThru.exchange ((bool) settings.getProperty (thruKey, false));
     midiOutChannel.exchange (juce::jlimit (1, 16, (int) settings.getProperty (outChannelKey, 1)));
 
+    // A program or action that MIDI queued before the restore would land after
+    // it and change what was just restored.
+    midiMap->pendingProgram.exchange (-1);
+    midiMap->pendingAction.exchange (-1);
+    randomRequested = false;
+
     presetName = tree.getProperty (presetNameKey, "INIT").toString();
     factoryIndex = juce::jlimit (0, juce::jmax (getNumPrograms(), 1) - 1, (int) tree.getProperty (factoryKey, 0));
 
     // The parameters follow their PARAM children, and the pad engine re-homes
     // on the redirected tree at its next tick.
     dropNonFiniteParameterValues (tree, apvts);
+    const auto stored = storedParameterValues (tree, apvts);
     apvts.replaceState (tree);
+    // The tree's flush on replacement takes whatever value each parameter
+    // reached; each is landed on the stored value itself where one reaches it.
+    for (const auto& [id, value] : stored)
+    {
+        apvts.state.getChildWithProperty (idKey, id).setProperty (valueKey, value, nullptr);
+        landing.settle (id);
+    }
     endRandomSession();
 
     if (links.isValid())
