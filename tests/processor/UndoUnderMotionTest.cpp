@@ -234,4 +234,47 @@ TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
     }
     EXPECT_FALSE (processor.undoManager.canRedo());
 }
+// Within one step: properties moved in turn, a pad setting that did not exist
+// before the step, and an action of the program's own in between. The step
+// keeps a handful of actions, and undo and redo put back exactly what was
+// there (a property added in the step is gone again after the undo).
+TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
+{
+    MotionRig rig;
+    auto& processor = rig.processor;
+    auto& pad = *processor.padEngine;
+    ASSERT_FALSE (pad.padTree().hasProperty ("hold"));
+    const auto before = rig.snapshot();
+
+    const auto move = [&] (int index, float normalised)
+    {
+        processor.params[(size_t) index]->setValueNotifyingHost (normalised);
+        rig.flush();
+    };
+    processor.undoManager.beginNewTransaction ("STEP");
+    for (int round = 0; round < 50; ++round)
+    {
+        move (param::decay, 0.01f * (float) round);
+        move (param::mix, 1.0f - 0.01f * (float) round);
+        pad.axes[0]->setValueNotifyingHost (0.3f + 0.001f * (float) round);
+        move (param::cold, 0.5f + 0.005f * (float) round);
+        if (round == 20)
+            pad.set ("hold", true);
+        if (round == 30)
+            processor.swapShoresInStep (shoreB());
+    }
+    const auto after = rig.snapshot();
+    EXPECT_LE (processor.undoManager.getNumActionsInCurrentTransaction(), 5);
+    EXPECT_EQ (rig.labels(), juce::StringArray ("STEP"));
+
+    ASSERT_TRUE (processor.undoManager.undo());
+    rig.flush();
+    EXPECT_EQ (rig.snapshot(), before);
+    EXPECT_FALSE (pad.padTree().hasProperty ("hold"));
+
+    ASSERT_TRUE (processor.undoManager.redo());
+    rig.flush();
+    EXPECT_EQ (rig.snapshot(), after);
+    EXPECT_FALSE (processor.undoManager.canRedo());
+}
 } // namespace
