@@ -294,6 +294,9 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     putShores (shoresFromTree (vaiven));
     undoManager.clearUndoHistory();
+    // Clearing keeps the name of the step open before; the next change would
+    // revive it as the first step of the restored history.
+    undoManager.beginNewTransaction();
 }
 
 juce::File TavoBrumProcessor::getUserPresetFolder()

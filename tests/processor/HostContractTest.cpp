@@ -347,4 +347,22 @@ TEST (HostContract, UndoOfPadMotionLeavesTheTargetsWhereUndoPutThem)
     EXPECT_EQ (size.getValue(), 0.9f);
     EXPECT_FALSE (processor.undoManager.canRedo());
 }
+// After a restore the history is empty: the next change opens a step of its
+// own, never one under the name of a step the restore threw away.
+TEST (HostContract, FirstChangeAfterARestoreIsNoLeftoverStep)
+{
+    HostRig rig;
+    auto& processor = rig.processor;
+    const auto blob = rig.save();
+    processor.undoManager.beginNewTransaction ("BEFORE THE RESTORE");
+    processor.params[param::decay]->setValueNotifyingHost (0.8f);
+    processor.apvts.copyState();
+    ASSERT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray ("BEFORE THE RESTORE"));
+
+    rig.restore (blob);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    processor.params[param::mix]->setValueNotifyingHost (0.2f);
+    processor.apvts.copyState();
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray (""));
+}
 } // namespace
