@@ -201,15 +201,17 @@ TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
     }
     boundaries.push_back (rig.snapshot());
 
-    std::cout << "[ history  ] units stored after 1 min " << units.front() << ", after 10 min " << units.back()
-              << "; heap in use after 1 min " << heap.front() / 1024 << " KiB, after 10 min " << heap.back() / 1024
-              << " KiB" << std::endl;
+    std::cout << "[ history  ] units stored after 1, 8 and 10 min: " << units[0] << ", " << units[7] << ", " << units[9]
+              << "; heap in use: " << heap[0] / 1024 << ", " << heap[7] / 1024 << ", " << heap[9] / 1024 << " KiB"
+              << std::endl;
 
     // Within the budget the manager keeps, and flat for the three minutes in
     // which nothing but motion happened (the last step opened at minute 7).
     EXPECT_LE (*std::max_element (units.begin(), units.end()), 30000);
     EXPECT_EQ (units[9], units[7]);
-    EXPECT_LT (heap[9], heap[7] + 64 * 1024);
+    // The allocator's per-thread caches count as in use and move by some tens
+    // of KiB; without folding the motion adds about 2.4 MiB a minute.
+    EXPECT_LT (heap[9], heap[7] + 256 * 1024);
 
     // A preset load after the motion is a step of its own too.
     processor.loadFactoryPreset (22);
