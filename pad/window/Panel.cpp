@@ -34,6 +34,7 @@ Panel::Panel (Engine& engineToShow, Style styleToUse, LearnHook learnHook, SayHo
     sizeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     sizeSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     sizeSlider.setRange (0.1, 1.0, 0.0);
+    sizeSlider.setWantsKeyboardFocus (false);
     sizeSlider.onValueChange = [this] { sizeChanged(); };
     sizeSlider.setTooltip ("DRIVE SIZE: how far the shape reaches from where the dot was");
     addAndMakeVisible (sizeSlider);
@@ -57,9 +58,11 @@ Panel::~Panel()
 
 void Panel::bindKeys()
 {
-    // No key toggles itself: the lit states come only from refresh.
+    // No key toggles itself: the lit states come only from refresh. No key
+    // takes the keyboard focus either, so Esc keeps reaching the window.
     auto add = [this] (juce::Button& key, std::function<void()> click, const juce::String& tip) {
         key.setClickingTogglesState (false);
+        key.setWantsKeyboardFocus (false);
         key.onClick = std::move (click);
         key.setTooltip (tip);
         addAndMakeVisible (key);
