@@ -1,17 +1,13 @@
 #include "pad/window/Panel.h"
 
+#include "ui/widgets/MenuClick.h"
+
 #include <cmath>
 
 namespace tavo::pad
 {
 namespace
 {
-// On Linux the popup flag is the right button only; a Ctrl-click opens menus too.
-bool isMenuClick (const juce::MouseEvent& event)
-{
-    return event.mods.isPopupMenu() || event.mods.isCtrlDown();
-}
-
 constexpr int margin = 8;   // the dot's travel stops this far inside the pad square
 } // namespace
 
@@ -24,7 +20,7 @@ void Panel::mouseDown (const juce::MouseEvent& event)
     if (engine.touching)
         return;
 
-    if (isMenuClick (event))
+    if (brum::ui::isMenuClick (event))
     {
         if (learn)
             learn ({ 0, 1, 2, 3 }, "THE PAD", this);
