@@ -23,6 +23,15 @@ void openTouch (PanelRig& rig)
     rig.tick();
     ASSERT_TRUE (rig.engine->gestureOpen);
 }
+
+// A pad in the mode, with a touch open; the template it shows.
+juce::String touchedPad (PanelRig& rig, bool corners)
+{
+    if (corners)
+        rig.engine->applyTemplate (test::skiesTemplate(), false);
+    openTouch (rig);
+    return rig.engine->templateName();
+}
 } // namespace
 
 TEST (PadWindowTargetMenu, ShowsTheSlotsHeaderLearnItemNothingAndTheSections)
@@ -110,10 +119,7 @@ TEST (PadWindowTargetMenu, AnswersWriteTheSlotOrAskToLearn)
     for (const auto& c : cases)
     {
         PanelRig rig;
-        if (c.corners)
-            rig.engine->applyTemplate (test::skiesTemplate(), false);
-        const auto templateBefore = rig.engine->templateName();
-        openTouch (rig);
+        const auto templateBefore = touchedPad (rig, c.corners);
 
         rig.panel->targetMenuAnswer (2) (c.result);
 
@@ -219,10 +225,7 @@ TEST (PadWindowKeys, EachKeyWritesItsSettingAndEndsTheTouchOnlyWhereItMust)
     for (const auto& c : cases)
     {
         PanelRig rig;
-        if (c.corners)
-            rig.engine->applyTemplate (test::skiesTemplate(), false);
-        const auto templateBefore = rig.engine->templateName();
-        openTouch (rig);
+        const auto templateBefore = touchedPad (rig, c.corners);
 
         c.key (*rig.panel).onClick();
 

@@ -78,9 +78,7 @@ TEST (PadWindowPaint, TheDotIsInkAndTurnsAccentWhileTheHandHoldsIt)
 {
     for (const auto& skin : skins())
     {
-        PanelRig::Options options;
-        options.style = skin.style;
-        PanelRig rig (options);
+        PanelRig rig (PanelRig::Options::styled (skin.style));
         const auto dot = padPoint (0.5f, 0.5f).toInt();
 
         auto image = rig.render();
@@ -98,9 +96,7 @@ TEST (PadWindowPaint, WithThePadOffAVeilAndItsWordsCoverThePad)
 {
     for (const auto& skin : skins())
     {
-        PanelRig::Options options;
-        options.style = skin.style;
-        PanelRig rig (options);
+        PanelRig rig (PanelRig::Options::styled (skin.style));
         placeDot (rig, 0.2f, 0.2f);
 
         const juce::Point<int> blank (260, 135);   // plain field: no grid, label, dot or readout
@@ -129,9 +125,7 @@ TEST (PadWindowPaint, CornerLinesWeighTheDotsNearnessAndReplaceTheCrosshair)
 {
     for (const auto& skin : skins())
     {
-        PanelRig::Options options;
-        options.style = skin.style;
-        PanelRig rig (options);
+        PanelRig rig (PanelRig::Options::styled (skin.style));
         placeDot (rig, 0.2f, 0.8f);
         const auto dot = padPoint (0.2f, 0.8f);
         const auto field = skin.style.field, accent = skin.style.accent;

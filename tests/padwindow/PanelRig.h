@@ -83,6 +83,13 @@ struct PanelRig
         bool sections = true;
         int numTargets = -1;   // all of them
         pad::Style style {};
+
+        static Options styled (pad::Style look)
+        {
+            Options options;
+            options.style = std::move (look);
+            return options;
+        }
     };
 
     struct Learned
