@@ -273,3 +273,30 @@ TEST (PadWindowInput, TheTrailRecordsMovesOnlyAndFadesIn25Ticks)
     EXPECT_FLOAT_EQ (PanelProbe::trail (panel)[1].x, 0.7f);
     EXPECT_FLOAT_EQ (PanelProbe::trail (panel)[1].y, 0.5f);
 }
+
+// A parameter tree without the axis parameters: the hand, the wheel, RESET
+// and the painting skip every axis, and a touch still ends cleanly.
+TEST (PadWindowInput, WithoutAxisParametersTheHandTouchesNoParameter)
+{
+    PanelRig::Options options;
+    options.prefix = "none";
+    PanelRig rig (options);
+    ASSERT_EQ (rig.engine->axes[0], nullptr);
+    ParameterWatch watch (rig.processor);
+
+    rig.press (padPoint (0.9f, 0.9f));
+    EXPECT_TRUE (rig.engine->touching);
+    rig.drag (padPoint (0.1f, 0.1f));
+    rig.wheel (padPoint (0.1f, 0.1f), 0.0f, 0.5f);
+    rig.render();
+    rig.release (padPoint (0.1f, 0.1f));
+    PanelProbe::resetKey (*rig.panel).onClick();
+    rig.panel->timerCallback();
+
+    EXPECT_FALSE (rig.engine->touching);
+    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_EQ (watch.openGestures(), 0);
+    for (int a = 0; a < 4; ++a)
+        EXPECT_EQ (watch.of (firstAxisIndex + a).writes, 0) << a;
+    EXPECT_EQ (PanelProbe::trail (*rig.panel)[0].x, 0.0f);
+}

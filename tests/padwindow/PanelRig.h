@@ -82,6 +82,7 @@ struct PanelRig
         bool allowRandom = true;
         bool sections = true;
         int numTargets = -1;   // all of them
+        juce::String prefix { "pad" };   // another finds no axis parameters
         pad::Style style {};
 
         static Options styled (pad::Style look)
@@ -112,6 +113,7 @@ struct PanelRig
         setup.templates = { cloudTemplate(), skiesTemplate() };
         setup.templatesFile = folder.templatesFile();
         setup.allowRandom = options.allowRandom;
+        setup.prefix = options.prefix;
         engine = std::make_unique<pad::Engine> (processor.apvts, std::move (setup));
         engine->stopTimer();
         open (options.style);
