@@ -40,12 +40,6 @@ std::vector<Skin> skins()
     };
 }
 
-int distance (Colour a, Colour b)
-{
-    return std::max ({ std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                       std::abs ((int) a.getBlue() - (int) b.getBlue()) });
-}
-
 // An opaque colour over another at an alpha, as the painter composes it.
 Colour over (Colour under, Colour top, float alpha)
 {
@@ -53,8 +47,8 @@ Colour over (Colour under, Colour top, float alpha)
 }
 
 #define EXPECT_COLOUR_NEAR(actual, expected, tolerance) \
-    EXPECT_LE (distance ((actual), (expected)), (tolerance)) << (actual).toDisplayString (true) << " vs " \
-                                                             << (expected).toDisplayString (true)
+    EXPECT_TRUE (test::colourNear ((actual), (expected), (tolerance))) << test::describe (actual) << " vs " \
+                                                                       << test::describe (expected)
 
 // Pixels of a region that are brighter than a threshold: where text was drawn.
 int brightPixels (const juce::Image& image, juce::Rectangle<int> area, float threshold)
@@ -146,8 +140,12 @@ TEST (PadWindowPaint, CornerLinesWeighTheDotsNearnessAndReplaceTheCrosshair)
         const auto wWeight = 0.8f * 0.8f, zWeight = 0.2f * 0.2f;
         EXPECT_COLOUR_NEAR (image.getPixelAt ((int) onW.x, (int) onW.y), over (field, accent, 0.08f + 0.6f * wWeight), 12)
             << skin.name;
-        EXPECT_LE (distance (image.getPixelAt ((int) onZ.x, (int) onZ.y), field),
-                   (int) std::ceil ((0.08f + 0.6f * zWeight) * (float) distance (accent, field)) + 2)
+        // At most its alpha of the way from the field to the accent.
+        const auto spread = std::max ({ std::abs (accent.getRed() - field.getRed()),
+                                        std::abs (accent.getGreen() - field.getGreen()),
+                                        std::abs (accent.getBlue() - field.getBlue()) });
+        EXPECT_COLOUR_NEAR (image.getPixelAt ((int) onZ.x, (int) onZ.y), field,
+                            (int) std::ceil ((0.08f + 0.6f * zWeight) * (float) spread) + 2)
             << skin.name;
         EXPECT_COLOUR_NEAR (image.getPixelAt (onCrosshair.x, onCrosshair.y), field, 2) << skin.name;
     }

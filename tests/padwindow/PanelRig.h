@@ -2,7 +2,9 @@
 
 #include "pad/window/Panel.h"
 #include "tests/pad/PadRig.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/PanelProbe.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -152,11 +154,7 @@ struct PanelRig
     //==========================================================================
     juce::MouseEvent mouse (juce::Point<float> at, juce::ModifierKeys mods) const
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, panel.get(), panel.get(), now, at, now, 1, false };
+        return mouseEventAt (*panel, at, mods, at);
     }
 
     static juce::ModifierKeys left (int extra = 0) { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extra); }
@@ -178,14 +176,8 @@ struct PanelRig
     juce::var pad (const juce::String& key) { return engine->padTree().getProperty (key); }
     void tick (double afterMs = 16.0) { engine->tick (clock.advance (afterMs)); }
 
-    // The whole window painted into an image.
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true);
-        juce::Graphics g (image);
-        panel->paintEntireComponent (g, true);
-        return image;
-    }
+    // The whole window painted over black.
+    juce::Image render() { return snapshot (*panel, juce::Colours::black); }
 
     ScratchFolder folder;
     ParamTreeProcessor processor;
