@@ -135,6 +135,7 @@ TEST (PadWindowTargetMenu, AnswersWriteTheSlotOrAskToLearn)
             EXPECT_EQ (rig.learned[0].label, "PAD Z");
             EXPECT_EQ (rig.learned[0].component, &PanelProbe::targetKey (*rig.panel, 2));
         }
+        rig.engine->endTouch();   // no parameter goes with a gesture open
     }
 }
 
@@ -234,6 +235,7 @@ TEST (PadWindowKeys, EachKeyWritesItsSettingAndEndsTheTouchOnlyWhereItMust)
         EXPECT_EQ (rig.engine->templateName(), c.clears ? juce::String() : templateBefore) << c.what;
         EXPECT_TRUE (rig.said.isEmpty()) << c.what;
         EXPECT_EQ (rig.closeRequests, 0) << c.what;
+        rig.engine->endTouch();   // no parameter goes with a gesture open
     }
 }
 
