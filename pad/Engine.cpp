@@ -167,7 +167,8 @@ juce::String Engine::valueText (int targetIndex, float normalised) const
 
     const auto text = parameter->getText (normalised, 12).trim();
     const auto unit = parameter->getLabel().trim();
-    if (unit.isEmpty() || text.endsWithIgnoreCase (unit))
+    // A unit may stand before the number too (GROUND reads "x 1.10").
+    if (unit.isEmpty() || text.endsWithIgnoreCase (unit) || text.startsWithIgnoreCase (unit))
         return text;
     return text + " " + unit;
 }
