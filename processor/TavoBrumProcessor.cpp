@@ -169,12 +169,6 @@ bool TavoBrumProcessor::acceptsMidi() const { return true; }
 bool TavoBrumProcessor::producesMidi() const { return false; }
 bool TavoBrumProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* TavoBrumProcessor::createEditor()
-{
-    // Stands in until the product's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool TavoBrumProcessor::hasEditor() const { return true; }
 
 int TavoBrumProcessor::getNumPrograms()

@@ -35,7 +35,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
-    juce::AudioProcessorEditor* createEditor() override;
+    juce::AudioProcessorEditor* createEditor() override; // with the window, in editor/CreateEditor.cpp
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
