@@ -220,6 +220,7 @@ private:
     tavo::brum::ParamValues gestureStart {};
     int gestureId = 0;
     juce::ComboBox* gestureBox = nullptr; // the box the current gesture began on, if any
+    bool focusTaken = false;              // keyboard focus asked for once, when first showing
     juce::String status;
     juce::uint32 statusTime = 0;
     tavo::brum::EngineView view;

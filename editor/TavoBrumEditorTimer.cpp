@@ -17,6 +17,14 @@ void repaintWithin (juce::Component& c, juce::Rectangle<int> r)
 
 void TavoBrumEditor::timerCallback()
 {
+    // Nothing gives a new window focus: without it Esc and the undo keys
+    // would need a click first.
+    if (! focusTaken && isShowing())
+    {
+        focusTaken = true;
+        grabKeyboardFocus();
+    }
+
     presetKey.setButtonText (proc.presetName);
 
     if (randomDock != nullptr)

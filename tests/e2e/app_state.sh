@@ -47,29 +47,12 @@ trap 'exit 1' INT TERM
 cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 \
     || fail "could not build the window closer"
 
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK server did not start"
-
-# A display of our own, on the first number whose server comes up.
-display=""
-for n in $(seq 140 200); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    if wait_for 100 test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
-        display=":$n"
-        break
-    fi
-    stop_pid "$xvfb_pid" 10
-    xvfb_pid=""
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY="$display"
+start_jack
+start_display
 # Without a window manager the close request's atoms exist only once someone
 # makes them, and the application looks them up as it starts.
 "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
-log "JACK server $server and display $display are up"
+log "JACK server $server and display $DISPLAY are up"
 
 #---- the application, with its shell settings in a private home ---------------
 home="$work/home"
@@ -90,18 +73,7 @@ run_and_quit() {
     kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
     # A loaded machine may be slow to quit: the request is repeated while the
     # application is still there (a second request only saves once more).
-    gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-    local tries=0
-    until gone; do
-        [ "$tries" -lt 8 ] || fail "the application did not quit after the close request ($run run)"
-        "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
-        tries=$((tries + 1))
-        wait_for 50 gone
-    done
-    wait "$app_pid" 2>/dev/null
-    local status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "the application quit with status $status ($run run)"
+    quit_through_window "$run"
     log "$run run: started, quit through its window"
 }
 

@@ -54,3 +54,46 @@ write_shell_settings() {
 </PROPERTIES>
 EOF
 }
+
+# Starts a JACK dummy server named $server (48 kHz, 256 frames); sets jackd_pid.
+start_jack() {
+    jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK server did not start"
+}
+
+# Starts an Xvfb display of our own, on the first number whose server comes
+# up, and exports DISPLAY; sets xvfb_pid.
+start_display() {
+    local display=""
+    for n in $(seq 140 200); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        if wait_for 100 test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
+            display=":$n"
+            break
+        fi
+        stop_pid "$xvfb_pid" 10
+        xvfb_pid=""
+    done
+    [ -n "$display" ] || fail "Xvfb did not start"
+    export DISPLAY="$display"
+}
+
+# Asks the application's window to close, as a window manager would, until
+# the process $app_pid has gone; $1 names the run in failures.
+quit_through_window() {
+    local run="$1" tries=0
+    gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+    until gone; do
+        [ "$tries" -lt 8 ] || fail "the application did not quit after the close request ($run run)"
+        "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        tries=$((tries + 1))
+        wait_for 50 gone
+    done
+    wait "$app_pid" 2>/dev/null
+    local status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the application quit with status $status ($run run)"
+}
