@@ -1,6 +1,7 @@
 #include "tests/support/EditorFixture.h"
 
 #include "ui/stepnames/HistoryPanel.h"
+#include "ui/widgets/MenuClick.h"
 
 namespace tavo::test
 {
@@ -129,6 +130,49 @@ TEST_F (Gesture, PendingHostMoveStaysOutOfTheUsersStep)
     processor->undoManager.undo();
     EXPECT_NEAR (plain (10), 3.0f, 1e-3f);
     EXPECT_NEAR (plain (4), tavo::brum::getParamSpec (4).def, 1e-3f);
+}
+
+// Which presses begin a step: a menu click on a control that carries a MIDI
+// target opens its menu instead and leaves the control as it was; the VAIVÉN
+// strip names its own steps; anything else begins one.
+TEST_F (Gesture, WhichPressesBeginAStep)
+{
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
+    auto members = TavoBrumEditorProbe::members (*editor);
+    struct Case
+    {
+        const char* what;
+        juce::Component* target;
+        juce::ModifierKeys mods;
+        bool begins;
+    };
+    const std::vector<Case> cases {
+        { "right-click on a knob", &slider (4), right, false },
+        { "ctrl-click on a switch", &control (8), ctrl, false },
+        { "right-click on RANDOM", members.at ("randomKey"), right, false },
+        { "right-click on SAVE (no target)", members.at ("saveKey"), right, true },
+        { "right-click on the cloud view", members.at ("cloudView"), right, true },
+        { "click on the VAIVÉN strip", members.at ("vaivenStrip"), {}, false },
+        { "click on a knob", &slider (4), {}, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int before = TavoBrumEditorProbe::gestureId (*editor);
+        // The control sees a menu click first, in the framework's order, and
+        // must stay as it was.
+        const bool menuClick = tavo::brum::ui::isMenuClick (c.mods);
+        if (menuClick)
+            c.target->mouseDown (mouseOn (*c.target, c.mods));
+        press (*c.target, c.mods);
+        if (menuClick)
+            c.target->mouseUp (mouseOn (*c.target, c.mods));
+        release (*c.target, c.mods);
+        EXPECT_EQ (TavoBrumEditorProbe::gestureId (*editor), before + (c.begins ? 1 : 0));
+    }
+    EXPECT_NEAR (plain (4), tavo::brum::getParamSpec (4).def, 1e-4f);
+    EXPECT_LT (plain (8), 0.5f);
 }
 
 // A step a program action named keeps its name.

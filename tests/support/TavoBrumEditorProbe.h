@@ -19,6 +19,7 @@ struct TavoBrumEditorProbe
     static juce::uint32& statusTime (E& e) { return e.statusTime; }
     static juce::String& hint (E& e) { return e.hint; }
     static bool padLayout (E& e) { return e.padLayout; }
+    static int gestureId (E& e) { return e.gestureId; }
     static tavo::brum::EngineView& view (E& e) { return e.view; }
     static const std::array<juce::Rectangle<int>, 8>& moduleAreas (E& e) { return e.moduleAreas; }
     static const auto& captions (E& e) { return e.captions; }
