@@ -1,7 +1,8 @@
+#include "editor/CreateEditor.h"
+
 #include "editor/TavoBrumEditor.h"
 
-// Defined with the window so that the processor's layer never includes it.
-juce::AudioProcessorEditor* TavoBrumProcessor::createEditor()
+juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor)
 {
-    return new TavoBrumEditor (*this);
+    return new TavoBrumEditor (processor);
 }

@@ -3,8 +3,8 @@
 // Stand-ins for window components that are built elsewhere and do not exist
 // yet: each has only the members the editor touches, does nothing and paints
 // nothing. TavoBrumEditor names them through its aliases (CloudView,
-// VaivenStrip, RandomDock, NameSpot, ThanksPage, PadPanel); swapping in a real
-// class is a change of one alias and one include.
+// RandomDock, PadPanel); swapping in a real class is a change of one alias and
+// one include.
 
 #include "engine/EngineView.h"
 
@@ -32,16 +32,6 @@ public:
     juce::uint32 lastTickMs = 0;
 };
 
-// Stands in for tavo::brum::ui::VaivenStrip.
-class VaivenStrip : public juce::Component
-{
-public:
-    explicit VaivenStrip (TavoBrumProcessor& owner) : processor (owner) {}
-
-    TavoBrumProcessor& processor;
-    std::function<void (const juce::String&)> say;
-};
-
 // Stands in for tavo::brum::ui::RandomDock.
 class RandomDock : public juce::Component
 {
@@ -51,26 +41,6 @@ public:
 
     std::vector<juce::Component*> chips;
     std::vector<juce::Component*> quicks;
-};
-
-// Stands in for tavo::thanks::NameSpot.
-class NameSpot : public juce::Component
-{
-public:
-    std::function<void()> onClick;
-};
-
-// Stands in for tavo::thanks::Page.
-class ThanksPage : public juce::Component
-{
-public:
-    explicit ThanksPage (const juce::String& productName) : product (productName) {}
-
-    // Shows nothing yet: the page's content is built elsewhere.
-    void showOver (juce::Component&) {}
-
-    std::function<void()> onClose;
-    juce::String product;
 };
 
 // Stands in for tavo::pad::Panel.

@@ -1,6 +1,7 @@
 #include "editor/TavoBrumEditor.h"
 
 #include "common/Utf8.h"
+#include "ui/midi/MidiMenus.h"
 
 TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
     : juce::AudioProcessorEditor (owner), proc (owner)
@@ -17,6 +18,10 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
     thanksSpot.onClick = [this] { thanksPage.showOver (content); };
 
     buildKeys();
+    openMidiMenu = [this] (int target, juce::Component& attachTo)
+    {
+        tavo::brum::ui::showMidiMenu (proc, target, &attachTo, sayLater());
+    };
 
     settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
     tavo::brum::currentSkin() = settings->getIntValue ("skin", 1) != 0 ? tavo::brum::Skin::Noche

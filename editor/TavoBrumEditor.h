@@ -8,6 +8,9 @@
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Palette.h"
 #include "ui/stepnames/HistoryPanel.h"
+#include "ui/thanks/NameSpot.h"
+#include "ui/thanks/Page.h"
+#include "ui/vaiven/VaivenStrip.h"
 #include "ui/widgets/IconKey.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/widgets/SkinButton.h"
@@ -89,11 +92,11 @@ public:
 
     // Components built elsewhere; stand-ins until they exist (editor/Placeholders.h).
     using CloudView = tavo::placeholder::CloudView;     // tavo::brum::ui::CloudView
-    using VaivenStrip = tavo::placeholder::VaivenStrip; // tavo::brum::ui::VaivenStrip
     using RandomDock = tavo::placeholder::RandomDock;   // tavo::brum::ui::RandomDock
-    using NameSpot = tavo::placeholder::NameSpot;       // tavo::thanks::NameSpot
-    using ThanksPage = tavo::placeholder::ThanksPage;   // tavo::thanks::Page
     using PadPanel = tavo::placeholder::PadPanel;       // tavo::pad::Panel
+    using VaivenStrip = tavo::brum::ui::VaivenStrip;
+    using NameSpot = tavo::thanks::NameSpot;
+    using ThanksPage = tavo::thanks::Page;
 
 private:
     friend struct tavo::test::TavoBrumEditorProbe;
@@ -142,9 +145,10 @@ private:
     juce::String gestureLabel (const tavo::brum::ParamValues& before, const tavo::brum::ParamValues& after);
     void choiceChanged (juce::ComboBox& box);
 
-    // Placeholders for menus built elsewhere: the MIDI-learn menu of one
-    // target and a module's menu.
-    void showMidiMenu (int target, juce::Component& attachTo);
+    // A writer of the status line that does nothing once the editor is gone,
+    // for callbacks that may outlive it (menus, hooks).
+    std::function<void (const juce::String&)> sayLater();
+    // Not built yet: a module's menu.
     void showModuleMenu (int zone);
 
     // Current plain values of the 52 parameters.
@@ -221,6 +225,9 @@ private:
     int gestureId = 0;
     juce::ComboBox* gestureBox = nullptr; // the box the current gesture began on, if any
     bool focusTaken = false;              // keyboard focus asked for once, when first showing
+    // Opens the MIDI-learn menu of a target at a component; tests put a
+    // recorder in its place, since a menu cannot be shown without a desktop.
+    std::function<void (int target, juce::Component& attachTo)> openMidiMenu;
     juce::String status;
     juce::uint32 statusTime = 0;
     tavo::brum::EngineView view;

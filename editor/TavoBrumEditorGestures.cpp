@@ -40,7 +40,7 @@ void TavoBrumEditor::mouseDown (const juce::MouseEvent& e)
                 const int target = (int) p->getProperties()["midiTarget"];
                 if (target >= 0)
                 {
-                    showMidiMenu (target, *c);
+                    openMidiMenu (target, *c);
                     return;
                 }
                 break;

@@ -198,8 +198,10 @@ void TavoBrumEditor::layoutContent()
         historyPanel->setBounds (historyBox);
     if (padPanel != nullptr)
         padPanel->setBounds (padPanelBox);
-    for (juce::Component* panel : { (juce::Component*) randomDock.get(), (juce::Component*) resetPanel.get(),
-                                    (juce::Component*) historyPanel.get(), (juce::Component*) padPanel.get() })
-        if (panel != nullptr && pad)
-            panel->toFront (false);
+    if (pad)
+        for (juce::Component* panel : { (juce::Component*) randomDock.get(), (juce::Component*) resetPanel.get(),
+                                        (juce::Component*) historyPanel.get(), (juce::Component*) padPanel.get(),
+                                        (juce::Component*) &thanksPage })
+            if (panel != nullptr && panel->isVisible() && panel->getParentComponent() == &content)
+                panel->toFront (false);
 }

@@ -13,6 +13,15 @@ void TavoBrumEditor::say (const juce::String& text)
     content.repaint (statusStrip);
 }
 
+std::function<void (const juce::String&)> TavoBrumEditor::sayLater()
+{
+    return [safe = juce::Component::SafePointer<TavoBrumEditor> (this)] (const juce::String& text)
+    {
+        if (safe != nullptr)
+            safe->say (text);
+    };
+}
+
 // Reports clear themselves a little after five seconds, except the one that
 // asks for a controller while a MIDI learn waits.
 void TavoBrumEditor::clearStaleStatus()

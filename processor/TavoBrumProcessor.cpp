@@ -169,7 +169,12 @@ bool TavoBrumProcessor::acceptsMidi() const { return true; }
 bool TavoBrumProcessor::producesMidi() const { return false; }
 bool TavoBrumProcessor::isMidiEffect() const { return false; }
 
-bool TavoBrumProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* TavoBrumProcessor::createEditor()
+{
+    return editorMaker != nullptr ? editorMaker (*this) : nullptr;
+}
+
+bool TavoBrumProcessor::hasEditor() const { return editorMaker != nullptr; }
 
 int TavoBrumProcessor::getNumPrograms()
 {

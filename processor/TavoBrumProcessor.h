@@ -35,7 +35,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
-    juce::AudioProcessorEditor* createEditor() override; // with the window, in editor/CreateEditor.cpp
+    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -46,6 +46,12 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void timerCallback() override;
+
+    // The window is built by the editor layer, which this layer never
+    // includes: the application installs its maker (editor/CreateEditor.h)
+    // before it makes the processor. Without one there is no window.
+    using EditorMaker = juce::AudioProcessorEditor* (*) (TavoBrumProcessor&);
+    static inline EditorMaker editorMaker = nullptr;
 
     // The 56 host parameters: the 52 table rows in order, then the pad axes X, Y, Z, W.
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();

@@ -5,9 +5,9 @@
 # under "filterState" in "~/.config/TAVO BRUM.settings". The saved state is then
 # changed (preset name, DECAY, MIDI channel, a shore), the application is
 # started and quit again, and what it saved the second time must carry the
-# changes: it restored them at start-up and saved them on quit. JUCE's shell
-# saves the state only on a close request (and on a quit asked for by the
-# system), not on SIGTERM or SIGINT, so the window is asked to close.
+# changes: it restored them at start-up and saved them on quit. The first run
+# quits through its window, the second on SIGTERM and the third on SIGINT
+# (Ctrl+C in a terminal): each must save as closing the window does.
 #
 #   tests/e2e/app_state.sh "/path/to/TAVO BRUM" /path/to/standalone_state
 #
@@ -47,12 +47,29 @@ trap 'exit 1' INT TERM
 cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 \
     || fail "could not build the window closer"
 
-start_jack
-start_display
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK server did not start"
+
+# A display of our own, on the first number whose server comes up.
+display=""
+for n in $(seq 140 200); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if wait_for 100 test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
+        display=":$n"
+        break
+    fi
+    stop_pid "$xvfb_pid" 10
+    xvfb_pid=""
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY="$display"
 # Without a window manager the close request's atoms exist only once someone
 # makes them, and the application looks them up as it starts.
 "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
-log "JACK server $server and display $DISPLAY are up"
+log "JACK server $server and display $display are up"
 
 #---- the application, with its shell settings in a private home ---------------
 home="$work/home"
@@ -60,10 +77,11 @@ settings="$home/.config/TAVO BRUM.settings"
 mkdir -p "$home/.config"
 write_shell_settings "$settings" 1
 
-# Starts the application, lets it run a moment, quits it through its window
-# and waits until it has gone; $1 names the run in the logs.
+# Starts the application, lets it run a moment, quits it and waits until it
+# has gone; $1 names the run in the logs, $2 is how it is asked to quit:
+# "window" (a close request to its window), "TERM" or "INT" (a signal).
 run_and_quit() {
-    local run="$1"
+    local run="$1" how="$2"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
     app_pid=$!
     # The shell restores the state before it shows its window; the audio
@@ -73,14 +91,29 @@ run_and_quit() {
     kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
     # A loaded machine may be slow to quit: the request is repeated while the
     # application is still there (a second request only saves once more).
-    quit_through_window "$run"
-    log "$run run: started, quit through its window"
+    gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+    local tries=0
+    until gone; do
+        [ "$tries" -lt 8 ] || fail "the application did not quit after the close request ($run run)"
+        if [ "$how" = window ]; then
+            "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        else
+            kill -s "$how" "$app_pid" 2>/dev/null || gone || fail "could not send SIG$how ($run run)"
+        fi
+        tries=$((tries + 1))
+        wait_for 50 gone
+    done
+    wait "$app_pid" 2>/dev/null
+    local status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the application quit with status $status ($run run)"
+    log "$run run: started, quit by $how"
 }
 
 #---- first run: a fresh state is saved on quit ---------------------------------
-run_and_quit first
+run_and_quit first window
 "$state_tool" show "$settings" >"$work/first.xml" 2>"$work/tool.log" || fail "the first run saved no state"
-grep -q '^<?xml version="1.0" encoding="UTF-8"?> <TAVO_BRUM ' "$work/first.xml" || fail "the saved state is not ours"
+grep -q '^<TAVO_BRUM ' "$work/first.xml" || fail "the saved state is not ours"
 grep -qF 'version="0.3.1"' "$work/first.xml" || fail "the saved state has no version 0.3.1"
 
 #---- change the saved state as a session of the user would have -----------------
@@ -100,7 +133,7 @@ done
 "$state_tool" put "$settings" "$work/changed.xml" 2>"$work/tool.log" || fail "could not store the changed state"
 
 #---- second run: restored at start-up, saved again on quit -----------------------
-run_and_quit second
+run_and_quit second TERM
 "$state_tool" show "$settings" >"$work/second.xml" 2>"$work/tool.log" || fail "the second run saved no state"
 grep -qF 'version="0.3.1"' "$work/second.xml" || fail "the second run did not save the state again"
 grep -qF 'presetName="KEPT ACROSS RESTART"' "$work/second.xml" || fail "the preset name did not survive the restart"
@@ -110,4 +143,10 @@ grep -qF ' size=0.25 decay=60 ' "$work/second.xml" || fail "the shore's values d
 decay="$(grep -o '<PARAM id="decay" value="[^"]*"' "$work/second.xml" | sed 's/.*value="\([^"]*\)"/\1/')"
 awk -v d="$decay" 'BEGIN { exit !(d > 33.49 && d < 33.51) }' || fail "DECAY did not survive the restart ($decay)"
 
-log "PASS: the state saved on quit is restored at start-up and saved again (DECAY $decay)"
+#---- third run: Ctrl+C saves too ------------------------------------------------
+"$state_tool" put "$settings" "$work/changed.xml" 2>"$work/tool.log" || fail "could not store the changed state again"
+run_and_quit third INT
+"$state_tool" show "$settings" >"$work/third.xml" 2>"$work/tool.log" || fail "the third run saved no state"
+grep -qF 'version="0.3.1"' "$work/third.xml" || fail "SIGINT did not save the state"
+
+log "PASS: the state saved on quit (window, SIGTERM, SIGINT) is restored at start-up and saved again (DECAY $decay)"

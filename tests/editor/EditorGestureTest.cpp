@@ -140,26 +140,30 @@ TEST_F (Gesture, WhichPressesBeginAStep)
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
     auto members = TavoBrumEditorProbe::members (*editor);
+    std::vector<std::pair<int, juce::Component*>> menus;
+    TavoBrumEditorProbe::openMidiMenu (*editor) = [&menus] (int target, juce::Component& at) { menus.emplace_back (target, &at); };
     struct Case
     {
         const char* what;
         juce::Component* target;
         juce::ModifierKeys mods;
         bool begins;
+        int menuTarget; // -1: no MIDI-learn menu
     };
     const std::vector<Case> cases {
-        { "right-click on a knob", &slider (4), right, false },
-        { "ctrl-click on a switch", &control (8), ctrl, false },
-        { "right-click on RANDOM", members.at ("randomKey"), right, false },
-        { "right-click on SAVE (no target)", members.at ("saveKey"), right, true },
-        { "right-click on the cloud view", members.at ("cloudView"), right, true },
-        { "click on the VAIVÉN strip", members.at ("vaivenStrip"), {}, false },
-        { "click on a knob", &slider (4), {}, true },
+        { "right-click on a knob", &slider (4), right, false, 4 },
+        { "ctrl-click on a switch", &control (8), ctrl, false, 8 },
+        { "right-click on RANDOM", members.at ("randomKey"), right, false, 100000 },
+        { "right-click on SAVE (no target)", members.at ("saveKey"), right, true, -1 },
+        { "right-click on the cloud view", members.at ("cloudView"), right, true, -1 },
+        { "click on the VAIVÉN strip", members.at ("vaivenStrip"), {}, false, -1 },
+        { "click on a knob", &slider (4), {}, true, -1 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const int before = TavoBrumEditorProbe::gestureId (*editor);
+        menus.clear();
         // The control sees a menu click first, in the framework's order, and
         // must stay as it was.
         const bool menuClick = tavo::brum::ui::isMenuClick (c.mods);
@@ -170,6 +174,16 @@ TEST_F (Gesture, WhichPressesBeginAStep)
             c.target->mouseUp (mouseOn (*c.target, c.mods));
         release (*c.target, c.mods);
         EXPECT_EQ (TavoBrumEditorProbe::gestureId (*editor), before + (c.begins ? 1 : 0));
+        if (c.menuTarget >= 0)
+        {
+            ASSERT_EQ (menus.size(), 1u);
+            EXPECT_EQ (menus[0].first, c.menuTarget);
+            EXPECT_EQ (menus[0].second, c.target); // attached to the pressed component
+        }
+        else
+        {
+            EXPECT_TRUE (menus.empty());
+        }
     }
     EXPECT_NEAR (plain (4), tavo::brum::getParamSpec (4).def, 1e-4f);
     EXPECT_LT (plain (8), 0.5f);

@@ -1,5 +1,7 @@
 #include "tests/support/EditorFixture.h"
 
+#include "editor/CreateEditor.h"
+
 #include "tests/support/ProcessorFixture.h"
 
 namespace juce
@@ -23,6 +25,7 @@ void EditorFixture::pump (int ms)
 void EditorFixture::SetUp()
 {
     home = std::make_unique<TemporaryHome>();
+    TavoBrumProcessor::editorMaker = createTavoBrumEditor; // as the application does
     processor = makeStandaloneProcessor();
     processor->setPlayConfigDetails (2, 2, 48000.0, buffer.getNumSamples());
     processor->prepareToPlay (48000.0, buffer.getNumSamples());

@@ -28,6 +28,8 @@ struct TavoBrumEditorProbe
     static const auto& heardChoices (E& e) { return e.heardChoices; }
     static juce::PropertiesFile& settings (E& e) { return *e.settings; }
     static E::ThanksPage& thanksPage (E& e) { return e.thanksPage; }
+    static tavo::brum::ui::HistoryPanel* historyPanel (E& e) { return e.historyPanel.get(); }
+    static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
     static juce::String cloudCaption (E& e) { return e.cloudCaption(); }
 
