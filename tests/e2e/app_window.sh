@@ -4,7 +4,8 @@
 # DECAY knob is dragged with the mouse. The first run quits with the drag
 # kept; the second drags again and takes it back with ctrl+Z. What the shell
 # saves on quit must show DECAY moved after the first run and unchanged by the
-# second.
+# second. A click on PAD then switches the VAIVÉN module to its pad
+# arrangement (photographed too).
 #
 #   tests/e2e/app_window.sh "/path/to/TAVO BRUM" /path/to/standalone_state [screenshot folder]
 #
@@ -146,7 +147,13 @@ shoot tavo-dragged
 xdotool key ctrl+z
 sleep 0.5
 shoot tavo-undone
+# PAD on: the VAIVÉN module takes its pad arrangement.
+xdotool mousemove $((ox + 870)) $((oy + 524)) click 1
+sleep 0.5
+shoot tavo-pad
 quit_through_window tavo
 second="$(saved_decay)"
 [ "$second" = "$first" ] || fail "ctrl+Z did not take the drag back (saved $second, before $first)"
+"$state_tool" show "$shell_settings" 2>>"$work/tool.log" | grep -qF '<PARAM id="vaivenPad" value="1' \
+    || fail "a click on PAD did not switch it on"
 log "PASS: the window shows in both skins; a drag moves DECAY and ctrl+Z takes it back ($first)"
