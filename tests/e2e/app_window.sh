@@ -36,21 +36,7 @@ app_pid=""
 
 source "$here/common.sh"
 
-cleanup() {
-    stop_pid "$app_pid" 50
-    stop_pid "$xvfb_pid" 30
-    stop_pid "$jackd_pid" 30
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 \
-    || fail "could not build the window closer"
-start_jack
-start_display
-"$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
-log "JACK server $server and display $DISPLAY are up"
+start_session
 
 home="$work/home"
 shell_settings="$home/.config/TAVO BRUM.settings"
@@ -131,7 +117,7 @@ read -r r g b <<<"$(pixel "$shots/noche.png" 630 300)"
 [ "$b" -gt "$r" ] || fail "the NOCHE sky is not blue ($r $g $b)"
 drag_decay
 shoot noche-dragged
-quit_through_window noche
+quit_app noche window
 first="$(saved_decay)"
 [ -n "$first" ] || fail "the first run saved no DECAY"
 awk -v d="$first" 'BEGIN { exit !(d > 3.0) }' || fail "the drag did not move DECAY (saved $first)"
@@ -151,7 +137,7 @@ shoot tavo-undone
 xdotool mousemove $((ox + 870)) $((oy + 524)) click 1
 sleep 0.5
 shoot tavo-pad
-quit_through_window tavo
+quit_app tavo window
 second="$(saved_decay)"
 [ "$second" = "$first" ] || fail "ctrl+Z did not take the drag back (saved $second, before $first)"
 "$state_tool" show "$shell_settings" 2>>"$work/tool.log" | grep -qF '<PARAM id="vaivenPad" value="1' \

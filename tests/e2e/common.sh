@@ -81,14 +81,21 @@ start_display() {
     export DISPLAY="$display"
 }
 
-# Asks the application's window to close, as a window manager would, until
-# the process $app_pid has gone; $1 names the run in failures.
-quit_through_window() {
-    local run="$1" tries=0
+# Asks the application ($app_pid) to quit until it has gone: "window" sends
+# its window a close request, as a window manager's close button does; "TERM"
+# or "INT" sends that signal. $1 names the run in failures, $2 is how. A
+# loaded machine may be slow to quit: the request is repeated while the
+# application is still there (a second request only saves once more).
+quit_app() {
+    local run="$1" how="$2" tries=0
     gone() { ! kill -0 "$app_pid" 2>/dev/null; }
     until gone; do
         [ "$tries" -lt 8 ] || fail "the application did not quit after the close request ($run run)"
-        "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        if [ "$how" = window ]; then
+            "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        else
+            kill -s "$how" "$app_pid" 2>/dev/null || gone || fail "could not send SIG$how ($run run)"
+        fi
         tries=$((tries + 1))
         wait_for 50 gone
     done
@@ -96,4 +103,27 @@ quit_through_window() {
     local status=$?
     app_pid=""
     [ "$status" -eq 0 ] || fail "the application quit with status $status ($run run)"
+}
+
+# What the window scripts share: the application, Xvfb and JACK stopped by
+# their PIDs and the work folder removed on the way out; then the window
+# closer built, JACK and a display of our own started.
+stop_session() {
+    stop_pid "$app_pid" 50
+    stop_pid "$xvfb_pid" 30
+    stop_pid "$jackd_pid" 30
+    rm -rf "$work"
+}
+
+start_session() {
+    trap stop_session EXIT
+    trap 'exit 1' INT TERM
+    cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 \
+        || fail "could not build the window closer"
+    start_jack
+    start_display
+    # Without a window manager the close request's atoms exist only once
+    # someone makes them, and the application looks them up as it starts.
+    "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
+    log "JACK server $server and display $DISPLAY are up"
 }
