@@ -123,8 +123,13 @@ void TavoBrumEditor::nameGesture()
 // that began on the box is named then.
 void TavoBrumEditor::choiceChanged (juce::ComboBox& box)
 {
+    // Only the answer to the list the user opened; a later change of the box
+    // by the host or an undo is not this gesture's.
     if (gestureBox == &box)
+    {
+        gestureBox = nullptr;
         nameGesture();
+    }
 }
 
 bool TavoBrumEditor::keyPressed (const juce::KeyPress& key)
