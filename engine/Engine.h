@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tavo::brum
@@ -71,6 +72,12 @@ public:
     {
         Ring ring;
         float phase = 0.0f;
+        // Each grain reads from its own start behind the window, drawn anew
+        // whenever the grain restarts: with a fixed start every restart jumps
+        // back by exactly the window, and the shimmer's feedback builds a comb
+        // on the window's harmonics whatever the input.
+        std::array<float, 2> grainStart {};
+        std::uint32_t grainSeed = 1;
     };
 
     struct Drop
@@ -82,6 +89,9 @@ public:
         int length = 1;
         float gainL = 0.0f;
         float gainR = 0.0f;
+        // The drop's share in the feed back into the cloud: what it reads has
+        // since decayed in the cloud, and it goes back no louder than that.
+        float feedGain = 0.0f;
     };
 
     static constexpr int numLines = 16;
@@ -126,6 +136,7 @@ public:
     std::array<float, 4> highCutState {};
     std::array<float, 2> lightFilter {};
     float lightLowCut = 0.0f; // low-pass state of the LIGHT feed's 40 Hz low cut
+    float rainLowCut = 0.0f;  // low-pass state of the RAIN feed's 40 Hz low cut
     std::array<float, 2> dcIn {};
     std::array<float, 2> dcOut {};
     std::array<float, 2> thunderLow {};
@@ -177,7 +188,7 @@ private:
         float thunderSplit = 0;           // 160 Hz
         float thunderSmooth = 0;          // 95 Hz
         float dcPole = 0;                 // 12 Hz blocker
-        float lightLowCut = 0;            // 40 Hz, the LIGHT feed's low cut
+        float feedLowCut = 0;             // 40 Hz, the low cut of the LIGHT and RAIN feeds
     };
 
     struct BlockSettings; // the values worked out once per block

@@ -1,9 +1,11 @@
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/EngineTestValues.h"
+#include "tests/engine/TailMeasures.h"
 #include "engine/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -102,6 +104,50 @@ TEST (EngineLight, ShimmerTailDiesAwayInsteadOfHummingOn)
     }
 }
 
+// Mean energy of a band over consecutive segments of the range, so that a
+// noise tail's spectrum is smooth enough to show a standing line.
+double meanBandEnergy (const juce::AudioBuffer<float>& b, int start, int end, double fromHz, double toHz)
+{
+    constexpr int segment = 16384;
+    double sum = 0.0;
+    int count = 0;
+    for (int at = start; at + segment <= end; at += segment, ++count)
+        for (int c = 0; c < 2; ++c)
+            sum += test::bandEnergy (b, c, at, segment, sr, fromHz, toHz);
+    return count > 0 ? sum / count : 0.0;
+}
+
+TEST (EngineLight, OctavesUpBuildNoStandingComb)
+{
+    // Every grain used to restart exactly one window back, so the octave fed
+    // back met itself in step on the window's 64th harmonic (914 Hz) and its
+    // multiples, and a fixed comb grew out of any input.
+    const double comb = 64.0 / 0.07;
+    for (int pitch : { 0, 4 })
+    {
+        SCOPED_TRACE (pitch);
+        auto values = plainTail();
+        values[param::size] = 0.85f;
+        values[param::decay] = 12.0f;
+        values[param::lightOn] = 1.0f;
+        values[param::lightPitch] = static_cast<float> (pitch);
+        values[param::lightAmount] = 0.6f;
+        values[param::lightTone] = 0.5f;
+        auto input = test::makeNoise (2, seconds (2.0, sr), 0.3f, 5);
+        input.setSize (2, seconds (16.0, sr), true, true);
+        const auto out = renderFresh (values, input);
+        for (int harmonic : { 1, 2, 4 })
+        {
+            const auto f = comb * harmonic;
+            const auto line = meanBandEnergy (out, seconds (6.0, sr), out.getNumSamples(), f - 3.0, f + 3.0);
+            const auto around = (meanBandEnergy (out, seconds (6.0, sr), out.getNumSamples(), f - 60.0, f - 12.0)
+                                 + meanBandEnergy (out, seconds (6.0, sr), out.getNumSamples(), f + 12.0, f + 60.0)) / 16.0;
+            const auto aboveDb = 10.0 * std::log10 (line / around);
+            EXPECT_LT (aboveDb, 4.0) << harmonic << " x 914 Hz stands out of the tail";
+        }
+    }
+}
+
 TEST (EngineRain, DropsFollowSpreadAndPitchMode)
 {
     const std::set<float> fifths { 1.0f, 1.5f, 2.0f, 0.75f };
@@ -185,6 +231,51 @@ TEST (EngineRain, DropsFinishAfterRainGoesOffAndStopFeedingTheCloud)
     for (const auto& drop : engine->drops)
         EXPECT_FALSE (drop.active);
     EXPECT_EQ (engine->spawnCount, spawned); // no new drops once RAIN is off
+}
+
+TEST (EngineRain, FeedNeverKeepsTheCloudAlive)
+{
+    // The drops fed back unbounded and uncut: a long-grained rain on a long
+    // cloud fell for 44 s, then grew into a rumble that never stopped, and
+    // every rain tail outlasted DECAY many times over.
+    ParamValues longGrains {};
+    for (const auto& preset : getFactoryPresets())
+        if (preset.name == "Long Grains")
+            longGrains = test::wetOnly (preset.values);
+    auto dense = longGrains;
+    dense[param::rainDensity] = 1.0f;
+    dense[param::rainSize] = 250.0f;
+    dense[param::ground] = 2.0f;
+    auto shortRoom = test::wetOnly();
+    shortRoom[param::spaceType] = 1.0f;
+    shortRoom[param::decay] = 1.0f;
+    shortRoom[param::rainOn] = 1.0f;
+    shortRoom[param::rainDensity] = 1.0f;
+    shortRoom[param::rainSize] = 250.0f;
+
+    // Without RAIN LEVEL only the cloud is heard, drops and all that they fed it.
+    auto cloudOfLongGrains = longGrains;
+    cloudOfLongGrains[param::rainLevel] = 0.0f;
+    dense[param::rainLevel] = 0.0f;
+    shortRoom[param::rainLevel] = 0.0f;
+
+    for (const auto* values : { &longGrains, &cloudOfLongGrains, &dense, &shortRoom })
+    {
+        auto input = test::makeNoise (2, seconds (0.01, sr), 0.5f, 9);
+        input.setSize (2, seconds (70.0, sr), true, true);
+        const auto out = renderFresh (*values, input);
+        const auto hop = seconds (0.05, sr);
+        const auto db = test::envelopeDb (out, hop, hop);
+        const auto loudest = *std::max_element (db.begin(), db.end());
+        EXPECT_LT (test::regrowth (db, 60), 6.0);
+        EXPECT_LT (db.back(), loudest - 120.0);
+        if ((*values)[param::rainLevel] == 0.0f)
+        {
+            const auto late = test::lateDecay (db, 0.05);
+            const auto slowest = (*values)[param::decay] * std::max (1.0f, (*values)[param::ground]);
+            EXPECT_LT (late.rt, 1.5 * slowest);
+        }
+    }
 }
 
 TEST (EngineStorm, DriveAddsHarmonicsAndThunderAddsTheOctaveBelow)
