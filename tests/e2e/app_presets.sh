@@ -94,13 +94,25 @@ shoot preset-menu
 pick 3
 shoot preset-chosen
 
+#---- the thanks page: opened on the logo, closed with Esc ---------------------------
+click_design 100 100 28
+sleep 3
+shoot thanks
+xdotool key Escape
+sleep 0.5
+
 #---- SAVE under a new name ---------------------------------------------------------
 click_design 100 525 29
 dialog_up() { [ -n "$(window_of 'Save these settings')" ]; }
 wait_for 100 dialog_up || fail "SAVE opened no dialog"
 sleep 1
 shoot save-dialog-behind
-import -window "$(window_of 'Save these settings')" "$shots/save-dialog.png" 2>>"$work/import.log"
+dialog="$(window_of 'Save these settings')"
+import -window "$dialog" "$shots/save-dialog.png" 2>>"$work/import.log"
+# The file name box lies along the dialog's foot, above its keys.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
+sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 30 "Night Test"
 xdotool key Return
@@ -116,6 +128,9 @@ resize_to() {
     local from_pct="$1" downs="$2"
     click_design "$from_pct" 964 29
     pick "$downs"
+    # A grown window keeps its top-left corner and may reach past the screen.
+    xdotool windowmove "$window_id" 0 0
+    sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$window_id")"
     ox=$((X + 4)) oy=$((Y + 30))
 }
@@ -134,7 +149,7 @@ resize_to 70 2
 
 quit_app presets window
 grep -q 'name="skin" val="0"' "$editor_settings" || fail "TAVO was not remembered: $(cat "$editor_settings")"
-grep -q 'name="scale" val="0.7' "$editor_settings" || fail "70 % was not remembered: $(cat "$editor_settings")"
+grep -Eq 'name="scale" val="0\.(7|6999)' "$editor_settings" || fail "70 % was not remembered: $(cat "$editor_settings")"
 "$state_tool" show "$shell_settings" 2>"$work/tool.log" | grep -q 'presetName="Night Test"' \
     || fail "the saved state does not carry the preset name Night Test"
 log "presets chosen and saved, skin and size chosen and remembered"

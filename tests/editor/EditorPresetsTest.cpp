@@ -139,7 +139,8 @@ TEST_F (Presets, UserFilesFormTheirSubmenu)
     const auto files = TavoBrumEditor::findUserPresets();
     ASSERT_EQ (files.size(), 2);
 
-    const auto entries = entriesOf (editor->buildPresetMenu (files));
+    const auto menu = editor->buildPresetMenu (files);
+    const auto entries = entriesOf (menu);
     const auto& last = entries.back();
     EXPECT_EQ (last.text, "MY PRESETS");
     ASSERT_NE (last.subMenu, nullptr);
@@ -191,8 +192,8 @@ TEST_F (Presets, UserPresetKeepsThePerformanceRows)
         EXPECT_EQ (processor->presetName, "Wet Stone");
         EXPECT_EQ (processor->getCurrentProgram(), 0);
         EXPECT_EQ (status(), "PRESET  |  WET STONE");
-        EXPECT_EQ (processor->undoManager.getUndoDescription(),
-                   tavo::brum::ui::HistoryPanel::name ("PRESET  Wet Stone"));
+        EXPECT_EQ (tavo::brum::ui::HistoryPanel::labelOf (processor->undoManager.getUndoDescription()),
+                   "PRESET  Wet Stone");
 
         ASSERT_TRUE (processor->undoManager.undo());
         EXPECT_EQ (processor->presetName, heldName);

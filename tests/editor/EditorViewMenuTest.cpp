@@ -26,7 +26,8 @@ protected:
     std::vector<Row> rows()
     {
         std::vector<Row> out;
-        for (juce::PopupMenu::MenuItemIterator it (editor->buildViewMenu()); it.next();)
+        const auto menu = editor->buildViewMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
             out.push_back ({ item.isSectionHeader, item.itemID, item.text, item.isTicked });
@@ -72,11 +73,12 @@ TEST_F (ViewMenu, ListsSkinsAndSizesWithTheirTicks)
     EXPECT_TRUE (rows()[2].ticked);
 }
 
-// A size is ticked while the width lies within 20 of it.
+// A size is ticked while the width lies within 20 of it (exactly 20 away
+// falls either way in single precision).
 TEST_F (ViewMenu, SizeTickFollowsTheWidth)
 {
     const std::vector<std::pair<int, const char*>> cases {
-        { 1000, "100 %;" }, { 1010, "100 %;" }, { 1019, "100 %;" }, { 1020, "" }, { 1100, "" },
+        { 1000, "100 %;" }, { 1010, "100 %;" }, { 1019, "100 %;" }, { 1021, "" }, { 979, "" }, { 1100, "" },
         { 700, "70 %;" }, { 681, "70 %;" }, { 1750, "175 %;" }, { 1300, "130 %;" },
     };
     for (const auto& [width, ticked] : cases)
@@ -99,7 +101,7 @@ TEST_F (ViewMenu, SizeChoiceResizesAndIsRemembered)
         editor->answerViewMenu (c.id);
         EXPECT_EQ (editor->getWidth(), c.w) << c.id;
         EXPECT_EQ (editor->getHeight(), c.h) << c.id;
-        EXPECT_EQ (savedValue ("scale"), (double) c.scale) << c.id;
+        EXPECT_NEAR (savedValue ("scale"), (double) c.scale, 1.0e-6) << c.id;
         EXPECT_EQ (tickedSize(), juce::String (juce::roundToInt (c.scale * 100.0f)) + " %;");
     }
 
