@@ -90,7 +90,8 @@ pick() {
 #---- a factory preset from the menu, by keyboard -----------------------------------
 # The preset-name key; the first Down highlights INIT, the next ones the rooms.
 click_design 100 368 29
-shoot preset-menu
+# The menu is a window of its own: the screen shows both.
+import -window root "$shots/preset-menu.png" 2>>"$work/import.log" || fail "no screenshot of the preset menu"
 pick 3
 shoot preset-chosen
 
@@ -137,6 +138,10 @@ resize_to() {
 resize_to 100 3
 [ "$WIDTH" -eq 708 ] || fail "70 % gave a window ${WIDTH} wide"
 shoot noche-70
+click_design 70 964 29
+import -window root "$shots/view-menu.png" 2>>"$work/import.log" || fail "no screenshot of the view menu"
+xdotool key Escape
+sleep 0.5
 resize_to 70 9
 [ "$WIDTH" -eq 1758 ] || fail "175 % gave a window ${WIDTH} wide"
 shoot noche-175
