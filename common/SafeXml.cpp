@@ -158,4 +158,18 @@ std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file)
         return nullptr;
     return parseXmlSafely (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
+
+bool xmlFileMayBeReplaced (const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+    if (! file.existsAsFile() || file.getSize() > maxXmlBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return isXmlBlank (text) || parseXmlSafely (text.data(), text.size()) != nullptr;
+}
 } // namespace tavo

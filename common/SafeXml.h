@@ -20,4 +20,9 @@ inline constexpr int maxXmlAttributes = 256;
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBytes);
 std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file);
+
+// True when the file is missing, blank or readable by readXmlSafely: writing
+// over it loses nothing that could have been read back. A file that holds
+// something else may be the user's work in a form we cannot read; it stays.
+bool xmlFileMayBeReplaced (const juce::File& file);
 } // namespace tavo
