@@ -2,6 +2,7 @@
 
 #include "common/DataFolder.h"
 #include "common/SafeFileWriter.h"
+#include "common/SafeXml.h"
 
 #include <limits>
 
@@ -136,10 +137,11 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
 bool MidiMap::saveDefault() const
 {
+    const auto file = defaultFile();
     const auto xml = toTree().createXml();
-    if (xml == nullptr)
+    if (xml == nullptr || ! tavo::xmlFileMayBeReplaced (file))
         return false;
-    return tavo::writeFileSafely (defaultFile(), xml->toString());
+    return tavo::writeFileSafely (file, xml->toString());
 }
 
 juce::File MidiMap::defaultFile() const
@@ -166,7 +168,7 @@ void MidiMap::cancelLearn()
     learnTarget.exchange (-1);
 }
 
-void MidiMap::forget (int target)
+bool MidiMap::forget (int target)
 {
     for (auto& slot : slots)
     {
@@ -174,14 +176,14 @@ void MidiMap::forget (int target)
         int expected = target + 1;
         slot.compare_exchange_strong (expected, 0);
     }
-    saveDefault();
+    return saveDefault();
 }
 
-void MidiMap::forgetAll()
+bool MidiMap::forgetAll()
 {
     for (auto& slot : slots)
         slot.exchange (0);
-    saveDefault();
+    return saveDefault();
 }
 
 void MidiMap::handleController (int channel, int cc, int value) noexcept
