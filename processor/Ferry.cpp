@@ -1,5 +1,7 @@
 #include "processor/Ferry.h"
 
+#include "common/Finite.h"
+
 #include <cmath>
 
 namespace tavo::vaiven
@@ -144,9 +146,8 @@ double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, doubl
         return 0.0;
     const double cycleBeats = std::max (tideBeats[(size_t) tideIndex], 0.25);
     const bool followHost = clock.hostSync && clock.positionKnown && clock.isPlaying;
-    double phase = followHost ? clock.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats;
-    if (! std::isfinite (phase))
-        phase = 0.0; // a host position of NaN or inf must not poison the point
+    // A host position of NaN, inf or 1e300 must not poison the point.
+    const double phase = tavo::usablePosition (followHost ? clock.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats);
     tidePhase = phase;
     return phase - std::floor (phase);
 }

@@ -114,7 +114,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                 transport.bpm = tavo::finiteOr (*bpm, 120.0f);
             if (const auto ppq = position->getPpqPosition())
             {
-                transport.ppqPosition = std::isfinite (*ppq) ? *ppq : 0.0;
+                transport.ppqPosition = tavo::usablePosition (*ppq);
                 positionKnown = true;
             }
             if (const auto signature = position->getTimeSignature())
