@@ -11,6 +11,7 @@
 #include <locale>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -142,21 +143,24 @@ TavoBrumProcessor::Shores shoresFromTree (const juce::ValueTree& vaiven)
 
 // Removes every child of the type and returns the first one (invalid when
 // there was none): a stale duplicate left in the tree would be saved again
-// and could win on a later restore.
+// and could win on a later restore. One pass: a crafted state with hundreds
+// of thousands of duplicates must not take one shift of the list per child.
 juce::ValueTree takeChildren (juce::ValueTree& tree, const juce::Identifier& type)
 {
     juce::ValueTree first;
-    for (int i = 0; i < tree.getNumChildren();)
+    std::vector<juce::ValueTree> kept;
+    for (const auto& child : tree)
     {
-        auto child = tree.getChild (i);
         if (! child.hasType (type))
-        {
-            ++i;
-            continue;
-        }
-        if (! first.isValid())
+            kept.push_back (child);
+        else if (! first.isValid())
             first = child;
-        tree.removeChild (i, nullptr);
+    }
+    if (first.isValid())
+    {
+        tree.removeAllChildren (nullptr);
+        for (auto& child : kept)
+            tree.appendChild (child, nullptr);
     }
     return first;
 }
@@ -198,7 +202,7 @@ std::unique_ptr<juce::XmlElement> xmlFromStateFrame (const void* data, int sizeI
     if (count > (size_t) tavo::maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (text, (int) count))
         return nullptr;
 
-    return tavo::parseXmlSafely (juce::String::fromUTF8 (text, (int) count));
+    return tavo::parseXmlSafely (text, count);
 }
 } // namespace
 
