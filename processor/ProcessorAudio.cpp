@@ -59,13 +59,14 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
-    // Snapshot: one load per parameter, kept within its row. A controller
-    // that moves a parameter below is heard from the next block on.
+    // Snapshot: one load per parameter, kept within its row; a host that wrote
+    // NaN or inf gets the row's default. A controller that moves a parameter
+    // below is heard from the next block on.
     for (int i = 0; i < numParams; ++i)
         if (const auto* raw = rawValues[(size_t) i])
         {
             const auto& row = tavo::brum::getParamSpec (i);
-            values[(size_t) i] = juce::jlimit (row.min, row.max, raw->load (std::memory_order_relaxed));
+            values[(size_t) i] = juce::jlimit (row.min, row.max, tavo::finiteOr (raw->load (std::memory_order_relaxed), row.def));
         }
 
     // MIDI filter: the events that pass are copied into the reserved scratch.

@@ -209,6 +209,11 @@ std::unique_ptr<juce::XmlElement> xmlFromStateFrame (const void* data, int sizeI
 juce::ValueTree TavoBrumProcessor::makeStateTree()
 {
     auto tree = apvts.copyState();
+    // A host may have written NaN or inf into a parameter: the copy holds the row's default.
+    for (auto child : tree)
+        if (const auto* parameter = apvts.getParameter (child.getProperty (idKey).toString()))
+            if (child.hasProperty (valueKey) && ! std::isfinite ((double) child.getProperty (valueKey)))
+                child.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
     tree.setProperty (presetNameKey, presetName, nullptr);
     tree.setProperty (factoryKey, factoryIndex, nullptr);
     tree.setProperty (versionKey, stateVersion, nullptr);
