@@ -74,6 +74,9 @@ Engine::Engine()
 {
     // process reads every row's range; build the table here, never on the audio thread.
     juce::ignoreUnused (getParamSpec (0));
+    // Until the first block the engine's view shows the defaults of BODY and DECAY.
+    view.size = getParamSpec (3).def;
+    view.decay = getParamSpec (4).def;
     prepare (defaultRate, 0);
 }
 

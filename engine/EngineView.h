@@ -5,7 +5,8 @@
 namespace tavo::brum
 {
 // One block's snapshot of the engine for the user interface. A default-made
-// view describes a cloud in which nothing has been heard yet.
+// view describes a cloud in which nothing has been heard yet (BODY and DECAY 0);
+// the engine's own view starts at the parameter defaults instead.
 struct EngineView
 {
     struct Drop
@@ -28,8 +29,8 @@ struct EngineView
     int spawnCount = 0; // the newest spawn sits in slot (spawnCount - 1) mod 32
     float inputLevel = 0.0f;
     float outputLevel = 0.0f;
-    float size = 0.5f;
-    float decay = 2.8f;
+    float size = 0.0f;
+    float decay = 0.0f;
     float freeze = 0.0f;
     float lightLevel = 0.0f;
     float thunderLevel = 0.0f;

@@ -1,230 +1,196 @@
-// Developer tool: renders a WAV file through the engine with a factory preset.
-//
-//   render_preset <input.wav> <output.wav> [preset name or index] [tail seconds]
-//
-// Reads 16, 24 or 32-bit integer or 32-bit float PCM, mono or stereo; writes
-// 32-bit float at the input's rate and channel count, with the tail appended.
-// Without a preset the default vector is used. "list" as the preset prints them.
+// Renders an audio file through the engine with a factory preset, offline.
+// See usage below; "render_preset --help" prints it.
 
 #include "engine/Engine.h"
 #include "engine/FactoryPresets.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace
 {
-struct Audio
-{
-    int channels = 0;
-    double sampleRate = 0.0;
-    std::vector<std::vector<float>> samples; // one vector per channel
-};
+const char* const usage =
+    "usage: render_preset <input> <output.wav> [preset] [max tail seconds]\n"
+    "       render_preset list\n"
+    "\n"
+    "Plays <input> (WAV or AIFF, mono or stereo) through TAVO BRUM with a factory\n"
+    "preset and writes the result as 24-bit WAV at the input's rate and\n"
+    "channel count. After the input the tail is rendered until it has fallen\n"
+    "below -90 dBFS, or for at most [max tail seconds] (default 300, at most 3600).\n"
+    "  preset  a factory preset's name (any case) or its index; without it the\n"
+    "          default settings are used\n"
+    "  list    prints the factory presets with their index and category\n"
+    "\n"
+    "example: render_preset drums.wav drums-hall.wav \"Sixty Seconds\"\n";
 
-std::uint32_t readLittle (const unsigned char* p, int bytes)
+constexpr double defaultMaxTail = 300.0;
+constexpr double longestMaxTail = 3600.0;
+constexpr float silence = 3.1623e-5f; // -90 dBFS
+constexpr double quietSecondsToStop = 0.5;
+constexpr int blockSize = 512;
+
+int fail (const juce::String& message, int code = 1)
 {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    std::cerr << "render_preset: " << message << "\n";
+    return code;
 }
 
-bool readWav (const std::string& path, Audio& audio, std::string& error)
-{
-    std::ifstream file (path, std::ios::binary);
-    if (! file)
-    {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::vector<unsigned char> data ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
-    if (data.size() < 12 || std::memcmp (data.data(), "RIFF", 4) != 0 || std::memcmp (data.data() + 8, "WAVE", 4) != 0)
-    {
-        error = "not a WAV file";
-        return false;
-    }
-
-    int format = 0, bits = 0;
-    const unsigned char* pcm = nullptr;
-    size_t pcmBytes = 0;
-    size_t at = 12;
-    while (at + 8 <= data.size())
-    {
-        const auto size = static_cast<size_t> (readLittle (data.data() + at + 4, 4));
-        const auto body = at + 8;
-        const auto available = data.size() - body;
-        if (std::memcmp (data.data() + at, "fmt ", 4) == 0 && size >= 16 && size <= available)
-        {
-            format = static_cast<int> (readLittle (data.data() + body, 2));
-            audio.channels = static_cast<int> (readLittle (data.data() + body + 2, 2));
-            audio.sampleRate = readLittle (data.data() + body + 4, 4);
-            bits = static_cast<int> (readLittle (data.data() + body + 14, 2));
-            if (format == 0xfffe && size >= 26) // extensible: the sub-format's first two bytes
-                format = static_cast<int> (readLittle (data.data() + body + 24, 2));
-        }
-        else if (std::memcmp (data.data() + at, "data", 4) == 0)
-        {
-            pcm = data.data() + body;
-            pcmBytes = std::min (size, available);
-            break;
-        }
-        at = body + size + (size & 1);
-    }
-
-    const bool isInt = format == 1 && (bits == 16 || bits == 24 || bits == 32);
-    const bool isFloat = format == 3 && bits == 32;
-    if (pcm == nullptr || (! isInt && ! isFloat) || audio.channels < 1 || audio.channels > 2 || audio.sampleRate <= 0.0)
-    {
-        error = "unsupported WAV (mono or stereo 16/24/32-bit PCM or 32-bit float only)";
-        return false;
-    }
-
-    const auto bytesPerSample = static_cast<size_t> (bits / 8);
-    const auto frames = pcmBytes / (bytesPerSample * static_cast<size_t> (audio.channels));
-    audio.samples.assign (static_cast<size_t> (audio.channels), std::vector<float> (frames));
-    for (size_t frame = 0; frame < frames; ++frame)
-        for (int c = 0; c < audio.channels; ++c)
-        {
-            const auto* p = pcm + (frame * static_cast<size_t> (audio.channels) + static_cast<size_t> (c)) * bytesPerSample;
-            float value = 0.0f;
-            if (isFloat)
-            {
-                const auto raw = readLittle (p, 4);
-                std::memcpy (&value, &raw, 4);
-                if (! std::isfinite (value))
-                    value = 0.0f;
-            }
-            else
-            {
-                auto raw = static_cast<std::int32_t> (readLittle (p, bits / 8) << (32 - bits));
-                value = static_cast<float> (raw / 2147483648.0);
-            }
-            audio.samples[(size_t) c][frame] = value;
-        }
-    return true;
-}
-
-void writeLittle (std::ofstream& out, std::uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.put (static_cast<char> ((v >> (8 * i)) & 0xff));
-}
-
-bool writeWav (const std::string& path, const Audio& audio)
-{
-    std::ofstream out (path, std::ios::binary);
-    if (! out)
-        return false;
-    const auto frames = audio.samples.empty() ? size_t { 0 } : audio.samples[0].size();
-    const auto dataBytes = static_cast<std::uint32_t> (frames * static_cast<size_t> (audio.channels) * 4);
-    out.write ("RIFF", 4);
-    writeLittle (out, 36 + dataBytes, 4);
-    out.write ("WAVEfmt ", 8);
-    writeLittle (out, 16, 4);
-    writeLittle (out, 3, 2); // float
-    writeLittle (out, static_cast<std::uint32_t> (audio.channels), 2);
-    writeLittle (out, static_cast<std::uint32_t> (audio.sampleRate), 4);
-    writeLittle (out, static_cast<std::uint32_t> (audio.sampleRate) * static_cast<std::uint32_t> (audio.channels) * 4, 4);
-    writeLittle (out, static_cast<std::uint32_t> (audio.channels) * 4, 2);
-    writeLittle (out, 32, 2);
-    out.write ("data", 4);
-    writeLittle (out, dataBytes, 4);
-    for (size_t frame = 0; frame < frames; ++frame)
-        for (int c = 0; c < audio.channels; ++c)
-        {
-            std::uint32_t raw;
-            std::memcpy (&raw, &audio.samples[(size_t) c][frame], 4);
-            writeLittle (out, raw, 4);
-        }
-    return static_cast<bool> (out);
-}
-
-const tavo::brum::Preset* findPreset (const std::string& wanted)
+const tavo::brum::Preset* findPreset (const juce::String& wanted)
 {
     const auto& presets = tavo::brum::getFactoryPresets();
-    const auto text = juce::String (wanted);
-    if (text.containsOnly ("0123456789") && text.isNotEmpty())
+    if (wanted.isNotEmpty() && wanted.containsOnly ("0123456789"))
     {
-        const auto index = text.getIntValue();
-        return index >= 0 && index < static_cast<int> (presets.size()) ? &presets[(size_t) index] : nullptr;
+        const auto index = wanted.getLargeIntValue();
+        return index < (juce::int64) presets.size() ? &presets[(size_t) index] : nullptr;
     }
     for (const auto& preset : presets)
-        if (preset.name.equalsIgnoreCase (text))
+        if (preset.name.equalsIgnoreCase (wanted))
             return &preset;
     return nullptr;
+}
+
+// A whole decimal number of seconds, no junk around it; nothing otherwise.
+std::optional<double> parseSeconds (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789."))
+        return {};
+    if (trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.') || trimmed == ".")
+        return {};
+    return trimmed.getDoubleValue();
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int count)
+{
+    auto peak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        peak = std::max (peak, buffer.getMagnitude (c, 0, count));
+    return peak;
+}
+
+int listPresets()
+{
+    int index = 0;
+    for (const auto& preset : tavo::brum::getFactoryPresets())
+        std::cout << index++ << "  " << preset.category << "  " << preset.name << "\n";
+    return 0;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc >= 2 && std::string (argv[1]) == "list")
-    {
-        int index = 0;
-        for (const auto& preset : tavo::brum::getFactoryPresets())
-            std::cout << index++ << "  " << preset.category << "  " << preset.name << "\n";
-        return 0;
-    }
-    if (argc < 3)
-    {
-        std::cerr << "usage: render_preset <input.wav> <output.wav> [preset name or index] [tail seconds]\n"
-                     "       render_preset list\n";
-        return 2;
-    }
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
 
-    Audio audio;
-    std::string error;
-    if (! readWav (argv[1], audio, error))
-    {
-        std::cerr << "render_preset: " << error << "\n";
-        return 1;
-    }
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help"))
+        return (std::cout << usage), 0;
+    if (args.size() == 1 && args[0] == "list")
+        return listPresets();
+    if (args.size() < 2 || args.size() > 4)
+        return (std::cerr << usage), 2;
+
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto inputFile = here.getChildFile (args[0]);
+    const auto outputFile = here.getChildFile (args[1]);
+    if (inputFile.isDirectory())
+        return fail ("the input is a folder, not an audio file: " + inputFile.getFullPathName(), 2);
+    if (! inputFile.existsAsFile())
+        return fail ("no such input file: " + inputFile.getFullPathName(), 2);
+    if (outputFile.isDirectory())
+        return fail ("the output is a folder: " + outputFile.getFullPathName(), 2);
 
     auto values = tavo::brum::getDefaultValues();
-    juce::String presetName ("default values");
-    if (argc >= 4)
+    juce::String presetName ("the default settings");
+    if (args.size() >= 3)
     {
-        const auto* preset = findPreset (argv[3]);
+        const auto* preset = findPreset (args[2]);
         if (preset == nullptr)
-        {
-            std::cerr << "render_preset: no factory preset \"" << argv[3] << "\" (try: render_preset list)\n";
-            return 1;
-        }
+            return fail ("no factory preset \"" + args[2] + "\" (render_preset list shows them)", 2);
         values = preset->values;
         presetName = preset->name;
     }
-    const auto tail = argc >= 5 ? std::max (0.0, std::min (std::atof (argv[4]), 120.0)) : 4.0;
 
-    const auto inputFrames = audio.samples[0].size();
-    const auto frames = inputFrames + static_cast<size_t> (tail * audio.sampleRate);
-    for (auto& channel : audio.samples)
-        channel.resize (frames, 0.0f);
+    auto maxTail = defaultMaxTail;
+    if (args.size() == 4)
+    {
+        const auto seconds = parseSeconds (args[3]);
+        if (! seconds || *seconds <= 0.0 || *seconds > longestMaxTail)
+            return fail ("max tail seconds must be a number above 0 and at most 3600, not \"" + args[3] + "\"", 2);
+        maxTail = *seconds;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
+    if (reader == nullptr)
+        return fail ("cannot read " + inputFile.getFullPathName() + " as WAV or AIFF");
+    const auto channels = (int) reader->numChannels;
+    const auto sampleRate = reader->sampleRate;
+    if (channels < 1 || channels > 2)
+        return fail ("the input has " + juce::String (channels) + " channels; mono or stereo only");
+    if (! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
+        return fail ("the input's sample rate " + juce::String (sampleRate) + " Hz is not usable");
+    if (reader->lengthInSamples > (juce::int64) (sampleRate * longestMaxTail))
+        return fail ("the input is longer than an hour");
+
+    outputFile.deleteFile();
+    std::unique_ptr<juce::FileOutputStream> stream (outputFile.createOutputStream());
+    if (stream == nullptr || stream->failedToOpen())
+        return fail ("cannot write " + outputFile.getFullPathName());
+    // 24-bit PCM: the engine's output never passes full scale, and JUCE's
+    // float header is one that some tools complain about.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 24, {}, 0));
+    if (writer == nullptr)
+        return fail ("cannot write WAV to " + outputFile.getFullPathName());
+    stream.release(); // the writer owns it now
 
     juce::ScopedNoDenormals noDenormals;
     auto engine = std::make_unique<tavo::brum::Engine>();
-    constexpr int blockSize = 512;
-    engine->prepare (audio.sampleRate, blockSize);
-    float* channels[2] {};
-    for (size_t start = 0; start < frames; start += blockSize)
-    {
-        const auto count = static_cast<int> (std::min<size_t> (blockSize, frames - start));
-        for (int c = 0; c < audio.channels; ++c)
-            channels[c] = audio.samples[(size_t) c].data() + start;
-        juce::AudioBuffer<float> block (channels, audio.channels, count);
-        engine->process (values, block, {});
-    }
+    engine->prepare (sampleRate, blockSize);
+    juce::AudioBuffer<float> block (channels, blockSize);
 
-    if (! writeWav (argv[2], audio))
+    const auto inputFrames = reader->lengthInSamples;
+    const auto tailLimit = (juce::int64) (maxTail * sampleRate);
+    const auto quietToStop = (juce::int64) (quietSecondsToStop * sampleRate);
+    juce::int64 done = 0, quietFrames = 0;
+    auto lastPeak = 0.0f;
+    while (done < inputFrames + tailLimit && ! (done >= inputFrames && quietFrames >= quietToStop))
     {
-        std::cerr << "render_preset: cannot write " << argv[2] << "\n";
-        return 1;
+        const auto count = (int) std::min<juce::int64> (blockSize, inputFrames + tailLimit - done);
+        block.clear();
+        if (done < inputFrames)
+        {
+            reader->read (&block, 0, (int) std::min<juce::int64> (count, inputFrames - done), done, true, channels > 1);
+            for (int c = 0; c < channels; ++c)
+                for (auto* sample = block.getWritePointer (c); sample != block.getWritePointer (c) + count; ++sample)
+                    if (! std::isfinite (*sample))
+                        *sample = 0.0f;
+        }
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, count);
+        engine->process (values, view, {});
+        if (! writer->writeFromAudioSampleBuffer (view, 0, count))
+            return fail ("writing " + outputFile.getFullPathName() + " failed (disk full?)");
+        lastPeak = peakOf (view, count);
+        quietFrames = lastPeak < silence ? quietFrames + count : 0;
+        done += count;
     }
-    std::cout << "rendered " << frames << " frames at " << audio.sampleRate << " Hz with " << presetName << "\n";
+    if (! writer->flush())
+        return fail ("writing " + outputFile.getFullPathName() + " failed (disk full?)");
+    writer.reset();
+
+    const auto tailSeconds = (double) (done - inputFrames) / sampleRate;
+    std::cout << "rendered " << inputFile.getFileName() << " with " << presetName << " to "
+              << outputFile.getFullPathName() << ": " << juce::String ((double) done / sampleRate, 2) << " s, tail "
+              << juce::String (tailSeconds, 2) << " s\n";
+    if (quietFrames < quietToStop)
+        std::cout << "note: the tail was still at " << juce::String (juce::Decibels::gainToDecibels (lastPeak), 1)
+                  << " dBFS when the " << juce::String (maxTail) << " s limit ended it\n";
     return 0;
 }

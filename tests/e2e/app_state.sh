@@ -5,9 +5,9 @@
 # under "filterState" in "~/.config/TAVO BRUM.settings". The saved state is then
 # changed (preset name, DECAY, MIDI channel, a shore), the application is
 # started and quit again, and what it saved the second time must carry the
-# changes: it restored them at start-up and saved them on quit. JUCE's shell
-# saves the state only on a close request (and on a quit asked for by the
-# system), not on SIGTERM or SIGINT, so the window is asked to close.
+# changes: it restored them at start-up and saved them on quit. The first run
+# quits through its window, the second on SIGTERM and the third on SIGINT
+# (Ctrl+C in a terminal): each must save as closing the window does.
 #
 #   tests/e2e/app_state.sh "/path/to/TAVO BRUM" /path/to/standalone_state
 #
@@ -77,10 +77,11 @@ settings="$home/.config/TAVO BRUM.settings"
 mkdir -p "$home/.config"
 write_shell_settings "$settings" 1
 
-# Starts the application, lets it run a moment, quits it through its window
-# and waits until it has gone; $1 names the run in the logs.
+# Starts the application, lets it run a moment, quits it and waits until it
+# has gone; $1 names the run in the logs, $2 is how it is asked to quit:
+# "window" (a close request to its window), "TERM" or "INT" (a signal).
 run_and_quit() {
-    local run="$1"
+    local run="$1" how="$2"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
     app_pid=$!
     # The shell restores the state before it shows its window; the audio
@@ -94,7 +95,11 @@ run_and_quit() {
     local tries=0
     until gone; do
         [ "$tries" -lt 8 ] || fail "the application did not quit after the close request ($run run)"
-        "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        if [ "$how" = window ]; then
+            "$work/close_window" "TAVO BRUM" || gone || fail "the $run run's window did not take the close request"
+        else
+            kill -s "$how" "$app_pid" 2>/dev/null || gone || fail "could not send SIG$how ($run run)"
+        fi
         tries=$((tries + 1))
         wait_for 50 gone
     done
@@ -102,13 +107,13 @@ run_and_quit() {
     local status=$?
     app_pid=""
     [ "$status" -eq 0 ] || fail "the application quit with status $status ($run run)"
-    log "$run run: started, quit through its window"
+    log "$run run: started, quit by $how"
 }
 
 #---- first run: a fresh state is saved on quit ---------------------------------
-run_and_quit first
+run_and_quit first window
 "$state_tool" show "$settings" >"$work/first.xml" 2>"$work/tool.log" || fail "the first run saved no state"
-grep -q '^<?xml version="1.0" encoding="UTF-8"?> <TAVO_BRUM ' "$work/first.xml" || fail "the saved state is not ours"
+grep -q '^<TAVO_BRUM ' "$work/first.xml" || fail "the saved state is not ours"
 grep -qF 'version="0.3.1"' "$work/first.xml" || fail "the saved state has no version 0.3.1"
 
 #---- change the saved state as a session of the user would have -----------------
@@ -128,7 +133,7 @@ done
 "$state_tool" put "$settings" "$work/changed.xml" 2>"$work/tool.log" || fail "could not store the changed state"
 
 #---- second run: restored at start-up, saved again on quit -----------------------
-run_and_quit second
+run_and_quit second TERM
 "$state_tool" show "$settings" >"$work/second.xml" 2>"$work/tool.log" || fail "the second run saved no state"
 grep -qF 'version="0.3.1"' "$work/second.xml" || fail "the second run did not save the state again"
 grep -qF 'presetName="KEPT ACROSS RESTART"' "$work/second.xml" || fail "the preset name did not survive the restart"
@@ -138,4 +143,10 @@ grep -qF ' size=0.25 decay=60 ' "$work/second.xml" || fail "the shore's values d
 decay="$(grep -o '<PARAM id="decay" value="[^"]*"' "$work/second.xml" | sed 's/.*value="\([^"]*\)"/\1/')"
 awk -v d="$decay" 'BEGIN { exit !(d > 33.49 && d < 33.51) }' || fail "DECAY did not survive the restart ($decay)"
 
-log "PASS: the state saved on quit is restored at start-up and saved again (DECAY $decay)"
+#---- third run: Ctrl+C saves too ------------------------------------------------
+"$state_tool" put "$settings" "$work/changed.xml" 2>"$work/tool.log" || fail "could not store the changed state again"
+run_and_quit third INT
+"$state_tool" show "$settings" >"$work/third.xml" 2>"$work/tool.log" || fail "the third run saved no state"
+grep -qF 'version="0.3.1"' "$work/third.xml" || fail "SIGINT did not save the state"
+
+log "PASS: the state saved on quit (window, SIGTERM, SIGINT) is restored at start-up and saved again (DECAY $decay)"

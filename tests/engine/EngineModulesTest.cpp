@@ -367,10 +367,26 @@ TEST (EngineMixer, GainsWidthAndBand)
     EXPECT_GT (inBand, 20.0 * test::bandEnergy (narrowBand, 0, 0, 16384, sr, 4000.0, 20000.0));
 }
 
+TEST (EngineView, DefaultSnapshotHasHeardNothing)
+{
+    // What the window holds before its first tick: no cloud at all.
+    const EngineView blank;
+    EXPECT_EQ (blank.size, 0.0f);
+    EXPECT_EQ (blank.decay, 0.0f);
+    EXPECT_EQ (blank.spawnCount, 0);
+    EXPECT_EQ (blank.spawns[5].rate, 1.0f);
+    EXPECT_EQ (blank.drops[3].rate, 1.0f);
+    EXPECT_EQ (blank.swell, 1.0f);
+    EXPECT_EQ (blank.cold, 7500.0f);
+}
+
 TEST (EngineView, FollowsTheEngine)
 {
     auto engine = std::make_unique<Engine>();
     const auto fresh = engine->readView();
+    // The engine's own view starts at the parameter defaults of BODY and DECAY.
+    EXPECT_FLOAT_EQ (fresh.size, 0.5f);
+    EXPECT_FLOAT_EQ (fresh.decay, 2.8f);
     EXPECT_EQ (fresh.bpm, 120.0);
     EXPECT_FALSE (fresh.playing);
     EXPECT_FLOAT_EQ (fresh.preDelay, 0.02f);

@@ -1,0 +1,76 @@
+// The look-and-feel's life, its colour table and the painters' fonts.
+#include "ui/look/LookAndFeel.h"
+
+#include "ui/look/Palette.h"
+
+#include "BinaryData.h"
+
+#include <algorithm>
+
+namespace tavo::brum
+{
+LookAndFeel::LookAndFeel()
+{
+    defaultFace = juce::Typeface::createSystemTypefaceFor (BinaryData::SairaCondensedSemiBold_ttf,
+                                                          (size_t) BinaryData::SairaCondensedSemiBold_ttfSize);
+    setDefaultSansSerifTypeface (defaultFace);
+    applyColours();
+}
+
+LookAndFeel::~LookAndFeel()
+{
+    setDefaultSansSerifTypeface (nullptr);
+    defaultFace = nullptr;
+}
+
+void LookAndFeel::applyColours()
+{
+    const auto& p = currentPalette();
+    setColour (juce::ResizableWindow::backgroundColourId, p[0]);
+    setColour (juce::PopupMenu::backgroundColourId, p[3]);
+    setColour (juce::PopupMenu::textColourId, p[8]);
+    setColour (juce::PopupMenu::headerTextColourId, p[7]);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, p.at (8, 0xd9));
+    setColour (juce::PopupMenu::highlightedTextColourId, p[3]);
+    setColour (juce::TooltipWindow::backgroundColourId, p[3]);
+    setColour (juce::TooltipWindow::textColourId, p[8]);
+    setColour (juce::AlertWindow::backgroundColourId, p[1]);
+    setColour (juce::AlertWindow::textColourId, p[8]);
+    setColour (juce::TextEditor::backgroundColourId, p[3]);
+    setColour (juce::TextEditor::textColourId, p[8]);
+    setColour (juce::TextEditor::outlineColourId, p[6]);
+    setColour (juce::TextEditor::focusedOutlineColourId, p[8]);
+    setColour (juce::TextButton::buttonColourId, p[4]);
+    setColour (juce::TextButton::textColourOffId, p[8]);
+    setColour (juce::BubbleComponent::backgroundColourId, p[3]);
+    setColour (juce::BubbleComponent::outlineColourId, p[2]);
+}
+
+juce::Font LookAndFeel::font (float height)
+{
+    // No typeface named: it resolves to the default look-and-feel's sans-serif face.
+    juce::Font f (std::max (14.0f, height), juce::Font::plain);
+    f.setExtraKerningFactor (0.06f);
+    return f;
+}
+
+juce::Font LookAndFeel::heading (float height)
+{
+    if (currentPalette().headingFace)
+    {
+        static const juce::Typeface::Ptr syncopate = juce::Typeface::createSystemTypefaceFor (
+            BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize);
+        auto f = juce::Font (syncopate).withHeight (std::max (8.658009f, 0.72f * height));
+        f.setExtraKerningFactor (0.2f);
+        return f;
+    }
+    return font (height < 16.0f ? 1.3f * height : height);
+}
+
+juce::Font LookAndFeel::data (float height)
+{
+    juce::Font f (juce::Font::getDefaultMonospacedFontName(), std::max (10.0f, height), juce::Font::plain);
+    f.setExtraKerningFactor (0.04f);
+    return f;
+}
+} // namespace tavo::brum

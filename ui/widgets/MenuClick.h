@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tavo::brum::ui
+{
+// The click that opens a menu instead of working the control: the right button
+// or a click with ctrl (cmd) held. One rule for every component of the window;
+// juce::ModifierKeys::isPopupMenu() knows only the right button on Linux.
+inline bool isMenuClick (const juce::ModifierKeys& mods)
+{
+    return mods.isRightButtonDown() || mods.isCtrlDown();
+}
+
+inline bool isMenuClick (const juce::MouseEvent& e) { return isMenuClick (e.mods); }
+} // namespace tavo::brum::ui
