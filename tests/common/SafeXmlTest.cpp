@@ -1,8 +1,8 @@
 #include "common/SafeXml.h"
+#include "tests/support/CpuTime.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 namespace
@@ -37,9 +37,9 @@ struct Timed
 
 Timed parseTimed (const char* data, size_t size)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = tavo::test::threadCpuSeconds();
     auto xml = tavo::parseXmlSafely (data, size);
-    return { std::move (xml), std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() };
+    return { std::move (xml), tavo::test::threadCpuSeconds() - start };
 }
 
 Timed parseTimed (const juce::String& text)
@@ -62,7 +62,7 @@ int depthOf (const juce::XmlElement& root)
     return deepest;
 }
 
-// Generous enough for a sanitizer build on a loaded machine; a hang or a
+// Processor time, generous enough for a sanitizer build; a hang or a
 // quadratic walk takes minutes.
 constexpr double boundSeconds = 5.0;
 } // namespace

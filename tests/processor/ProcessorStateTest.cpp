@@ -1,3 +1,4 @@
+#include "tests/support/CpuTime.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -425,10 +426,10 @@ TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
     };
     for (const auto& c : cases)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto start = tavo::test::threadCpuSeconds();
         restore (*processor, c.blob);
         // About a second in a release build; the removal one by one took ten.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << c.what;
+        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 5.0) << c.what;
         for (auto type : { "MIDI_SETTINGS", "MIDI_MAP", "VAIVEN" })
             EXPECT_FALSE (processor->apvts.state.getChildWithName (type).isValid()) << c.what;
     }
