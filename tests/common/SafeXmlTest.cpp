@@ -62,6 +62,13 @@ int depthOf (const juce::XmlElement& root)
     return deepest;
 }
 
+struct ParseCase
+{
+    const char* what;
+    juce::String text;
+    bool parses;
+};
+
 // Processor time, generous enough for a sanitizer build; a hang or a
 // quadratic walk takes minutes.
 constexpr double boundSeconds = 5.0;
@@ -78,13 +85,7 @@ TEST (SafeXml, RefusesNestingDeeperThanOurFilesWithoutCrashing)
 
 TEST (SafeXml, DepthIsCountedAsTheParserSeesIt)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String text;
-        bool parses;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         { "many siblings are not depth", "<R>" + juce::String::repeatedString ("<a x=\"1\"/><b></b>", 5000) + "</R>", true },
         { "quoted > and /> in attributes", nested (200, "<a v=\"/>\" w='>'>"), false },
         { "comments and CDATA open nothing",
@@ -99,13 +100,7 @@ TEST (SafeXml, DepthIsCountedAsTheParserSeesIt)
 // quickly, and what it gives back is as the parser of a well-formed file would.
 TEST (SafeXml, HostileShapesEndQuickly)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String text;
-        bool parses;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         { "comment inside a tag, 30000 deep", nested (30000, "<a<!--/>-->>"), false },
         { "processing instruction inside a tag, 30000 deep", nested (30000, "<a<?/>?>>"), false },
         { "stray quote, 30000 deep", nested (30000, "<a '>", "'></a>"), false },
