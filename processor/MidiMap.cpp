@@ -131,6 +131,8 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
     for (size_t slot = 0; slot < loaded.size(); ++slot)
         slots[slot].exchange (loaded[slot]);
 
+    // Only a host's state restore asks to save here, and it has no status line
+    // to report to; a failed save leaves the old file as it was.
     if (save)
         saveDefault();
 }
