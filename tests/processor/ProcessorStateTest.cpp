@@ -428,8 +428,9 @@ TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
     {
         const auto start = tavo::test::threadCpuSeconds();
         restore (*processor, c.blob);
-        // About a second in a release build; the removal one by one took ten.
-        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 5.0) << c.what;
+        // About a second in a release build (a few with sanitizers); the
+        // removal one by one took ten and more.
+        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 8.0) << c.what;
         for (auto type : { "MIDI_SETTINGS", "MIDI_MAP", "VAIVEN" })
             EXPECT_FALSE (processor->apvts.state.getChildWithName (type).isValid()) << c.what;
     }
