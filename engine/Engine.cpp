@@ -111,7 +111,7 @@ void Engine::prepare (double newSampleRate, int)
     k.thunderSplit = cornerCoefficient (160.0, sr);
     k.thunderSmooth = cornerCoefficient (95.0, sr);
     k.dcPole = static_cast<float> (1.0 - twoPi * 12.0 / sr);
-    k.lightLowCut = cornerCoefficient (40.0, sr);
+    k.feedLowCut = cornerCoefficient (40.0, sr);
 
     for (auto& line : lines)
     {
@@ -163,6 +163,8 @@ void Engine::reset()
     {
         clearRing (shifter.ring);
         shifter.phase = 0.0f;
+        shifter.grainStart = {};
+        shifter.grainSeed = 1;
     }
     for (auto& ring : rainRings)
         clearRing (ring);
@@ -180,6 +182,7 @@ void Engine::reset()
     highCutState = {};
     lightFilter = {};
     lightLowCut = 0.0f;
+    rainLowCut = 0.0f;
     dcIn = {};
     dcOut = {};
     thunderLow = {};
@@ -242,7 +245,7 @@ bool Engine::stateIsFinite() const
     }
     for (auto v : lowCutState) add (v);
     for (auto v : highCutState) add (v);
-    for (auto v : { thunderEnv, thunderLast, thunderSign, lightEnv, lightLowCut, rainFeed, freeze, swell, duckGain, gateGain,
+    for (auto v : { thunderEnv, thunderLast, thunderSign, lightEnv, lightLowCut, rainLowCut, rainFeed, freeze, swell, duckGain, gateGain,
                     inputEnv, duckEnv, gateEnv, tankGain, drySmoothed, wetSmoothed, windPhase,
                     inputLevel, outputLevel, lightLevel, thunderLevel })
         add (v);
@@ -287,6 +290,12 @@ void Engine::spawnDrop (const ParamValues& values, int slot)
         room = 1;
     drop.position = static_cast<double> (span + random.nextInt (room) + 64);
     drop.age = 0;
+
+    // Over its life the drop reads from this far back on average; the cloud has
+    // since fallen by DECAY's rate, and the drop's feed falls with it.
+    const auto meanBack = drop.position - 0.5 * (rate - 1.0) * drop.length;
+    const auto decaySeconds = std::max (static_cast<double> (values[param::decay]), 0.05);
+    drop.feedGain = static_cast<float> (std::pow (10.0, -3.0 * meanBack / (sr * decaySeconds)));
 
     const auto spread = std::clamp (values[param::rainSpread], 0.0f, 1.0f);
     const auto pan = (2.0f * random.nextFloat() - 1.0f) * spread;

@@ -8,7 +8,13 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
+
+namespace tavo::test
+{
+struct EngineProbe;
+}
 
 namespace tavo::brum
 {
@@ -33,8 +39,8 @@ double usableSampleRate (double rate);
 // transport, and publishes a snapshot for the user interface. Everything is
 // allocated in prepare; process and reset allocate nothing.
 //
-// The state is public so that tests can reach it; only the processor and the
-// editor's view copy use it otherwise.
+// Outside code sees the lifecycle, the block and the view; the state shapes
+// stay public for the DSP helpers that work on them.
 class Engine
 {
 public:
@@ -76,6 +82,12 @@ public:
     {
         Ring ring;
         float phase = 0.0f;
+        // Each grain reads from its own start behind the window, drawn anew
+        // whenever the grain restarts: with a fixed start every restart jumps
+        // back by exactly the window, and the shimmer's feedback builds a comb
+        // on the window's harmonics whatever the input.
+        std::array<float, 2> grainStart {};
+        std::uint32_t grainSeed = 1;
     };
 
     struct Drop
@@ -87,6 +99,9 @@ public:
         int length = 1;
         float gainL = 0.0f;
         float gainR = 0.0f;
+        // The drop's share in the feed back into the cloud: what it reads has
+        // since decayed in the cloud, and it goes back no louder than that.
+        float feedGain = 0.0f;
     };
 
     static constexpr int numLines = 16;
@@ -110,6 +125,9 @@ public:
     // Copy of the view, taken under viewLock (message thread).
     EngineView readView();
 
+private:
+    friend struct tavo::test::EngineProbe;
+
     // Starts a drop in the given free slot.
     void spawnDrop (const ParamValues& values, int slot);
 
@@ -130,6 +148,7 @@ public:
     std::array<float, 4> highCutState {};
     std::array<float, 2> lightFilter {};
     float lightLowCut = 0.0f; // low-pass state of the LIGHT feed's 40 Hz low cut
+    float rainLowCut = 0.0f;  // low-pass state of the RAIN feed's 40 Hz low cut
     std::array<float, 2> dcIn {};
     std::array<float, 2> dcOut {};
     std::array<float, 2> thunderLow {};
@@ -158,14 +177,17 @@ public:
     int spawnCount = 0;
     float drySmoothed = 1.0f;
     float wetSmoothed = 0.0f;
-    juce::SpinLock viewLock;
+
+public:
+    juce::SpinLock viewLock; // guards view
     EngineView view;
+
+private:
     float inputLevel = 0.0f;
     float outputLevel = 0.0f;
     float lightLevel = 0.0f;
     float thunderLevel = 0.0f;
 
-private:
     // Coefficients that depend on the sample rate only, made in prepare.
     struct Coefficients
     {
@@ -181,7 +203,7 @@ private:
         float thunderSplit = 0;           // 160 Hz
         float thunderSmooth = 0;          // 95 Hz
         float dcPole = 0;                 // 12 Hz blocker
-        float lightLowCut = 0;            // 40 Hz, the LIGHT feed's low cut
+        float feedLowCut = 0;             // 40 Hz, the low cut of the LIGHT and RAIN feeds
     };
 
     struct BlockSettings; // the values worked out once per block

@@ -11,8 +11,8 @@
 namespace tavo::brum::dsp
 {
 // 2 pi in single precision, as it enters every coefficient.
-constexpr double twoPi = static_cast<double> (6.2831854820251465f);
-constexpr float pi = 3.14159265358979f;
+constexpr double twoPi = static_cast<double> (juce::MathConstants<float>::twoPi);
+constexpr float pi = juce::MathConstants<float>::pi;
 
 // One-pole coefficient of a time constant of t seconds.
 inline float timeCoefficient (double t, double sr)
@@ -25,11 +25,6 @@ inline float cornerCoefficient (double f, double sr)
 {
     return static_cast<float> (1.0 - std::exp (-twoPi * f / sr));
 }
-
-// A toggle row counts as on from 0.5; a choice row's value is truncated and held to its texts.
-inline bool on (float toggle) { return toggle >= 0.5f; }
-
-inline int choiceIndex (float value, int last) { return std::clamp (static_cast<int> (value), 0, last); }
 
 // The value `back` samples behind the newest sample written (0 = the sample just written).
 inline float readBack (const Engine::Ring& ring, int back)

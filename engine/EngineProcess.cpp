@@ -36,6 +36,14 @@ const Voicing& voice (int type)
     return voicings[std::clamp (type, 0, 5)];
 }
 
+// The shifters' own sequence of grain starts, 0..span samples; it leaves the
+// engine's random draws to the drift and the rain.
+float nextGrainStart (std::uint32_t& seed, float span)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float> (seed >> 8) * (1.0f / 16777216.0f) * span;
+}
+
 constexpr float kJitter[Engine::numLines] { 0.013f, -0.021f, 0.007f, 0.029f, -0.011f, 0.017f, -0.027f, 0.003f,
                                             0.023f, -0.005f, 0.019f, -0.015f, 0.009f, -0.025f, 0.027f, -0.001f };
 
@@ -141,11 +149,13 @@ struct Engine::BlockSettings
     bool lightTwoRatios = false;
     float lightStep[2] {};
     float lightWindow = 0.0f;
+    float lightStartSpan = 0.0f; // grain starts lie this many samples behind the window at most
     float lightTone = 0.0f;
 
     // RAIN
     bool rainOn = false;
     float spawnChance = 0.0f;
+    float feedGain = 0.0f; // of the drops back into the cloud
     int lookBack = 0;
 
     // STORM
@@ -247,7 +257,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     // WIND and DRIFT.
     float driftAmount = 0.0f;
     b.windDepthShown = 0.0f;
-    if (on (p[windOn]))
+    if (isOn (p[windOn]))
     {
         const auto depth = p[windDepth];
         b.windDepth = static_cast<float> ((static_cast<double> (depth * depth) * 0.012 + 0.00015) * sr);
@@ -293,7 +303,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     const auto tMid = std::max (decaySeconds, 0.05);
     const auto tLow = std::max (decaySeconds * static_cast<double> (p[ground]), 0.05);
     const auto tHigh = std::max (0.2 * decaySeconds, 0.05);
-    double meanEnergy = 0.0;
+    double meanEnergy = 0.0, meanLowEnergy = 0.0;
     for (int k = 0; k < numLines; ++k)
     {
         const auto loop = (static_cast<double> (b.inner[k]) + static_cast<double> (lineTargets[(size_t) k])) / sr;
@@ -304,19 +314,19 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
         b.gLow[k] = static_cast<float> (low);
         b.hiDamp[k] = static_cast<float> (1.0 - high / std::max (mid, 0.000001));
         meanEnergy += 1.0 / (1.0 - mid * mid);
+        meanLowEnergy += 1.0 / (1.0 - low * low);
     }
     meanEnergy /= numLines;
+    meanLowEnergy /= numLines;
 
-    b.freezeOn = on (p[param::freeze]);
+    b.freezeOn = isOn (p[param::freeze]);
+    const auto tankTarget = static_cast<float> (std::clamp (std::pow (5.0 / meanEnergy, 0.4), 0.12, 1.6));
     if (! b.freezeOn)
-    {
-        const auto target = static_cast<float> (std::clamp (std::pow (5.0 / meanEnergy, 0.4), 0.12, 1.6));
-        tankGain += (target - tankGain) * (snap ? 1.0f : 0.25f);
-    }
+        tankGain += (tankTarget - tankGain) * (snap ? 1.0f : 0.25f);
     b.coldCoefficient = cornerCoefficient (std::min (static_cast<double> (p[cold]), 0.45 * sr), sr);
 
     // LIGHT.
-    const bool lightIsOn = on (p[lightOn]);
+    const bool lightIsOn = isOn (p[lightOn]);
     b.lightAmount = std::max (v.minimumShimmer, lightIsOn ? p[param::lightAmount] : 0.0f);
     b.lightRuns = b.lightAmount > 0.0001f;
     const auto pitchIndex = lightIsOn ? choiceIndex (p[lightPitch], 7) : 0;
@@ -326,17 +336,37 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     const auto tone = lightIsOn ? p[lightTone] : 0.6f;
     b.lightTone = cornerCoefficient (10500.0 * static_cast<double> (tone) + 1500.0, sr);
     b.lightWindow = 0.07f * srf;
+    // A quarter window (17.5 ms) turns the restart's phase jump at random for
+    // everything above 57 Hz, so no frequency comes back in step pass after pass.
+    b.lightStartSpan = 0.25f * b.lightWindow;
     b.lightStep[0] = (1.0f - ratio1) / b.lightWindow;
     b.lightStep[1] = (1.0f - ratio2) / b.lightWindow;
 
     // RAIN.
-    b.rainOn = on (p[rainOn]);
+    b.rainOn = isOn (p[rainOn]);
     const auto rainDensityValue = p[rainDensity];
     b.spawnChance = b.rainOn ? rainDensityValue * rainDensityValue * 70.0f / srf : 0.0f;
     b.lookBack = static_cast<int> (2.4 * sr);
+    {
+        // The drops feed the cloud, which feeds the drops. The energy that one
+        // pass of this loop returns, for a tail of steady level: the feed holds
+        // the drops that overlap (each weighed by its envelope's energy, 0.21,
+        // and at most 2 for its pan) and the cloud turns a feed into a tail by
+        // the energy its lines gather, 5.12 x gain² x (m - 1) on each side,
+        // for the slower band. Held to a quarter, the loop can only stretch
+        // the decay by a third and can never keep the cloud alive.
+        const auto overlapping = std::min (static_cast<double> (numDrops),
+                                           70.0 * static_cast<double> (rainDensityValue * rainDensityValue)
+                                               * static_cast<double> (p[rainSize]) * 0.001);
+        const auto fromDrops = 0.12 * 0.12 * 1.6 * 1.6 * 2.0 * 0.21 * overlapping;
+        const auto cloud = 5.12 * static_cast<double> (tankTarget * tankTarget) * (std::max (meanEnergy, meanLowEnergy) - 1.0);
+        const auto loop = fromDrops * cloud;
+        constexpr double mostReturned = 0.25;
+        b.feedGain = static_cast<float> (1.6 * 0.12 * (loop > mostReturned ? std::sqrt (mostReturned / loop) : 1.0));
+    }
 
     // STORM.
-    const bool stormIsOn = on (p[stormOn]);
+    const bool stormIsOn = isOn (p[stormOn]);
     b.drive = stormIsOn ? p[param::drive] : 0.0f;
     b.thunder = stormIsOn ? p[param::thunder] : 0.0f;
     b.boost = 1.0f + 3.0f * b.drive;
@@ -344,11 +374,11 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     b.wetCompensation = 1.0f / std::sqrt (b.boost);
 
     // SHAPE.
-    const bool shapeIsOn = on (p[shapeOn]);
+    const bool shapeIsOn = isOn (p[shapeOn]);
     b.bloom = shapeIsOn ? p[param::bloom] : 0.0f;
     b.duck = shapeIsOn ? p[param::duck] : 0.0f;
     b.swellCoefficient = b.bloom > 0.0f ? timeCoefficient (0.35 * std::max (static_cast<double> (b.bloom), 0.001), sr) : 1.0f;
-    b.gateWorks = shapeIsOn && on (p[gateOn]);
+    b.gateWorks = shapeIsOn && isOn (p[gateOn]);
     // Held well inside int whatever the host's time signature.
     const auto hold = b.beatLength * getGateBeats (choiceIndex (p[gateLength], 4), transport.numerator);
     b.gateHoldLength = static_cast<int> (std::min (hold, static_cast<double> (std::numeric_limits<int>::max() / 2)));
@@ -357,7 +387,7 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     // Mixer.
     const auto mixValue = p[mix];
     const auto wetGain = std::min (2.0f * mixValue, 1.0f);
-    const auto dryGain = on (p[dryOn]) ? std::min (2.0f * (1.0f - mixValue), 1.0f) : 0.0f;
+    const auto dryGain = isOn (p[dryOn]) ? std::min (2.0f * (1.0f - mixValue), 1.0f) : 0.0f;
     const auto outDb = p[output];
     const auto outGain = outDb > -100.0f ? std::pow (10.0f, outDb / 20.0f) : 0.0f;
     b.wetTarget = wetGain * outGain;
@@ -586,14 +616,21 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             {
                 auto& shifter = shifters[(size_t) s];
                 write (shifter.ring, source);
-                shifter.phase = wrapPhase (shifter.phase + b.lightStep[s]);
+                const auto before = shifter.phase;
+                shifter.phase = wrapPhase (before + b.lightStep[s]);
                 const auto qA = shifter.phase;
                 const auto qB = wrapPhase (qA + 0.5f);
+                // A grain restarts where its weight is nil: A as the phase wraps,
+                // B as it passes one half. Each restart draws a new start.
+                if (std::abs (qA - before) > 0.5f)
+                    shifter.grainStart[0] = nextGrainStart (shifter.grainSeed, b.lightStartSpan);
+                if (std::abs (qB - wrapPhase (before + 0.5f)) > 0.5f)
+                    shifter.grainStart[1] = nextGrainStart (shifter.grainSeed, b.lightStartSpan);
                 const auto sA = std::sin (pi * qA);
                 // Half a period on, sin² is cos²: the two weights add up to 1.
                 const auto weightA = sA * sA;
-                shifted[s] = readBackLinear (shifter.ring, qA * b.lightWindow + 2.0f) * weightA
-                           + readBackLinear (shifter.ring, qB * b.lightWindow + 2.0f) * (1.0f - weightA);
+                shifted[s] = readBackLinear (shifter.ring, qA * b.lightWindow + 2.0f + shifter.grainStart[0]) * weightA
+                           + readBackLinear (shifter.ring, qB * b.lightWindow + 2.0f + shifter.grainStart[1]) * (1.0f - weightA);
             }
             if (! b.lightTwoRatios)
                 shifted[1] = shifted[0];
@@ -606,7 +643,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             // gain that end builds up below 40 Hz instead of dying away: the
             // feed is cut there so every shimmer decays.
             const auto fed = mixed * b.lightAmount * 0.62f * guard * (1.0f - freeze);
-            lightLowCut += (fed - lightLowCut) * k.lightLowCut;
+            lightLowCut += (fed - lightLowCut) * k.feedLowCut;
             light = fed - lightLowCut;
             lightLevel += (std::abs (light) - lightLevel) * k.follower;
         }
@@ -767,7 +804,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         // Stage 15: THE RAIN.
         write (rainRings[0], tail[0]);
         write (rainRings[1], tail[1]);
-        float rainL = 0.0f, rainR = 0.0f;
+        float rainL = 0.0f, rainR = 0.0f, fedBack = 0.0f;
         if (b.rainOn || playingDrops > 0)
         {
             if (b.spawnChance > 0.0f)
@@ -787,7 +824,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 }
             }
 
-            float sumL = 0.0f, sumR = 0.0f;
+            float sumL = 0.0f, sumR = 0.0f, sumFed = 0.0f;
             const auto farthest = static_cast<double> (rainRings[0].mask - 2);
             for (auto& drop : drops)
             {
@@ -808,6 +845,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 const auto value = (readBackLinear (rainRings[0], back) + readBackLinear (rainRings[1], back)) * 0.5f * envelope;
                 sumL += value * drop.gainL;
                 sumR += value * drop.gainR;
+                sumFed += value * drop.feedGain * (drop.gainL + drop.gainR);
                 drop.position -= drop.rate - 1.0;
                 if (++drop.age >= drop.length)
                 {
@@ -817,8 +855,21 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             }
             rainL = 1.6f * sumL;
             rainR = 1.6f * sumR;
+            fedBack = b.feedGain * sumFed;
         }
-        rainFeed = b.rainOn ? 0.12f * (rainL + rainR) * inputGain : 0.0f;
+        if (b.rainOn)
+        {
+            // Cut below 40 Hz as the LIGHT's feed is: the cloud's lowest end
+            // lasts longest and would otherwise gather in the loop.
+            const auto fed = fedBack * inputGain;
+            rainLowCut += (fed - rainLowCut) * k.feedLowCut;
+            rainFeed = fed - rainLowCut;
+        }
+        else
+        {
+            rainLowCut = 0.0f;
+            rainFeed = 0.0f;
+        }
 
         // Stage 16: THE STORM's thunder.
         float thunderOut = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "common/Utf8.h"
 
+#include <map>
 #include <vector>
 
 namespace tavo::brum
@@ -166,5 +167,18 @@ const ParamValues& getDefaultValues()
         return v;
     }();
     return defaults;
+}
+
+int findParamRow (const juce::String& id)
+{
+    static const auto rows = []
+    {
+        std::map<juce::String, int> byId;
+        for (int i = 0; i < numParams; ++i)
+            byId.emplace (getParamSpec (i).id, i);
+        return byId;
+    }();
+    const auto found = rows.find (id);
+    return found == rows.end() ? -1 : found->second;
 }
 } // namespace tavo::brum

@@ -51,6 +51,22 @@ namespace param
     };
 }
 
+// A toggle row counts as on from 0.5.
+constexpr bool isOn (float toggle) noexcept
+{
+    return toggle >= 0.5f;
+}
+
+// A choice row's value truncated to its index and held to 0..last; NaN gives 0.
+constexpr int choiceIndex (float value, int last) noexcept
+{
+    if (! (value > 0.0f))
+        return 0;
+    if (value >= (float) last)
+        return last;
+    return (int) value;
+}
+
 // The row at index, clamped into 0..51. Built once, on first use.
 const ParamSpec& getParamSpec (int index);
 
@@ -62,4 +78,7 @@ const juce::NormalisableRange<float>& getParamRange (int index);
 
 // Every row's default.
 const ParamValues& getDefaultValues();
+
+// The row whose id is exactly `id`, or -1.
+int findParamRow (const juce::String& id);
 } // namespace tavo::brum

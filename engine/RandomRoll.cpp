@@ -1,5 +1,7 @@
 #include "engine/RandomRoll.h"
 
+#include "engine/ModuleGroups.h"
+
 #include <cmath>
 
 namespace tavo::brum
@@ -35,6 +37,11 @@ void flip (ParamValues& values, int index, float chance, juce::Random& random)
         value = value > 0.5f ? 0.0f : 1.0f;
 }
 
+bool picked (const juce::StringArray& keys, Module module)
+{
+    return keys.contains (moduleGroup (module).keyText());
+}
+
 void repick (ParamValues& values, int index, float chance, juce::Random& random)
 {
     if (random.nextFloat() <= chance)
@@ -56,7 +63,7 @@ void rollRandom (ParamValues& values, const juce::StringArray& keys, float amoun
     auto& v = values;
     auto& r = random;
 
-    if (keys.contains ("CLOUD"))
+    if (picked (keys, Module::cloud))
     {
         repick (v, param::spaceType, pick, r);
         nudgeAt (v, param::preDelay, a, r);
@@ -78,7 +85,7 @@ void rollRandom (ParamValues& values, const juce::StringArray& keys, float amoun
         nudgeAt (v, param::ground, a, r);
     }
 
-    if (keys.contains ("WIND"))
+    if (picked (keys, Module::wind))
     {
         flip (v, param::windOn, 0.2f * a, r);
         nudgeAt (v, param::windRate, a, r);
@@ -86,7 +93,7 @@ void rollRandom (ParamValues& values, const juce::StringArray& keys, float amoun
         nudgeAt (v, param::drift, a, r);
     }
 
-    if (keys.contains ("LIGHT"))
+    if (picked (keys, Module::light))
     {
         flip (v, param::lightOn, lightRain, r);
         repick (v, param::lightPitch, pick, r);
@@ -95,7 +102,7 @@ void rollRandom (ParamValues& values, const juce::StringArray& keys, float amoun
         nudgeAt (v, param::lightTone, a, r);
     }
 
-    if (keys.contains ("RAIN"))
+    if (picked (keys, Module::rain))
     {
         flip (v, param::rainOn, lightRain, r);
         nudgeAt (v, param::rainDensity, a, r);
@@ -104,14 +111,14 @@ void rollRandom (ParamValues& values, const juce::StringArray& keys, float amoun
         nudgeAt (v, param::rainSpread, a, r);
     }
 
-    if (keys.contains ("STORM"))
+    if (picked (keys, Module::storm))
     {
         flip (v, param::stormOn, stormShape, r);
         nudgeAt (v, param::drive, a, r);
         nudgeAt (v, param::thunder, a, r);
     }
 
-    if (keys.contains ("SHAPE"))
+    if (picked (keys, Module::shape))
     {
         flip (v, param::shapeOn, stormShape, r);
         nudgeAt (v, param::bloom, a, r);
@@ -120,10 +127,13 @@ void rollRandom (ParamValues& values, const juce::StringArray& keys, float amoun
         repick (v, param::gateLength, pick, r);
     }
 
-    if (keys.contains ("MIXER"))
+    if (picked (keys, Module::mixer))
     {
-        for (int i = param::early; i <= param::width; ++i)
-            nudgeAt (v, i, 0.7f * a, r);
+        // MIX, DRY and OUT are the player's: the roll leaves them.
+        const auto& mixer = moduleGroup (Module::mixer);
+        for (int i = mixer.first; i <= mixer.last; ++i)
+            if (i != param::mix && i != param::dryOn && i != param::output)
+                nudgeAt (v, i, 0.7f * a, r);
         // The cloud never disappears from the mix.
         v[param::cloudLevel] = juce::jmax (v[param::cloudLevel], 0.35f);
     }

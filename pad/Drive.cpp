@@ -16,8 +16,6 @@ constexpr double rateBeats[] = { 1.0, 2.0, 4.0, 8.0, 16.0, 32.0 };
 constexpr double squareX[] = { -1.0, 1.0, 1.0, -1.0 };
 constexpr double squareY[] = { 1.0, 1.0, -1.0, -1.0 };
 
-constexpr double pi = 3.14159265358979323846;
-
 size_t clampIndex (int index)
 {
     return (size_t) juce::jlimit (0, 5, index);
@@ -48,7 +46,7 @@ double driveBeats (int rate)           { return rateBeats[clampIndex (rate)]; }
 juce::Point<float> drivePoint (int shape, double phase, float size, float cx, float cy)
 {
     phase = tavo::usablePosition (phase);
-    const auto a = 2.0 * pi * phase;
+    const auto a = 2.0 * juce::MathConstants<double>::pi * phase;
     double dx = std::cos (a), dy = std::sin (a);
 
     switch (shape)
@@ -63,7 +61,7 @@ juce::Point<float> drivePoint (int shape, double phase, float size, float cx, fl
             const auto j = wrapQuarter (k);
             const auto p = wrapQuarter ((double) j - 1.0);
             const auto t = juce::jlimit (0.0, 1.0, (4.0 * phase - k) / 0.2);
-            const auto e = 0.5 - 0.5 * std::cos (pi * t);
+            const auto e = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t);
             dx = squareX[p] + e * (squareX[j] - squareX[p]);
             dy = squareY[p] + e * (squareY[j] - squareY[p]);
             break;

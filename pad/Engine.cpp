@@ -49,7 +49,6 @@ std::array<juce::String, 4> makeAxisIds (const juce::String& prefix)
 
 constexpr double maxStepSeconds = 0.25;
 constexpr juce::uint32 gestureEndMs = 400;
-constexpr double pi = 3.14159265358979323846;
 } // namespace
 
 const char* axisLetter (int axis)
@@ -462,7 +461,7 @@ void Engine::driveStep (double dt)
             driftStep = q;
         }
         const auto f = 4.0 * turns - quarters;
-        const auto e = 0.5 - 0.5 * std::cos (pi * f);
+        const auto e = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * f);
         point = { (float) (driftFrom[0] + e * (driftTo[0] - driftFrom[0])),
                   (float) (driftFrom[1] + e * (driftTo[1] - driftFrom[1])) };
     }

@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+namespace tavo::test
+{
+struct PadEngineProbe;
+}
+
 namespace tavo::pad
 {
 // Axes are ordered X, Y, Z, W (axisLetter clamps the axis to 0..3); corners
@@ -50,10 +55,6 @@ public:
     // controller): it only raises a flag, without allocating.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    // The timer's work at a given time on the high-resolution millisecond
-    // clock; the timer passes the real clock, tests their own.
-    void tick (double nowMs);
-
     // PAD, created (as the last child, without undo) when the state has none.
     juce::ValueTree padTree() const;
 
@@ -72,7 +73,6 @@ public:
 
     // One PAD property, through the undo manager (joins its current transaction).
     void set (const juce::String& key, const juce::var& value);
-    void ensureSetup();
     juce::String valueText (int targetIndex, float normalised) const;
 
     void beginTouch();
@@ -86,19 +86,41 @@ public:
     // holds something unreadable that a save would destroy.
     bool writeUserTemplates (const std::vector<Template>& templates);
 
+private:
+    friend struct tavo::test::PadEngineProbe;
+
+    // The timer's work at a given time on the high-resolution millisecond
+    // clock; the timer passes the real clock, tests their own.
+    void tick (double nowMs);
+    void ensureSetup();
+
     juce::AudioProcessorValueTreeState& apvts;
+
+public:
     const Setup setup;
+
+private:
     const std::array<juce::String, 4> axisIds;   // prefix + letter, made once
+
+public:
     std::array<juce::RangedAudioParameter*, 4> axes {};
+
+private:
     std::array<std::atomic<bool>, 4> axisMoved {};
     std::array<float, 4> axisValue {};
     bool gestureOpen = false;
+
+public:
     bool touching = false;
+
+private:
     std::atomic<bool> writingAxes { false };
     std::atomic<bool> rehome { false };
     std::array<float, 2> home { { 0.5f, 0.5f } };
     std::vector<std::pair<int, float>> touched;
     juce::uint32 lastMoveMs = 0;
+
+public:
     std::atomic<int> revision { 0 };
     // The transport, stored by the audio block once per block: lock-free stores.
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -106,14 +128,19 @@ public:
     std::atomic<double> ppqPosition { 0.0 };
     std::atomic<bool> isPlaying { false };
     std::array<float, 2> anchor { { 0.5f, 0.5f } };
+
+private:
     double phase = 0.0;
     double lastTickMs = 0.0;
+
+public:
     int driftStep = -1;
+
+private:
     std::array<float, 2> driftFrom {};
     std::array<float, 2> driftTo {};
     juce::Random random;
 
-private:
     float axisNow (int axis) const;
     juce::RangedAudioParameter* targetParameter (int targetIndex) const;
     int targetIndexOf (const juce::Identifier& key) const;

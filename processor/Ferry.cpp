@@ -1,6 +1,7 @@
 #include "processor/Ferry.h"
 
 #include "common/Finite.h"
+#include "engine/ModuleGroups.h"
 
 #include <cmath>
 
@@ -22,17 +23,8 @@ constexpr std::array<Ferry::Point, 4> tour { Ferry::Point { 0.0f, 0.0f }, Ferry:
 
 enum Shape { sine = 0, ramp = 1, step = 2, hold = 3 };
 
-constexpr double twoPi = 6.283185307179586476925286766559;
-
-// A choice value truncated to its index and clamped; NaN gives `lo`.
-int choiceIndex (float value, int lo, int hi) noexcept
-{
-    if (! (value > (float) lo))
-        return lo;
-    if (value >= (float) hi)
-        return hi;
-    return (int) value;
-}
+using brum::choiceIndex;
+using brum::isOn;
 
 float clamp01 (float v) noexcept
 {
@@ -43,8 +35,6 @@ double clamp01 (double v) noexcept
 {
     return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
 }
-
-bool isOn (float v) noexcept { return v >= 0.5f; }
 
 // Back to plain units as the host parameter converts: a toggle or choice
 // lands on a whole index, so a trip through the normalised domain can never
@@ -79,9 +69,11 @@ Ferry::Ferry()
     modes.resize ((size_t) brum::numParams);
     for (int i = 0; i < brum::numParams; ++i)
     {
+        // HIELO, the MIXER and VAIVÉN itself stay with the live knobs.
         const auto kind = brum::getParamSpec (i).kind;
+        const auto module = brum::moduleOfRow (i)->module;
         CarryMode mode = CarryMode::Kept;
-        if (i != brum::param::freeze && i < brum::param::mix)
+        if (i != brum::param::freeze && module != brum::Module::mixer && module != brum::Module::vaiven)
             mode = kind == brum::ParamKind::Real ? CarryMode::Blended : CarryMode::Switched;
         modes[(size_t) i] = (int) mode;
     }
@@ -145,9 +137,10 @@ double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, doubl
     if (! tideOn)
         return 0.0;
     const double cycleBeats = std::max (tideBeats[(size_t) tideIndex], 0.25);
-    const bool followHost = clock.hostSync && clock.positionKnown && clock.isPlaying;
+    const bool followHost = clock.transport.hostSync && clock.positionKnown && clock.transport.isPlaying;
     // A host position of NaN, inf or 1e300 must not poison the point.
-    const double phase = tavo::usablePosition (followHost ? clock.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats);
+    const double phase = tavo::usablePosition (followHost ? clock.transport.ppqPosition / cycleBeats
+                                                          : tidePhase + beats / cycleBeats);
     tidePhase = phase;
     return phase - std::floor (phase);
 }
@@ -172,7 +165,7 @@ float Ferry::routeBlend (int stations, bool tideOn, int shape, int crossing, dou
                 p = (i + smoothHop (x, i)) / hops;
                 break;
             }
-            default: p = 0.5 - 0.5 * std::cos (twoPi * f); break;
+            default: p = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * f); break;
         }
         position = (float) p;
     }
@@ -282,8 +275,8 @@ float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double be
         switch (shape)
         {
             case ramp: // a figure of eight
-                px = cx + 0.3 * std::sin (twoPi * f);
-                py = cy + 0.18 * std::sin (2.0 * twoPi * f);
+                px = cx + 0.3 * std::sin (juce::MathConstants<double>::twoPi * f);
+                py = cy + 0.18 * std::sin (2.0 * juce::MathConstants<double>::twoPi * f);
                 break;
             case step:
             {
@@ -304,8 +297,8 @@ float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double be
                 break;
             }
             default: // a circle
-                px = cx + 0.3 * std::cos (twoPi * f);
-                py = cy + 0.3 * std::sin (twoPi * f);
+                px = cx + 0.3 * std::cos (juce::MathConstants<double>::twoPi * f);
+                py = cy + 0.3 * std::sin (juce::MathConstants<double>::twoPi * f);
                 break;
         }
         pad = { clamp01 ((float) px), clamp01 ((float) py) };
@@ -369,18 +362,18 @@ float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vecto
     for (int i = 0; i < brum::numParams; ++i)
         live[(size_t) i] = brum::getParamRange (i).convertTo0to1 (values[(size_t) i]);
 
-    const int route = choiceIndex (values[brum::param::vaivenRoute], 0, 6);
+    const int route = choiceIndex (values[brum::param::vaivenRoute], 6);
     const bool tideOn = isOn (values[brum::param::vaivenTide]);
-    const int tideIndex = choiceIndex (values[brum::param::vaivenTideRate], 0, 8);
-    const int shape = choiceIndex (values[brum::param::vaivenTideShape], -1, 4);
-    const int crossing = choiceIndex (values[brum::param::vaivenCrossing], 0, 8);
+    const int tideIndex = choiceIndex (values[brum::param::vaivenTideRate], 8);
+    const int shape = choiceIndex (values[brum::param::vaivenTideShape], 3);
+    const int crossing = choiceIndex (values[brum::param::vaivenCrossing], 8);
     const bool padMode = isOn (values[brum::param::vaivenPad]);
     const Point padTarget { clamp01 (values[brum::param::vaivenPadX]),
                             clamp01 (values[brum::param::vaivenPadY]) };
 
     takeShores();
 
-    double tempo = clock.bpm > 0.0 ? clock.bpm : 120.0;
+    double tempo = clock.transport.bpm > 0.0 ? clock.transport.bpm : 120.0;
     tempo = tempo < 20.0 ? 20.0 : std::min (tempo, 999.0);
     const double beats = clock.sampleRate > 0.0 ? clock.numSamples / clock.sampleRate * tempo / 60.0 : 0.0;
 

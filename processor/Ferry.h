@@ -1,12 +1,18 @@
 #pragma once
 
 #include "engine/ParamTable.h"
+#include "engine/Transport.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <vector>
+
+namespace tavo::test
+{
+struct FerryProbe;
+}
 
 namespace tavo::vaiven
 {
@@ -46,13 +52,11 @@ public:
         std::atomic<float> y { 0.0f };
     };
 
-    // What the blend needs to know of the block's time.
+    // What the blend needs to know of the block's time: the engine's
+    // transport, whether the host gave a position, and the block's length.
     struct Clock
     {
-        double bpm = 120.0;
-        double ppqPosition = 0.0;
-        bool isPlaying = false;
-        bool hostSync = false;
+        brum::Transport transport;
         bool positionKnown = false;
         int numSamples = 0;
         double sampleRate = 44100.0;
@@ -84,6 +88,10 @@ public:
 
     //==== members =============================================================
     std::vector<int> modes;                 // CarryMode per parameter, fixed
+
+private:
+    friend struct tavo::test::FerryProbe;
+
     int count = brum::numParams;
 
     juce::SpinLock lock;                    // guards pending, present, version
@@ -99,6 +107,7 @@ public:
     std::array<int, 2> engineCorner { 0, 1 };
     double tidePhase = 0.0;
 
+public:
     std::atomic<float> shownPosition { 0.0f };
     ShownPoint shownPad;
 

@@ -3,6 +3,8 @@
 #include "common/DataFolder.h"
 #include "common/SafeFileWriter.h"
 #include "common/SafeXml.h"
+#include "engine/ParamTable.h"
+#include "pad/Engine.h"
 
 #include <limits>
 
@@ -16,6 +18,8 @@ const juce::Identifier channelId ("channel");
 const juce::Identifier ccId ("cc");
 const juce::Identifier paramId ("param");
 const juce::Identifier actionId ("action");
+
+constexpr const char* actionNames[numMidiActions] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET", "HIELO", "TIDE" };
 
 // The largest action number whose slot value (action + kActionBase + 1)
 // still fits an int.
@@ -150,6 +154,20 @@ juce::File MidiMap::defaultFile() const
 {
     // The maker's folder holds one folder per product.
     return tavo::brum::getDataFolder().getParentDirectory().getChildFile (folderName).getChildFile ("MIDI Map.xml");
+}
+
+juce::String MidiMap::describeTarget (int target)
+{
+    if (target >= kActionBase)
+    {
+        const int action = target - kActionBase;
+        return action < numMidiActions ? juce::String (actionNames[action]) : juce::String();
+    }
+    if (target >= kPadAxisBase && target < kPadAxisBase + 4)
+        return juce::String ("WXYZ ") + pad::axisLetter (target - kPadAxisBase);
+    if (target >= 0 && target < brum::numParams)
+        return brum::getParamSpec (target).name.toUpperCase();
+    return {};
 }
 
 std::optional<MidiMap::Link> MidiMap::linkFor (int target) const

@@ -77,6 +77,10 @@ public:
     bool saveDefault() const;
     juce::File defaultFile() const;
 
+    // A target's display text: a parameter's label, "WXYZ " and a pad axis'
+    // letter, or an action's name; empty for any other number.
+    static juce::String describeTarget (int target);
+
     // The first slot, in slot order, linked to target.
     std::optional<Link> linkFor (int target) const;
 

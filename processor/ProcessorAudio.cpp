@@ -1,6 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "common/Finite.h"
+#include "processor/MidiInput.h"
 
 #include <cstring>
 
@@ -24,91 +25,27 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
             samples[i] = 0.0f;
 }
 
-// Bytes a MidiBuffer stores for one event besides its data: position and size.
-constexpr int midiEventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-
-// Copies the event only into the storage reserved in preparation, so that the
-// audio thread never grows the buffer; an event beyond the reserve is dropped.
-void appendWithoutGrowing (juce::MidiBuffer& target, const juce::MidiMessageMetadata& event)
+// One load per parameter, kept within its row; a host that wrote NaN gets the
+// row's default.
+void takeSnapshot (tavo::brum::ParamValues& values,
+                   const std::array<std::atomic<float>*, numParams>& rawValues) noexcept
 {
-    if (target.data.size() + midiEventHeaderBytes + event.numBytes <= TavoBrumProcessor::midiScratchBytes)
-        target.addEvent (event.data, event.numBytes, event.samplePosition);
-}
-
-bool isDataByte (juce::uint8 byte) noexcept
-{
-    return byte < 0x80;
-}
-} // namespace
-
-bool TavoBrumProcessor::passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept
-{
-    if (data == nullptr || numBytes < 1)
-        return false;
-    const int status = data[0];
-    if (status >= 0xf0 || status < 0x80)
-        return true;
-    if ((status & 0xf0) == 0xc0 && ! programChanges)
-        return false;
-    return channel == 0 || channel == (status & 0x0f) + 1;
-}
-
-void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    // Flush-to-zero for the block; the caller's mode comes back on every way out.
-    const juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
-
-    // Snapshot: one load per parameter, kept within its row; a host that wrote
-    // NaN or inf gets the row's default. A controller that moves a parameter
-    // below is heard from the next block on.
     for (int i = 0; i < numParams; ++i)
         if (const auto* raw = rawValues[(size_t) i])
         {
             const auto& row = tavo::brum::getParamSpec (i);
             values[(size_t) i] = juce::jlimit (row.min, row.max, tavo::finiteOr (raw->load (std::memory_order_relaxed), row.def));
         }
+}
 
-    // MIDI filter: the events that pass are copied into the reserved scratch.
-    const int channel = midiChannel.load (std::memory_order_relaxed);
-    const bool programChanges = midiProgramChange.load (std::memory_order_relaxed);
-    const juce::MidiBuffer* passed = &midi;
-    if (channel != 0 || ! programChanges)
-    {
-        midiScratch.clear();
-        for (const auto event : midi)
-            if (passesMidiFilter (event.data, event.numBytes, channel, programChanges))
-                appendWithoutGrowing (midiScratch, event);
-        passed = &midiScratch;
-    }
-
-    // Controllers and program changes; events too short or with a status byte
-    // where a data byte belongs are malformed and skipped.
-    for (const auto event : *passed)
-    {
-        const auto* bytes = event.data;
-        if (event.numBytes < 2 || ! isDataByte (bytes[1]))
-            continue;
-        const int status = bytes[0] & 0xf0;
-        if (status == 0xb0 && event.numBytes >= 3 && isDataByte (bytes[2]))
-        {
-            midiMap->handleController ((bytes[0] & 0x0f) + 1, bytes[1], bytes[2]);
-        }
-        else if (status == 0xc0)
-        {
-            midiMap->handleProgram (bytes[1]);
-        }
-    }
-
-    // Transport. The standalone application has no host clock: TEMPO sets the pace.
+// The host's timing, where it gives one. The standalone application has no
+// host clock: TEMPO sets the pace.
+tavo::brum::Transport readTransport (juce::AudioPlayHead* head, bool hostSync, float tempo, bool& positionKnown)
+{
     tavo::brum::Transport transport;
-    transport.hostSync = wrapperType != wrapperType_Standalone;
-    transport.isPlaying = false;
-    transport.bpm = 120.0;
-    transport.ppqPosition = 0.0;
-    transport.numerator = 4;
-    bool positionKnown = false;
-    if (auto* head = getPlayHead())
+    transport.hostSync = hostSync;
+    positionKnown = false;
+    if (head != nullptr)
         if (const auto position = head->getPosition())
         {
             if (const auto bpm = position->getBpm())
@@ -123,8 +60,39 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             transport.isPlaying = position->getIsPlaying();
         }
     if (! transport.hostSync)
-        transport.bpm = values[param::tempo];
+        transport.bpm = tempo;
+    return transport;
+}
 
+// Channels that carry no input are cleared; bad input samples become 0.
+void cleanInput (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numInputs = juce::jmin (numInputChannels, buffer.getNumChannels());
+    for (int c = numInputs; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+    for (int c = 0; c < numInputs; ++c)
+        replaceNonFinite (buffer.getWritePointer (c), numSamples);
+}
+} // namespace
+
+void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Flush-to-zero for the block; the caller's mode comes back on every way out.
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    // Snapshot: a controller that moves a parameter below is heard from the next block on.
+    takeSnapshot (values, rawValues);
+
+    // MIDI: the events that pass the filter reach the map.
+    tavo::readMidi (tavo::filterMidi (midi, midiScratch, midiChannel.load (std::memory_order_relaxed),
+                                      midiProgramChange.load (std::memory_order_relaxed)),
+                    *midiMap);
+
+    bool positionKnown = false;
+    const auto transport = readTransport (getPlayHead(), wrapperType != wrapperType_Standalone,
+                                          values[param::tempo], positionKnown);
     padEngine->bpm.store (transport.bpm > 1.0 ? transport.bpm : 120.0, std::memory_order_relaxed);
     padEngine->ppqPosition.store (transport.ppqPosition, std::memory_order_relaxed);
     padEngine->isPlaying.store (transport.isPlaying, std::memory_order_relaxed);
@@ -133,13 +101,10 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // weight; while VAIVÉN is off the ferry is parked on the knobs.
     float engineBWeight = 0.0f;
     bool engineBEligible = false;
-    if (values[param::vaivenOn] >= 0.5f)
+    if (tavo::brum::isOn (values[param::vaivenOn]))
     {
         tavo::vaiven::Ferry::Clock clock;
-        clock.bpm = transport.bpm;
-        clock.ppqPosition = transport.ppqPosition;
-        clock.isPlaying = transport.isPlaying;
-        clock.hostSync = transport.hostSync;
+        clock.transport = transport;
         clock.positionKnown = positionKnown;
         clock.numSamples = numSamples;
         clock.sampleRate = sampleRate;
@@ -152,12 +117,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         ferry.park (values);
     }
 
-    // Channels that carry no input are cleared; bad input samples become 0.
-    const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
-    for (int c = numInputs; c < buffer.getNumChannels(); ++c)
-        buffer.clear (c, 0, numSamples);
-    for (int c = 0; c < numInputs; ++c)
-        replaceNonFinite (buffer.getWritePointer (c), numSamples);
+    cleanInput (buffer, getTotalNumInputChannels());
 
     if (! signalSeen.load (std::memory_order_relaxed) && numSamples > 0
         && buffer.getMagnitude (0, numSamples) > 1.0e-4f)

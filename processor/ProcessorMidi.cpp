@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr const char* actionNames[tavo::numMidiActions] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET", "HIELO", "TIDE" };
-
 // The preset list wraps both ways; an index from outside the list lands inside it too.
 int wrapPreset (int index, int count)
 {
@@ -104,14 +102,5 @@ void TavoBrumProcessor::runMidi()
 
 juce::String TavoBrumProcessor::describeMidiTarget (int target) const
 {
-    if (target >= tavo::MidiMap::kActionBase)
-    {
-        const int action = target - tavo::MidiMap::kActionBase;
-        return action < tavo::numMidiActions ? juce::String (actionNames[action]) : juce::String();
-    }
-    if (target >= tavo::MidiMap::kPadAxisBase && target < tavo::MidiMap::kPadAxisBase + 4)
-        return juce::String ("WXYZ ") + tavo::pad::axisLetter (target - tavo::MidiMap::kPadAxisBase);
-    if (target >= 0 && target < tavo::brum::numParams)
-        return tavo::brum::getParamSpec (target).name.toUpperCase();
-    return {};
+    return tavo::MidiMap::describeTarget (target);
 }

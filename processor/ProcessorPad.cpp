@@ -1,6 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "common/DataFolder.h"
+#include "engine/ModuleGroups.h"
 
 namespace
 {
@@ -54,15 +55,8 @@ std::vector<Template> padTemplates()
 // The module a parameter belongs to, as the target menu groups them.
 juce::String sectionOfParameter (int p)
 {
-    if (p < 0)   return {};
-    if (p <= 8)  return "THE CLOUD";
-    if (p <= 12) return "WIND";
-    if (p <= 16) return "LIGHT";
-    if (p <= 21) return "RAIN";
-    if (p <= 24) return "STORM";
-    if (p <= 29) return "SHAPE";
-    if (p <= 39) return "THE MIXER";
-    return {};
+    const auto* group = tavo::brum::moduleOfRow (p);
+    return group != nullptr ? juce::String::fromUTF8 (group->section) : juce::String();
 }
 } // namespace
 
@@ -70,11 +64,12 @@ tavo::pad::Engine::Setup TavoBrumProcessor::makePadSetup() const
 {
     tavo::pad::Engine::Setup setup;
 
-    // Every real parameter except the VAIVÉN settings and TEMPO (40..50).
+    // Every real parameter outside VAIVÉN (whose TEMPO is real too).
     std::vector<int> indices;
     for (int i = 0; i < tavo::brum::numParams; ++i)
     {
-        if (tavo::brum::getParamSpec (i).kind == tavo::brum::ParamKind::Real && (i < 40 || i > 50))
+        if (tavo::brum::getParamSpec (i).kind == tavo::brum::ParamKind::Real
+            && ! tavo::brum::isInModule (i, tavo::brum::Module::vaiven))
         {
             indices.push_back (i);
             setup.targets.push_back (params[(size_t) i]);

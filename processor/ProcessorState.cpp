@@ -4,13 +4,11 @@
 #include "common/Finite.h"
 #include "engine/ParamTable.h"
 #include "common/SafeXml.h"
+#include "common/StateFrame.h"
+#include "processor/ShoreText.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <locale>
-#include <map>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -38,74 +36,6 @@ const juce::Identifier valuesKey { "values" };
 
 const char* const stateVersion = "0.3.1";
 
-// The framework's frame for XML plug-in state: "VC2!", length, text, zero.
-constexpr juce::uint32 xmlStateMagic = 0x21324356;
-constexpr int frameHeaderBytes = 8;
-
-// HIELO and the VAIVÉN, TEMPO and MIX LOCK rows stay with the knobs, so a
-// shore never stores them.
-bool isStoredInShore (int index)
-{
-    return index != tavo::brum::param::freeze && index < tavo::brum::param::vaivenOn;
-}
-
-// The table row of a parameter ID, or -1.
-int rowOfId (const juce::String& id)
-{
-    static const auto rows = []
-    {
-        std::map<juce::String, int> byId;
-        for (int i = 0; i < tavo::brum::numParams; ++i)
-            byId.emplace (tavo::brum::getParamSpec (i).id, i);
-        return byId;
-    }();
-
-    const auto found = rows.find (id);
-    return found == rows.end() ? -1 : found->second;
-}
-
-// Six significant digits in the C locale's general form (0.5, 7500, 12.3457,
-// 1e-05), so the text reads the same on every machine. The float is widened
-// first: the float nearest 0.3 is written "0.3" and reads back as itself.
-juce::String shoreNumber (float value)
-{
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    out.precision (6);
-    out << static_cast<double> (value);
-    return juce::String (out.str());
-}
-
-juce::String shoreValuesText (const ParamValues& values)
-{
-    juce::StringArray pairs;
-    for (int i = 0; i < tavo::brum::numParams; ++i)
-        if (isStoredInShore (i))
-            pairs.add (tavo::brum::getParamSpec (i).id + "=" + shoreNumber (values[(size_t) i]));
-    return pairs.joinIntoString (" ");
-}
-
-// Every parameter starts at its default; each "id=number" piece that names a
-// row sets it, clamped into the row. A number that is not finite counts as
-// missing.
-ParamValues shoreValuesFromText (const juce::String& text)
-{
-    auto values = tavo::brum::getDefaultValues();
-
-    for (const auto& piece : juce::StringArray::fromTokens (text, " ", {}))
-    {
-        const auto row = rowOfId (piece.upToFirstOccurrenceOf ("=", false, false));
-        if (row < 0)
-            continue;
-
-        const auto& spec = tavo::brum::getParamSpec (row);
-        const auto number = piece.containsChar ('=') ? piece.fromFirstOccurrenceOf ("=", false, false).getDoubleValue()
-                                                      : 0.0;
-        values[(size_t) row] = juce::jlimit (spec.min, spec.max, tavo::finiteOr (number, spec.def));
-    }
-    return values;
-}
-
 juce::ValueTree shoresTree (const TavoBrumProcessor::Shores& shores)
 {
     juce::ValueTree vaiven (vaivenType);
@@ -118,7 +48,7 @@ juce::ValueTree shoresTree (const TavoBrumProcessor::Shores& shores)
         juce::ValueTree child (shoreType);
         child.setProperty (indexKey, slot, nullptr);
         child.setProperty (nameKey, shore->name, nullptr);
-        child.setProperty (valuesKey, shoreValuesText (shore->values), nullptr);
+        child.setProperty (valuesKey, tavo::vaiven::shoreValuesText (shore->values), nullptr);
         vaiven.appendChild (child, nullptr);
     }
     return vaiven;
@@ -136,7 +66,7 @@ TavoBrumProcessor::Shores shoresFromTree (const juce::ValueTree& vaiven)
             continue;
 
         shores[(size_t) slot] = TavoBrumProcessor::Shore { child.getProperty (nameKey).toString(),
-                                                           shoreValuesFromText (child.getProperty (valuesKey).toString()) };
+                                                           tavo::vaiven::shoreValuesFromText (child.getProperty (valuesKey).toString()) };
     }
     return shores;
 }
@@ -181,29 +111,6 @@ void dropNonFiniteParameterValues (juce::ValueTree& tree, juce::AudioProcessorVa
     }
 }
 
-// The XML text inside a state frame, or nothing when the frame is short, has
-// another magic or an empty length, or its text is no UTF-8 XML we accept.
-std::unique_ptr<juce::XmlElement> xmlFromStateFrame (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < frameHeaderBytes + 1)
-        return nullptr;
-    if (juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
-        return nullptr;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
-        return nullptr;
-
-    const auto* text = static_cast<const char*> (data) + frameHeaderBytes;
-    const auto available = (size_t) juce::jmin (length, sizeInBytes - frameHeaderBytes);
-    const auto* end = static_cast<const char*> (std::memchr (text, 0, available));
-    const auto count = end != nullptr ? (size_t) (end - text) : available;
-
-    if (count > (size_t) tavo::maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (text, (int) count))
-        return nullptr;
-
-    return tavo::parseXmlSafely (text, count);
-}
 } // namespace
 
 juce::ValueTree TavoBrumProcessor::makeStateTree()
@@ -244,7 +151,7 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A blob of another kind would otherwise reset the MIDI settings, empty
     // the shores and clear the history: it changes nothing, like a broken one.
     // The root is compared exactly: the element's own test ignores case.
-    const auto xml = xmlFromStateFrame (data, sizeInBytes);
+    const auto xml = tavo::xmlFromStateFrame (data, sizeInBytes);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
@@ -293,7 +200,7 @@ std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (cons
         if (! child->hasAttribute (idKey.toString()) || ! child->hasAttribute (valueKey.toString()))
             continue;
 
-        const auto row = rowOfId (child->getStringAttribute (idKey.toString()));
+        const auto row = tavo::brum::findParamRow (child->getStringAttribute (idKey.toString()));
         if (row >= 0)
             preset[(size_t) row] = tavo::finiteOr (child->getDoubleAttribute (valueKey.toString()),
                                                    tavo::brum::getParamSpec (row).def);

@@ -2,6 +2,7 @@
 
 #include "common/Finite.h"
 #include "engine/FactoryPresets.h"
+#include "engine/ModuleGroups.h"
 #include "ui/stepnames/HistoryPanel.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 using tavo::brum::ParamValues;
 using tavo::brum::numParams;
 namespace param = tavo::brum::param;
+using tavo::brum::Module;
 
 namespace
 {
@@ -52,9 +54,9 @@ void recordInCurrentStep (TavoBrumProcessor& p)
     p.apvts.copyState();
 }
 
-void keepLive (ParamValues& v, const ParamValues& live, int first, int last)
+void keepLive (ParamValues& v, const ParamValues& live, const tavo::brum::ModuleGroup& group)
 {
-    for (int i = first; i <= last; ++i)
+    for (int i = group.first; i <= group.last; ++i)
         v[(size_t) i] = live[(size_t) i];
 }
 
@@ -106,24 +108,6 @@ bool anyShoreFilled (const TavoBrumProcessor::Shores& shores)
     return false;
 }
 
-// RESET's groups: unlike the roll, "CLOUD" takes HIELO and "MIXER" takes MIX, DRY and OUT.
-struct ResetGroup
-{
-    const char* key;
-    int first;
-    int last;
-};
-
-constexpr ResetGroup resetGroups[] = {
-    { "CLOUD", param::spaceType, param::freeze },
-    { "WIND", param::windOn, param::drift },
-    { "LIGHT", param::lightOn, param::lightTone },
-    { "RAIN", param::rainOn, param::rainSpread },
-    { "STORM", param::stormOn, param::thunder },
-    { "SHAPE", param::shapeOn, param::gateLength },
-    { "MIXER", param::mix, param::output },
-};
-
 const juce::String shoresKey ("SHORES");
 } // namespace
 
@@ -145,18 +129,17 @@ void TavoBrumProcessor::loadFactoryPreset (int index)
     const auto live = liveValues (*this);
     auto v = preset.values;
 
-    // A preset changes the sound, not the performance: tempo and MIX LOCK always
-    // stay; HIELO and VAIVÉN stay too, except that INIT puts them back.
-    v[param::tempo] = live[param::tempo];
-    v[param::mixLock] = live[param::mixLock];
+    // A preset changes the sound, not the performance: TEMPO and MIX LOCK always
+    // stay; HIELO and the rest of VAIVÉN stay too, except that INIT puts them back.
     if (preset.category != "INIT")
     {
         v[param::freeze] = live[param::freeze];
-        keepLive (v, live, param::vaivenOn, param::vaivenCrossing);
-        keepLive (v, live, param::vaivenPad, param::vaivenPadY);
+        keepLive (v, live, tavo::brum::moduleGroup (Module::vaiven));
     }
-    if (live[param::mixLock] >= 0.5f)
-        keepLive (v, live, param::mix, param::output);
+    v[param::tempo] = live[param::tempo];
+    v[param::mixLock] = live[param::mixLock];
+    if (tavo::brum::isOn (live[param::mixLock]))
+        keepLive (v, live, tavo::brum::moduleGroup (Module::mixer));
 
     setValues (v, tavo::brum::ui::HistoryPanel::name ("PRESET  " + preset.name));
     presetName = preset.name;
@@ -222,9 +205,10 @@ juce::StringArray TavoBrumProcessor::applyReset (const juce::StringArray& keys)
 {
     rollBlend.reset();
 
+    // VAIVÉN is no part of RESET: its rows keep their values.
     auto v = liveValues (*this);
-    for (const auto& group : resetGroups)
-        if (keys.contains (group.key))
+    for (const auto& group : tavo::brum::moduleGroups)
+        if (group.module != Module::vaiven && keys.contains (group.keyText()))
             for (int i = group.first; i <= group.last; ++i)
                 v[(size_t) i] = tavo::brum::getParamSpec (i).def;
 

@@ -14,11 +14,18 @@
 #include <memory>
 #include <optional>
 
+namespace tavo::test
+{
+struct ProcessorProbe;
+}
+
 // The plug-in processor: host parameters built from the parameter table, two
 // engines on the audio thread, MIDI control, saved state and the undo history.
 // Its operations are split by concern: construction and host interface
-// (TavoBrumProcessor.cpp), the audio block (ProcessorAudio.cpp), and further
-// files beside them for VAIVÉN, MIDI, undo steps and saved state.
+// (TavoBrumProcessor.cpp), the host parameters (ProcessorLayout.cpp), the
+// audio block (ProcessorAudio.cpp), and further files beside them for VAIVÉN,
+// MIDI, undo steps and saved state. Pure pieces stand in their own units:
+// MidiInput, ShoreText and the MIDI map's target names.
 class TavoBrumProcessor : public juce::AudioProcessor,
                           public juce::Timer
 {
@@ -68,18 +75,9 @@ public:
     // (ignored). Keeps a pointer to the row, which must outlive it.
     static std::function<juce::String (float, int)> formatValue (const tavo::brum::ParamSpec& row);
 
-    // Whether one MIDI event passes the input filter: channel 0 is omni, and
-    // program changes are dropped while they are switched off.
-    static bool passesMidiFilter (const juce::uint8* data, int numBytes, int channel, bool programChanges) noexcept;
 
-    // MIDI: the learned map read from "MIDI Map.xml" (construction), the
-    // timer's MIDI work (reports, programs, actions) and a target's display text.
-    void buildMidiMap();
-    void runMidi();
+    // A MIDI target's display text.
     juce::String describeMidiTarget (int target) const;
-
-    // Bytes of MIDI that midiScratch holds without growing, reserved in prepareToPlay.
-    static constexpr int midiScratchBytes = 8192;
 
     // Saved state and user preset files (ProcessorState.cpp). The state tree
     // is the parameter tree with the preset identity, without the blob's MIDI
@@ -137,21 +135,31 @@ public:
     // Forgets the RANDOM session and the last roll.
     void endRandomSession();
 
-    // Members in declaration order; they are reached directly by the other
-    // parts of the processor and by the editor.
+    // Members in declaration order. Public are those the window reaches (the
+    // pad engine for the pad window); the rest belongs to the processor's own files.
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
     juce::AudioProcessorValueTreeState apvts;
     std::array<juce::RangedAudioParameter*, tavo::brum::numParams> params {};
     std::array<std::atomic<float>*, tavo::brum::numParams> rawValues {};
+
+private:
     tavo::brum::ParamValues values {};
+
+public:
     std::array<std::atomic<float>, tavo::brum::numParams> heardValues {};
     std::atomic<juce::uint32> heardTimeMs { 0 };
     tavo::brum::Engine engineA;
+
+private:
     double sampleRate = 44100.0;
+
+public:
     std::atomic<bool> signalSeen { false };
     tavo::vaiven::Ferry ferry;
     Shores shores;
+
+private:
     std::array<float, tavo::brum::numParams> liveNormalised {};
     std::array<float, tavo::brum::numParams> blendA {};
     std::array<float, tavo::brum::numParams> blendB {};
@@ -160,6 +168,8 @@ public:
     tavo::brum::ParamValues valuesB {};
     float crossfade = 0.0f;
     bool engineBRunning = false;
+
+public:
     std::optional<RollBlend> rollBlend;
     juce::String presetName { "INIT" };
     int factoryIndex = 0;
@@ -167,14 +177,29 @@ public:
     juce::Random random;
     std::unique_ptr<tavo::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
+
+private:
     std::atomic<int> midiOutChannel { 1 };
+
+public:
     std::atomic<bool> midiProgramChange { true };
+
+private:
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
+
+public:
     std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
 
 private:
+    friend struct tavo::test::ProcessorProbe;
+
+    // MIDI: the learned map read from "MIDI Map.xml" (construction) and the
+    // timer's MIDI work (reports, programs, actions).
+    void buildMidiMap();
+    void runMidi();
+
     // Engine A in the buffer, engine B on a copy in scratch, then a linear
     // crossfade from the previous block's weight of B to `weightB`.
     void runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,

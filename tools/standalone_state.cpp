@@ -8,6 +8,7 @@
 // looking into a user's saved state.
 #include "common/SafeFileWriter.h"
 #include "common/SafeXml.h"
+#include "common/StateFrame.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,7 +17,6 @@
 namespace
 {
 const char* const stateKey = "filterState";
-constexpr juce::uint32 xmlStateMagic = 0x21324356;
 
 juce::XmlElement* findStateValue (juce::XmlElement& properties)
 {
@@ -36,7 +36,8 @@ int show (const juce::File& settingsFile)
     const auto properties = tavo::readXmlSafely (settingsFile);
     auto* value = properties != nullptr ? findStateValue (*properties) : nullptr;
     juce::MemoryBlock blob;
-    if (value == nullptr || ! blob.fromBase64Encoding (value->getStringAttribute ("val")) || blob.getSize() < 9)
+    if (value == nullptr || ! blob.fromBase64Encoding (value->getStringAttribute ("val"))
+        || blob.getSize() <= (size_t) tavo::stateFrameHeaderBytes)
     {
         std::cerr << "no state in " << settingsFile.getFullPathName() << "\n";
         return 1;
@@ -44,12 +45,13 @@ int show (const juce::File& settingsFile)
 
     const auto* bytes = static_cast<const char*> (blob.getData());
     const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (juce::ByteOrder::littleEndianInt (bytes) != xmlStateMagic || length == 0 || length > blob.getSize() - 8)
+    if (juce::ByteOrder::littleEndianInt (bytes) != tavo::xmlStateMagic || length == 0
+        || length > blob.getSize() - (size_t) tavo::stateFrameHeaderBytes)
     {
         std::cerr << "the state is not an XML state frame\n";
         return 1;
     }
-    const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
+    const auto text = juce::String::fromUTF8 (bytes + tavo::stateFrameHeaderBytes, (int) length);
     const auto xml = tavo::parseXmlSafely (text);
     if (xml == nullptr)
     {
@@ -77,7 +79,7 @@ int put (const juce::File& settingsFile, const juce::File& xmlFile)
     juce::MemoryBlock blob;
     {
         juce::MemoryOutputStream out (blob, false);
-        out.writeInt ((int) xmlStateMagic);
+        out.writeInt ((int) tavo::xmlStateMagic);
         out.writeInt ((int) text.getNumBytesAsUTF8());
         out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
         out.writeByte (0);

@@ -1,11 +1,14 @@
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/EngineTestValues.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+
+using tavo::test::EngineProbe;
 
 namespace tavo::brum
 {
@@ -44,7 +47,7 @@ TEST (EngineCloud, NetworkGainFollowsTheDecay)
         values[param::size] = c.body;
         values[param::decay] = c.decay;
         render (*engine, values, test::makeSilence (2, 64), 64);
-        EXPECT_NEAR (engine->tankGain, c.expected, c.tolerance) << c.body << " " << c.decay;
+        EXPECT_NEAR (EngineProbe::tankGain (*engine), c.expected, c.tolerance) << c.body << " " << c.decay;
     }
 }
 
@@ -130,10 +133,10 @@ TEST (EngineCloud, NonFiniteLineRecoversToSilence)
     const auto values = test::everyModuleOn();
     render (*engine, values, test::makeNoise (2, 24000, 0.5f), 512);
 
-    std::fill (engine->lines[5].buffer.begin(), engine->lines[5].buffer.end(), std::numeric_limits<float>::quiet_NaN());
+    std::fill (EngineProbe::lines (*engine)[5].buffer.begin(), EngineProbe::lines (*engine)[5].buffer.end(), std::numeric_limits<float>::quiet_NaN());
     const auto poisoned = render (*engine, values, test::makeSilence (2, 512), 512);
     EXPECT_TRUE (test::allFinite (poisoned));
-    EXPECT_TRUE (engine->firstBlock); // the engine reset itself
+    EXPECT_TRUE (EngineProbe::firstBlock (*engine)); // the engine reset itself
 
     const auto after = render (*engine, values, test::makeSilence (2, 4096), 512);
     EXPECT_EQ (test::peak (after), 0.0f);
@@ -147,12 +150,12 @@ TEST (EngineCloud, NonFiniteStateAnywhereResets)
     // Each recursive state, poisoned alone, is found at the end of the block.
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const std::function<void (Engine&)> poisons[] {
-        [nan] (Engine& e) { e.lines[3].cold = nan; },
-        [nan] (Engine& e) { e.dcOut[1] = nan; },
-        [nan] (Engine& e) { e.highCutState[2] = nan; },
-        [nan] (Engine& e) { e.thunderSub[0] = nan; },
-        [nan] (Engine& e) { e.lightFilter[1] = nan; },
-        [nan] (Engine& e) { e.tail[0] = nan; },
+        [nan] (Engine& e) { EngineProbe::lines (e)[3].cold = nan; },
+        [nan] (Engine& e) { EngineProbe::dcOut (e)[1] = nan; },
+        [nan] (Engine& e) { EngineProbe::highCutState (e)[2] = nan; },
+        [nan] (Engine& e) { EngineProbe::thunderSub (e)[0] = nan; },
+        [nan] (Engine& e) { EngineProbe::lightFilter (e)[1] = nan; },
+        [nan] (Engine& e) { EngineProbe::tail (e)[0] = nan; },
     };
     for (const auto& poison : poisons)
     {
@@ -162,7 +165,7 @@ TEST (EngineCloud, NonFiniteStateAnywhereResets)
         poison (*engine);
         const auto out = render (*engine, values, test::makeNoise (2, 480, 0.5f), 480);
         EXPECT_TRUE (test::allFinite (out));
-        EXPECT_TRUE (engine->firstBlock);
+        EXPECT_TRUE (EngineProbe::firstBlock (*engine));
     }
 }
 
@@ -225,11 +228,11 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
     {
         one.clear();
         engine->process (values, one, {});
-        wrapped = wrapped || engine->windPhase < lastShared;
-        lastShared = engine->windPhase;
+        wrapped = wrapped || EngineProbe::windPhase (*engine) < lastShared;
+        lastShared = EngineProbe::windPhase (*engine);
         for (int k = 0; k < Engine::numLines; ++k)
         {
-            const auto m = engine->lines[k].modulation;
+            const auto m = EngineProbe::lines (*engine)[k].modulation;
             // The steepest a sine of this rate and depth can move in one sample, plus rounding.
             const auto steepest = 2.0 * juce::MathConstants<double>::pi * 6.0 * (0.7 + 0.04 * k) / sr * depth * 1.001 + 1.0e-3;
             if (i > 0)
@@ -262,7 +265,7 @@ TEST (EngineCloud, DriftFollowsWindAndTheSpaceType)
         values[param::drift] = c.drift;
         render (*engine, values, test::makeSilence (2, seconds (0.5, sr)), 512);
         float largest = 0.0f;
-        for (const auto& line : engine->lines)
+        for (const auto& line : EngineProbe::lines (*engine))
             largest = std::max (largest, std::abs (line.drift));
         if (c.drifts)
         {
@@ -285,19 +288,19 @@ TEST (EngineCloud, CountersStayInRangeHoweverLongItRuns)
     odd.bpm = 20.0;
     odd.numerator = std::numeric_limits<int>::max();
 
-    engine->quietCount = std::numeric_limits<int>::max() - 10;
-    engine->spawnCount = std::numeric_limits<int>::max() - 2;
+    EngineProbe::quietCount (*engine) = std::numeric_limits<int>::max() - 10;
+    EngineProbe::spawnCount (*engine) = std::numeric_limits<int>::max() - 2;
     render (*engine, values, test::makeSilence (2, 512), 512, odd);
-    EXPECT_EQ (engine->quietCount, std::numeric_limits<int>::max());
+    EXPECT_EQ (EngineProbe::quietCount (*engine), std::numeric_limits<int>::max());
 
     const auto out = render (*engine, values, test::makeNoise (2, seconds (1.0, sr), 0.5f), 512, odd);
     EXPECT_TRUE (test::allFinite (out));
-    EXPECT_GT (engine->gateHold, 0);
-    EXPECT_GE (engine->spawnCount, 0);
-    EXPECT_LT (engine->spawnCount, 200); // started again from a multiple of the ring
+    EXPECT_GT (EngineProbe::gateHold (*engine), 0);
+    EXPECT_GE (EngineProbe::spawnCount (*engine), 0);
+    EXPECT_LT (EngineProbe::spawnCount (*engine), 200); // started again from a multiple of the ring
     // The newest spawn sits where the count says.
     const auto view = engine->readView();
-    EXPECT_EQ (view.spawnCount, engine->spawnCount);
+    EXPECT_EQ (view.spawnCount, EngineProbe::spawnCount (*engine));
 }
 } // namespace
 } // namespace tavo::brum

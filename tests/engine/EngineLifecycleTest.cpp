@@ -1,6 +1,7 @@
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/EngineTestValues.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <type_traits>
+
+using tavo::test::EngineProbe;
 
 namespace tavo::brum
 {
@@ -25,7 +28,7 @@ size_t sizeOf (const Engine::Ring& ring) { return ring.buffer.size(); }
 
 void expectLengths (const Engine& engine, const RingLengths& expected)
 {
-    for (const auto& line : engine.lines)
+    for (const auto& line : EngineProbe::lines (engine))
     {
         EXPECT_EQ (line.buffer.size(), expected.line);
         EXPECT_EQ (line.mask, static_cast<int> (expected.line) - 1);
@@ -34,15 +37,15 @@ void expectLengths (const Engine& engine, const RingLengths& expected)
     }
     for (int side = 0; side < 2; ++side)
     {
-        EXPECT_EQ (sizeOf (engine.preDelay[side]), expected.preDelay);
-        EXPECT_EQ (sizeOf (engine.early[side]), expected.early);
-        for (const auto& allpass : engine.diffusers[side])
+        EXPECT_EQ (sizeOf (EngineProbe::preDelay (engine)[side]), expected.preDelay);
+        EXPECT_EQ (sizeOf (EngineProbe::early (engine)[side]), expected.early);
+        for (const auto& allpass : EngineProbe::diffusers (engine)[side])
             EXPECT_EQ (sizeOf (allpass), expected.diffuser);
-        for (const auto& allpass : engine.earlyDiffusers[side])
+        for (const auto& allpass : EngineProbe::earlyDiffusers (engine)[side])
             EXPECT_EQ (sizeOf (allpass), expected.earlyDiffuser);
-        EXPECT_EQ (sizeOf (engine.shifters[side].ring), expected.shifter);
-        EXPECT_EQ (sizeOf (engine.rainRings[side]), expected.rain);
-        EXPECT_EQ (engine.rainRings[side].mask, static_cast<int> (expected.rain) - 1);
+        EXPECT_EQ (sizeOf (EngineProbe::shifters (engine)[side].ring), expected.shifter);
+        EXPECT_EQ (sizeOf (EngineProbe::rainRings (engine)[side]), expected.rain);
+        EXPECT_EQ (EngineProbe::rainRings (engine)[side].mask, static_cast<int> (expected.rain) - 1);
     }
 }
 
@@ -51,15 +54,15 @@ bool everyRingSilent (const Engine& engine)
     const auto silent = [] (const std::vector<float>& b)
     { return std::all_of (b.begin(), b.end(), [] (float v) { return v == 0.0f; }); };
     bool result = true;
-    for (const auto& line : engine.lines)
+    for (const auto& line : EngineProbe::lines (engine))
         result = result && silent (line.buffer) && silent (line.diffuser);
     for (int side = 0; side < 2; ++side)
     {
-        result = result && silent (engine.preDelay[side].buffer) && silent (engine.early[side].buffer)
-              && silent (engine.shifters[side].ring.buffer) && silent (engine.rainRings[side].buffer);
-        for (const auto& ap : engine.diffusers[side])
+        result = result && silent (EngineProbe::preDelay (engine)[side].buffer) && silent (EngineProbe::early (engine)[side].buffer)
+              && silent (EngineProbe::shifters (engine)[side].ring.buffer) && silent (EngineProbe::rainRings (engine)[side].buffer);
+        for (const auto& ap : EngineProbe::diffusers (engine)[side])
             result = result && silent (ap.buffer);
-        for (const auto& ap : engine.earlyDiffusers[side])
+        for (const auto& ap : EngineProbe::earlyDiffusers (engine)[side])
             result = result && silent (ap.buffer);
     }
     return result;
@@ -80,7 +83,7 @@ TEST (EngineLifecycle, RingLengthsFollowTheRate)
     {
         SCOPED_TRACE (expected.rate);
         engine->prepare (expected.rate, 512);
-        EXPECT_EQ (engine->sampleRate, expected.rate);
+        EXPECT_EQ (EngineProbe::sampleRate (*engine), expected.rate);
         expectLengths (*engine, expected);
     }
 }
@@ -95,14 +98,14 @@ TEST (EngineLifecycle, UnusableRatesCountAs48kAndOthersAreHeldInRange)
         SCOPED_TRACE (rate);
         engine->prepare (96000.0, 512);
         engine->prepare (rate, 512);
-        EXPECT_EQ (engine->sampleRate, 48000.0);
+        EXPECT_EQ (EngineProbe::sampleRate (*engine), 48000.0);
         expectLengths (*engine, at48);
     }
 
     engine->prepare (1.0, 512);
-    EXPECT_EQ (engine->sampleRate, 8000.0);
+    EXPECT_EQ (EngineProbe::sampleRate (*engine), 8000.0);
     engine->prepare (1.0e9, 512);
-    EXPECT_EQ (engine->sampleRate, 768000.0);
+    EXPECT_EQ (EngineProbe::sampleRate (*engine), 768000.0);
 }
 
 TEST (EngineLifecycle, LookupsClampTheirIndex)
@@ -136,19 +139,19 @@ TEST (EngineLifecycle, PrepareAgainLeavesEveryRingSilentAndSnapsTheNextBlock)
     const auto values = test::everyModuleOn();
     render (*engine, values, test::makeNoise (2, 24000, 0.5f), 512);
     ASSERT_FALSE (everyRingSilent (*engine));
-    ASSERT_FALSE (engine->firstBlock);
+    ASSERT_FALSE (EngineProbe::firstBlock (*engine));
 
     engine->prepare (44100.0, 512);
     EXPECT_TRUE (everyRingSilent (*engine));
-    EXPECT_TRUE (engine->firstBlock);
-    EXPECT_EQ (engine->quietCount, 44100);
+    EXPECT_TRUE (EngineProbe::firstBlock (*engine));
+    EXPECT_EQ (EngineProbe::quietCount (*engine), 44100);
 
     auto body = values;
     body[param::size] = 0.9f;
     render (*engine, body, test::makeSilence (2, 64), 64);
     for (int k = 0; k < Engine::numLines; ++k)
-        EXPECT_EQ (engine->lines[k].delay, engine->lineTargets[k]) << k;
-    EXPECT_FLOAT_EQ (engine->sizeSmoothed, 0.9f);
+        EXPECT_EQ (EngineProbe::lines (*engine)[k].delay, EngineProbe::lineTargets (*engine)[k]) << k;
+    EXPECT_FLOAT_EQ (EngineProbe::sizeSmoothed (*engine), 0.9f);
 }
 
 TEST (EngineLifecycle, ResetForgetsTheSoundAndTheNextSoundSwellsIn)
@@ -159,13 +162,13 @@ TEST (EngineLifecycle, ResetForgetsTheSoundAndTheNextSoundSwellsIn)
     values[param::bloom] = 2.0f;
     render (*engine, values, test::makeNoise (2, 48000, 0.5f), 512);
 
-    const auto spawnsBefore = engine->spawnCount;
+    const auto spawnsBefore = EngineProbe::spawnCount (*engine);
     engine->reset();
     EXPECT_TRUE (everyRingSilent (*engine));
-    EXPECT_TRUE (engine->firstBlock);
-    EXPECT_EQ (engine->quietCount, 48000);
-    EXPECT_EQ (engine->tankGain, 1.0f);
-    EXPECT_EQ (engine->spawnCount, spawnsBefore); // the view's history stays
+    EXPECT_TRUE (EngineProbe::firstBlock (*engine));
+    EXPECT_EQ (EngineProbe::quietCount (*engine), 48000);
+    EXPECT_EQ (EngineProbe::tankGain (*engine), 1.0f);
+    EXPECT_EQ (EngineProbe::spawnCount (*engine), spawnsBefore); // the view's history stays
 
     // No trace of the earlier input: silence in, silence out.
     const auto quiet = render (*engine, values, test::makeSilence (2, 4096), 512);
@@ -174,7 +177,7 @@ TEST (EngineLifecycle, ResetForgetsTheSoundAndTheNextSoundSwellsIn)
     // The first sound after a reset enters the cloud from silence.
     engine->reset();
     render (*engine, values, test::makeNoise (2, 480, 0.5f), 480);
-    EXPECT_LT (engine->swell, 0.05f);
+    EXPECT_LT (EngineProbe::swell (*engine), 0.05f);
 }
 
 TEST (EngineLifecycle, EmptyBuffersAreLeftAloneAndChangeNothing)
@@ -188,7 +191,7 @@ TEST (EngineLifecycle, EmptyBuffersAreLeftAloneAndChangeNothing)
     juce::AudioBuffer<float> noSamples (2, 0);
     engine->process (values, noSamples, {});
 
-    EXPECT_TRUE (engine->firstBlock);
+    EXPECT_TRUE (EngineProbe::firstBlock (*engine));
     EXPECT_EQ (engine->readView().bpm, viewBefore.bpm);
     EXPECT_EQ (engine->readView().playing, viewBefore.playing);
 
@@ -214,8 +217,8 @@ TEST (EngineLifecycle, TwoEnginesRenderBitForBitAlike)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < outA.getNumSamples(); ++i)
             ASSERT_EQ (outA.getSample (c, i), outB.getSample (c, i)) << c << " " << i;
-    EXPECT_GT (a->spawnCount, 0);
-    EXPECT_EQ (a->spawnCount, b->spawnCount);
+    EXPECT_GT (EngineProbe::spawnCount (*a), 0);
+    EXPECT_EQ (EngineProbe::spawnCount (*a), EngineProbe::spawnCount (*b));
 }
 
 TEST (EngineLifecycle, MonoAndWideBuffers)

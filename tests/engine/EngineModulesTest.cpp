@@ -1,12 +1,17 @@
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/EngineTestValues.h"
+#include "tests/engine/TailMeasures.h"
 #include "engine/FactoryPresets.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
+
+using tavo::test::EngineProbe;
 
 namespace tavo::brum
 {
@@ -102,6 +107,50 @@ TEST (EngineLight, ShimmerTailDiesAwayInsteadOfHummingOn)
     }
 }
 
+// Mean energy of a band over consecutive segments of the range, so that a
+// noise tail's spectrum is smooth enough to show a standing line.
+double meanBandEnergy (const juce::AudioBuffer<float>& b, int start, int end, double fromHz, double toHz)
+{
+    constexpr int segment = 16384;
+    double sum = 0.0;
+    int count = 0;
+    for (int at = start; at + segment <= end; at += segment, ++count)
+        for (int c = 0; c < 2; ++c)
+            sum += test::bandEnergy (b, c, at, segment, sr, fromHz, toHz);
+    return count > 0 ? sum / count : 0.0;
+}
+
+TEST (EngineLight, OctavesUpBuildNoStandingComb)
+{
+    // Every grain used to restart exactly one window back, so the octave fed
+    // back met itself in step on the window's 64th harmonic (914 Hz) and its
+    // multiples, and a fixed comb grew out of any input.
+    const double comb = 64.0 / 0.07;
+    for (int pitch : { 0, 4 })
+    {
+        SCOPED_TRACE (pitch);
+        auto values = plainTail();
+        values[param::size] = 0.85f;
+        values[param::decay] = 12.0f;
+        values[param::lightOn] = 1.0f;
+        values[param::lightPitch] = static_cast<float> (pitch);
+        values[param::lightAmount] = 0.6f;
+        values[param::lightTone] = 0.5f;
+        auto input = test::makeNoise (2, seconds (2.0, sr), 0.3f, 5);
+        input.setSize (2, seconds (16.0, sr), true, true);
+        const auto out = renderFresh (values, input);
+        for (int harmonic : { 1, 2, 4 })
+        {
+            const auto f = comb * harmonic;
+            const auto line = meanBandEnergy (out, seconds (6.0, sr), out.getNumSamples(), f - 3.0, f + 3.0);
+            const auto around = (meanBandEnergy (out, seconds (6.0, sr), out.getNumSamples(), f - 60.0, f - 12.0)
+                                 + meanBandEnergy (out, seconds (6.0, sr), out.getNumSamples(), f + 12.0, f + 60.0)) / 16.0;
+            const auto aboveDb = 10.0 * std::log10 (line / around);
+            EXPECT_LT (aboveDb, 4.0) << harmonic << " x 914 Hz stands out of the tail";
+        }
+    }
+}
+
 TEST (EngineRain, DropsFollowSpreadAndPitchMode)
 {
     const std::set<float> fifths { 1.0f, 1.5f, 2.0f, 0.75f };
@@ -122,14 +171,14 @@ TEST (EngineRain, DropsFollowSpreadAndPitchMode)
         render (*engine, values, test::makeNoise (2, seconds (1.0, sr), 0.3f), 512);
 
         // About 70 drops a second at full density.
-        EXPECT_GT (engine->spawnCount, 40);
-        EXPECT_LT (engine->spawnCount, 110);
+        EXPECT_GT (EngineProbe::spawnCount (*engine), 40);
+        EXPECT_LT (EngineProbe::spawnCount (*engine), 110);
 
         std::set<float> rates;
         bool panMoves = false;
         for (int s = 0; s < Engine::numSpawns; ++s)
         {
-            const auto& spawn = engine->spawns[s];
+            const auto& spawn = EngineProbe::spawns (*engine)[s];
             EXPECT_LE (std::abs (spawn.pan), c.spread + 1.0e-6f);
             panMoves = panMoves || std::abs (spawn.pan) > 0.05f * c.spread;
             rates.insert (spawn.rate);
@@ -156,7 +205,7 @@ TEST (EngineRain, DropsFollowSpreadAndPitchMode)
         const auto view = engine->readView();
         for (int d = 0; d < Engine::numDrops; ++d)
         {
-            const auto& drop = engine->drops[d];
+            const auto& drop = EngineProbe::drops (*engine)[d];
             EXPECT_NEAR (view.drops[d].pan, drop.gainR * drop.gainR - drop.gainL * drop.gainL, 1.0e-6f);
             EXPECT_LE (std::abs (view.drops[d].pan), c.spread + 1.0e-5f);
         }
@@ -171,20 +220,65 @@ TEST (EngineRain, DropsFinishAfterRainGoesOffAndStopFeedingTheCloud)
     values[param::rainDensity] = 1.0f;
     values[param::rainSize] = 250.0f;
     render (*engine, values, test::makeNoise (2, seconds (1.0, sr), 0.3f), 512);
-    const auto spawned = engine->spawnCount;
+    const auto spawned = EngineProbe::spawnCount (*engine);
 
     values[param::rainOn] = 0.0f;
     render (*engine, values, test::makeSilence (2, 512), 512);
-    EXPECT_EQ (engine->rainFeed, 0.0f);
+    EXPECT_EQ (EngineProbe::rainFeed (*engine), 0.0f);
     bool stillPlaying = false;
-    for (const auto& drop : engine->drops)
+    for (const auto& drop : EngineProbe::drops (*engine))
         stillPlaying = stillPlaying || drop.active;
     EXPECT_TRUE (stillPlaying);
 
     render (*engine, values, test::makeSilence (2, seconds (0.4, sr)), 512);
-    for (const auto& drop : engine->drops)
+    for (const auto& drop : EngineProbe::drops (*engine))
         EXPECT_FALSE (drop.active);
-    EXPECT_EQ (engine->spawnCount, spawned); // no new drops once RAIN is off
+    EXPECT_EQ (EngineProbe::spawnCount (*engine), spawned); // no new drops once RAIN is off
+}
+
+TEST (EngineRain, FeedNeverKeepsTheCloudAlive)
+{
+    // The drops fed back unbounded and uncut: a long-grained rain on a long
+    // cloud fell for 44 s, then grew into a rumble that never stopped, and
+    // every rain tail outlasted DECAY many times over.
+    ParamValues longGrains {};
+    for (const auto& preset : getFactoryPresets())
+        if (preset.name == "Long Grains")
+            longGrains = test::wetOnly (preset.values);
+    auto dense = longGrains;
+    dense[param::rainDensity] = 1.0f;
+    dense[param::rainSize] = 250.0f;
+    dense[param::ground] = 2.0f;
+    auto shortRoom = test::wetOnly();
+    shortRoom[param::spaceType] = 1.0f;
+    shortRoom[param::decay] = 1.0f;
+    shortRoom[param::rainOn] = 1.0f;
+    shortRoom[param::rainDensity] = 1.0f;
+    shortRoom[param::rainSize] = 250.0f;
+
+    // Without RAIN LEVEL only the cloud is heard, drops and all that they fed it.
+    auto cloudOfLongGrains = longGrains;
+    cloudOfLongGrains[param::rainLevel] = 0.0f;
+    dense[param::rainLevel] = 0.0f;
+    shortRoom[param::rainLevel] = 0.0f;
+
+    for (const auto* values : { &longGrains, &cloudOfLongGrains, &dense, &shortRoom })
+    {
+        auto input = test::makeNoise (2, seconds (0.01, sr), 0.5f, 9);
+        input.setSize (2, seconds (70.0, sr), true, true);
+        const auto out = renderFresh (*values, input);
+        const auto hop = seconds (0.05, sr);
+        const auto db = test::envelopeDb (out, hop, hop);
+        const auto loudest = *std::max_element (db.begin(), db.end());
+        EXPECT_LT (test::regrowth (db, 60), 6.0);
+        EXPECT_LT (db.back(), loudest - 120.0);
+        if ((*values)[param::rainLevel] == 0.0f)
+        {
+            const auto late = test::lateDecay (db, 0.05);
+            const auto slowest = (*values)[param::decay] * std::max (1.0f, (*values)[param::ground]);
+            EXPECT_LT (late.rt, 1.5 * slowest);
+        }
+    }
 }
 
 TEST (EngineStorm, DriveAddsHarmonicsAndThunderAddsTheOctaveBelow)
@@ -315,7 +409,7 @@ TEST (EngineShape, GateWithShapeOffDoesNothing)
     auto engine = std::make_unique<Engine>();
     const auto out = render (*engine, values, input, 512);
     EXPECT_GT (test::rms (out, 0, seconds (0.8, sr)), 0.01f);
-    EXPECT_FLOAT_EQ (engine->gateGain, 1.0f);
+    EXPECT_FLOAT_EQ (EngineProbe::gateGain (*engine), 1.0f);
 }
 
 TEST (EngineMixer, DryOnlyIsTheInputBitForBit)
@@ -414,27 +508,27 @@ TEST (EngineView, FollowsTheEngine)
     EXPECT_EQ (view.drive, values[param::drive]);
     EXPECT_EQ (view.windDepth, values[param::windDepth]);
     EXPECT_EQ (view.freeze, 1.0f);
-    EXPECT_EQ (view.size, engine->sizeSmoothed);
+    EXPECT_EQ (view.size, EngineProbe::sizeSmoothed (*engine));
     EXPECT_GT (view.size, 0.79f);
-    EXPECT_EQ (view.gate, engine->gateGain);
-    EXPECT_EQ (view.swell, engine->swell);
-    EXPECT_EQ (view.duck, engine->duckGain);
-    EXPECT_EQ (view.inputLevel, engine->inputLevel);
+    EXPECT_EQ (view.gate, EngineProbe::gateGain (*engine));
+    EXPECT_EQ (view.swell, EngineProbe::swell (*engine));
+    EXPECT_EQ (view.duck, EngineProbe::duckGain (*engine));
+    EXPECT_EQ (view.inputLevel, EngineProbe::inputLevel (*engine));
     EXPECT_GT (view.inputLevel, 0.1f);
-    EXPECT_EQ (view.spawnCount, engine->spawnCount);
+    EXPECT_EQ (view.spawnCount, EngineProbe::spawnCount (*engine));
     for (int k = 0; k < Engine::numLines; ++k)
     {
-        EXPECT_EQ (view.lineLevels[k], engine->lines[k].level);
+        EXPECT_EQ (view.lineLevels[k], EngineProbe::lines (*engine)[k].level);
         EXPECT_GT (view.lineLevels[k], 0.0f);
     }
     for (int d = 0; d < Engine::numDrops; ++d)
-        EXPECT_EQ (view.drops[d].active, engine->drops[d].active);
+        EXPECT_EQ (view.drops[d].active, EngineProbe::drops (*engine)[d].active);
 
     // Host timing reaches the view; STORM off shows no drive, and idle meters fall by half a block.
     values[param::stormOn] = 0.0f;
     values[param::lightOn] = 0.0f; // PLATE carries no shimmer of its own
-    const auto thunderBefore = engine->thunderLevel;
-    const auto lightBefore = engine->lightLevel;
+    const auto thunderBefore = EngineProbe::thunderLevel (*engine);
+    const auto lightBefore = EngineProbe::lightLevel (*engine);
     ASSERT_GT (thunderBefore, 0.0f);
     ASSERT_GT (lightBefore, 0.0f);
     Transport host;

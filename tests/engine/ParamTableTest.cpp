@@ -115,6 +115,15 @@ TEST (ParamTable, IndexIsClamped)
     EXPECT_EQ (getParamSpec (1000).id, "mixLock");
 }
 
+TEST (ParamTable, RowsAreFoundByTheirExactId)
+{
+    for (int i = 0; i < numParams; ++i)
+        EXPECT_EQ (findParamRow (getParamSpec (i).id), i) << i;
+    // Ids are matched whole and case included; the pad axes are not table rows.
+    for (const char* other : { "", "Decay", "decay ", "padX", "TYPE" })
+        EXPECT_EQ (findParamRow (other), -1) << other;
+}
+
 TEST (ParamTable, VaivenLabelsKeepTheirAccent)
 {
     EXPECT_EQ (getParamSpec (40).name.length(), 6);

@@ -1,6 +1,9 @@
 #include "tests/pad/PadRig.h"
+#include "tests/support/PadEngineProbe.h"
 
 #include <cmath>
+
+using tavo::test::PadEngineProbe;
 
 using namespace tavo;
 using tavo::test::PadRig;
@@ -79,15 +82,15 @@ TEST (PadDrive, OwnClockRunsOneBarInTwoSecondsAt120)
     rig.tick();         // first tick: no time step yet
     for (int i = 0; i < 25; ++i)
         rig.tick (20.0);   // half a second: a quarter turn
-    EXPECT_NEAR (rig.engine->phase, 0.25, 1.0e-9);
+    EXPECT_NEAR (PadEngineProbe::phase (*rig.engine), 0.25, 1.0e-9);
     EXPECT_NEAR (rig.dot().x, 0.85f, 1.0e-5f);
 
     // A stalled message thread advances the drive by a quarter second only.
     rig.tick (5000.0);
-    EXPECT_NEAR (rig.engine->phase, 0.25 + 0.125, 1.0e-9);
+    EXPECT_NEAR (PadEngineProbe::phase (*rig.engine), 0.25 + 0.125, 1.0e-9);
     // A clock that steps back counts as no time at all.
     rig.tick (-100.0);
-    EXPECT_NEAR (rig.engine->phase, 0.375, 1.0e-9);
+    EXPECT_NEAR (PadEngineProbe::phase (*rig.engine), 0.375, 1.0e-9);
 }
 
 TEST (PadDrive, HostClockFollowsThePlayPositionAndOwnPhaseResumesWhenItStops)
@@ -95,7 +98,7 @@ TEST (PadDrive, HostClockFollowsThePlayPositionAndOwnPhaseResumesWhenItStops)
     DriveRig rig (2);
     rig.tick();
     rig.tick (250.0);   // own phase: an eighth of a turn
-    const auto ownPhase = rig.engine->phase;
+    const auto ownPhase = PadEngineProbe::phase (*rig.engine);
 
     rig.engine->isPlaying = true;
     rig.engine->ppqPosition = 6.0;   // 1.5 turns of 4 beats
@@ -104,7 +107,7 @@ TEST (PadDrive, HostClockFollowsThePlayPositionAndOwnPhaseResumesWhenItStops)
     rig.engine->ppqPosition = 5.0;               // 1.25 turns
     rig.tick (250.0);
     EXPECT_NEAR (rig.dot().x, 0.85f, 1.0e-5f);
-    EXPECT_EQ (rig.engine->phase, ownPhase);
+    EXPECT_EQ (PadEngineProbe::phase (*rig.engine), ownPhase);
 
     // A position that is no number must not reach the axes.
     rig.engine->ppqPosition = std::numeric_limits<double>::quiet_NaN();
@@ -113,7 +116,7 @@ TEST (PadDrive, HostClockFollowsThePlayPositionAndOwnPhaseResumesWhenItStops)
 
     rig.engine->isPlaying = false;
     rig.tick (250.0);
-    EXPECT_NEAR (rig.engine->phase, ownPhase + 0.125, 1.0e-9);
+    EXPECT_NEAR (PadEngineProbe::phase (*rig.engine), ownPhase + 0.125, 1.0e-9);
 }
 
 // A host far out (or lying) about its position: SQUARE at 1/4 once made a
@@ -154,7 +157,7 @@ TEST (PadDrive, DriveMovesTargetsAndKeepsTheTouchOpen)
     rig.tick();
     for (int i = 0; i < 100; ++i)   // 1.6 s: well past the 400 ms rule
         rig.tick();
-    EXPECT_TRUE (rig.engine->gestureOpen);
+    EXPECT_TRUE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_EQ (watch.of (param::size).begun, 1);
     EXPECT_EQ (watch.of (param::size).ended, 0);
     // The target follows the dot one tick behind: after a last tick it matches.
@@ -166,7 +169,7 @@ TEST (PadDrive, DriveMovesTargetsAndKeepsTheTouchOpen)
     const auto body = rig.value (param::size);
     rig.engine->touching = false;
     rig.engine->setDrive (false);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_EQ (watch.openGestures(), 0);
     rig.tick();
     EXPECT_FLOAT_EQ (rig.value (param::size), body);
@@ -177,12 +180,12 @@ TEST (PadDrive, SwitchingOnAnchorsAtTheDotAndIsUndoable)
     PadRig rig;
     rig.moveAxis (0, 0.2f);
     rig.moveAxis (1, 0.7f);
-    rig.engine->phase = 3.3;
+    PadEngineProbe::phase (*rig.engine) = 3.3;
     rig.processor.undoManager.beginNewTransaction ("drive");
     rig.engine->setDrive (true);
     EXPECT_FLOAT_EQ (rig.engine->anchor[0], 0.2f);
     EXPECT_FLOAT_EQ (rig.engine->anchor[1], 0.7f);
-    EXPECT_EQ (rig.engine->phase, 0.0);
+    EXPECT_EQ (PadEngineProbe::phase (*rig.engine), 0.0);
     EXPECT_TRUE (rig.engine->isDriveOn());
     rig.processor.undoManager.undo();
     EXPECT_FALSE (rig.engine->isDriveOn());
@@ -202,10 +205,10 @@ TEST (PadDrive, LettingGoUnderDriveRestartsFromTheReleasePoint)
 
     rig.engine->touching = false;
     rig.engine->letGo();
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_FLOAT_EQ (rig.engine->anchor[0], 0.1f);
     EXPECT_FLOAT_EQ (rig.engine->anchor[1], 0.2f);
-    EXPECT_EQ (rig.engine->phase, 0.0);
+    EXPECT_EQ (PadEngineProbe::phase (*rig.engine), 0.0);
     EXPECT_FLOAT_EQ (rig.value (param::size), body);   // nothing springs back
 }
 
@@ -229,7 +232,7 @@ TEST (PadDrive, DriftGlidesFromTheAnchorToRandomSpotsNearIt)
     // A new shape from the menu forgets the leg: the next one starts at the anchor.
     rig.engine->anchor = { 0.2f, 0.8f };
     rig.engine->driftStep = -1;
-    rig.engine->phase = 0.0;
+    PadEngineProbe::phase (*rig.engine) = 0.0;
     rig.tick (0.0);
     EXPECT_FLOAT_EQ (rig.dot().x, 0.2f);
     EXPECT_FLOAT_EQ (rig.dot().y, 0.8f);
@@ -241,9 +244,9 @@ TEST (PadDrive, PausesWhileThePadIsOffOrHeld)
     rig.tick();
     rig.engine->set ("on", false);
     rig.tick (500.0);
-    EXPECT_EQ (rig.engine->phase, 0.0);
+    EXPECT_EQ (PadEngineProbe::phase (*rig.engine), 0.0);
     rig.engine->set ("on", true);
     rig.engine->touching = true;
     rig.tick (500.0);
-    EXPECT_EQ (rig.engine->phase, 0.0);
+    EXPECT_EQ (PadEngineProbe::phase (*rig.engine), 0.0);
 }

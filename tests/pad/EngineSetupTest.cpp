@@ -1,6 +1,9 @@
 #include "tests/pad/PadRig.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/PadEngineProbe.h"
+
+using tavo::test::PadEngineProbe;
 
 using namespace tavo;
 using tavo::test::PadRig;
@@ -163,15 +166,15 @@ TEST (PadSetup, AxisListenerOnlyRaisesFlagsAndNeverAllocates)
         rig.engine->parameterChanged (other, 0.3f);
         EXPECT_EQ (allocations.count(), 0u);
     }
-    EXPECT_TRUE (rig.engine->axisMoved[0].load());
-    EXPECT_FALSE (rig.engine->axisMoved[1].load());
-    EXPECT_FALSE (rig.engine->axisMoved[2].load());
-    EXPECT_TRUE (rig.engine->axisMoved[3].load());
+    EXPECT_TRUE (PadEngineProbe::axisMoved (*rig.engine)[0].load());
+    EXPECT_FALSE (PadEngineProbe::axisMoved (*rig.engine)[1].load());
+    EXPECT_FALSE (PadEngineProbe::axisMoved (*rig.engine)[2].load());
+    EXPECT_TRUE (PadEngineProbe::axisMoved (*rig.engine)[3].load());
 
-    rig.engine->axisMoved[0] = false;
-    rig.engine->writingAxes = true;
+    PadEngineProbe::axisMoved (*rig.engine)[0] = false;
+    PadEngineProbe::writingAxes (*rig.engine) = true;
     rig.engine->parameterChanged (padX, 0.3f);
-    EXPECT_FALSE (rig.engine->axisMoved[0].load());
+    EXPECT_FALSE (PadEngineProbe::axisMoved (*rig.engine)[0].load());
 }
 
 TEST (PadSetup, TreeChangesToPadBumpTheRevision)
@@ -210,13 +213,13 @@ TEST (PadSetup, RestoringAStateRehomesWithoutMovingTargets)
     const auto bodyBefore = rig.value (param::size);
     const auto revision = rig.engine->revision.load();
     rig.processor.apvts.replaceState (saved);
-    EXPECT_TRUE (rig.engine->rehome.load());
+    EXPECT_TRUE (PadEngineProbe::rehome (*rig.engine).load());
     EXPECT_GT (rig.engine->revision.load(), revision);
 
     rig.engine->touching = true;   // keep the drive still for this tick
     rig.tick();
     EXPECT_FLOAT_EQ (rig.value (param::size), bodyBefore);
-    EXPECT_FLOAT_EQ (rig.engine->axisValue[0], 0.9f);
+    EXPECT_FLOAT_EQ (PadEngineProbe::axisValue (*rig.engine)[0], 0.9f);
     EXPECT_FLOAT_EQ (rig.engine->anchor[0], 0.9f);
     EXPECT_EQ (rig.engine->templateName(), "FIRST");
 

@@ -1,6 +1,9 @@
 #include "tests/pad/PadRig.h"
+#include "tests/support/PadEngineProbe.h"
 
 #include <thread>
+
+using tavo::test::PadEngineProbe;
 
 using namespace tavo;
 using tavo::test::PadRig;
@@ -28,11 +31,11 @@ TEST (PadMotion, AxisMoveReachesItsTargetInsideOneGestureThatEndsAfter400ms)
 
     const auto revision = rig.engine->revision.load();
     rig.tick (400.0);
-    EXPECT_TRUE (rig.engine->gestureOpen);
+    EXPECT_TRUE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_EQ (watch.openGestures(), 4);
 
     rig.tick (1.0);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_EQ (watch.openGestures(), 0);
     EXPECT_EQ (watch.of (param::size).ended, 1);
     EXPECT_GT (rig.engine->revision.load(), revision);
@@ -46,7 +49,7 @@ TEST (PadMotion, HandOnThePadKeepsTheGestureOpen)
     rig.moveAxis (padY, 0.1f);
     rig.tick();
     rig.tick (5000.0);
-    EXPECT_TRUE (rig.engine->gestureOpen);
+    EXPECT_TRUE (PadEngineProbe::gestureOpen (*rig.engine));
 }
 
 TEST (PadMotion, TinyChangesAreNotMoves)
@@ -56,7 +59,7 @@ TEST (PadMotion, TinyChangesAreNotMoves)
     rig.moveAxis (padX, rig.axis (padX).getValue() + 1.0e-7f);
     rig.tick();
     EXPECT_EQ (rig.engine->revision.load(), revision);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
 }
 
 TEST (PadMotion, CornerPullsFromTheValueAtTouchStart)
@@ -119,7 +122,7 @@ TEST (PadMotion, CornerModeIgnoresZAndWButStillOpensTheTouch)
     rig.moveAxis (padZ, 0.7f);
     rig.moveAxis (padW, 0.2f);
     rig.tick();
-    EXPECT_TRUE (rig.engine->gestureOpen);
+    EXPECT_TRUE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_GT (rig.engine->revision.load(), revision);
     EXPECT_EQ (watch.of (param::size).writes, 0);
 }
@@ -146,7 +149,7 @@ TEST (PadMotion, LettingGoSpringsBackUnlessHold)
         rig.engine->letGo();
         rig.tick();
 
-        EXPECT_FALSE (rig.engine->gestureOpen);
+        EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
         EXPECT_FLOAT_EQ (rig.value (param::size), hold ? 0.9f : bodyStart) << hold;
         EXPECT_FLOAT_EQ (rig.value (param::cold), hold ? 0.6f : coldStart) << hold;
         EXPECT_FLOAT_EQ (rig.axis (padX).getValue(), hold ? 0.9f : 0.5f) << hold;
@@ -166,7 +169,7 @@ TEST (PadMotion, PadOffTakesMovesInButWritesNothing)
     rig.moveAxis (padX, 0.9f);
     rig.tick();
     EXPECT_FLOAT_EQ (rig.value (param::size), body);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
 
     rig.setPad ("on", true);
     rig.tick();

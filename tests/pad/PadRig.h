@@ -3,10 +3,13 @@
 #include "pad/Engine.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ParamTreeProcessor.h"
+#include "tests/support/PadEngineProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+using tavo::test::PadEngineProbe;
 
 namespace tavo::test
 {
@@ -76,7 +79,7 @@ struct PadRig
     juce::RangedAudioParameter& axis (int axisIndex) { return *engine->axes[(size_t) axisIndex]; }
     float value (int index) { return param (index).getValue(); }
 
-    void tick (double afterMs = 16.0) { engine->tick (clock.advance (afterMs)); }
+    void tick (double afterMs = 16.0) { PadEngineProbe::tick (*engine, clock.advance (afterMs)); }
     void moveAxis (int axisIndex, float normalised) { axis (axisIndex).setValueNotifyingHost (normalised); }
     void setPad (const juce::String& key, const juce::var& v) { engine->padTree().setProperty (key, v, nullptr); }
 

@@ -1,8 +1,11 @@
 #include "tests/pad/PadRig.h"
 
 #include "common/SafeXml.h"
+#include "tests/support/PadEngineProbe.h"
 
 #include <cstring>
+
+using tavo::test::PadEngineProbe;
 
 using namespace tavo;
 using tavo::test::PadRig;
@@ -92,13 +95,13 @@ TEST (PadTemplates, ApplyingEndsAnOpenTouchAndTheNextMoveStartsAfresh)
     ParameterWatch watch (rig.processor);
     rig.moveAxis (0, 0.9f);
     rig.tick();
-    ASSERT_TRUE (rig.engine->gestureOpen);
+    ASSERT_TRUE (PadEngineProbe::gestureOpen (*rig.engine));
 
     pad::Template other;
     other.name = "OTHER";
     other.t = { "mix", "", "", "" };
     rig.engine->applyTemplate (other, true);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_EQ (watch.openGestures(), 0);
     EXPECT_FLOAT_EQ (rig.value (param::size), 0.9f);   // targets keep their values
 
@@ -107,8 +110,8 @@ TEST (PadTemplates, ApplyingEndsAnOpenTouchAndTheNextMoveStartsAfresh)
     rig.moveAxis (0, 0.4f);
     rig.tick();
     EXPECT_FLOAT_EQ (rig.value (param::mix), 0.4f);
-    ASSERT_EQ (rig.engine->touched.size(), 1u);
-    EXPECT_EQ (rig.engine->touched[0].first, 18);
+    ASSERT_EQ (PadEngineProbe::touched (*rig.engine).size(), 1u);
+    EXPECT_EQ (PadEngineProbe::touched (*rig.engine)[0].first, 18);
     rig.engine->touching = false;
     rig.engine->letGo();
     EXPECT_FLOAT_EQ (rig.value (param::mix), 0.3f);    // MIX's own value when the touch began

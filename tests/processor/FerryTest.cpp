@@ -1,4 +1,5 @@
 #include "processor/Ferry.h"
+#include "tests/support/FerryProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+
+using tavo::test::FerryProbe;
 
 namespace
 {
@@ -235,8 +238,8 @@ TEST (Ferry, PadCornersKeepWhatTheEnginesHold)
         rig.in[param::vaivenPadX] = s.x;
         rig.in[param::vaivenPadY] = s.y;
         const float w = rig.run();
-        EXPECT_EQ (rig.ferry.engineCorner[0], s.cornerA) << s.x << "," << s.y;
-        EXPECT_EQ (rig.ferry.engineCorner[1], s.cornerB) << s.x << "," << s.y;
+        EXPECT_EQ (FerryProbe::engineCorner (rig.ferry)[0], s.cornerA) << s.x << "," << s.y;
+        EXPECT_EQ (FerryProbe::engineCorner (rig.ferry)[1], s.cornerB) << s.x << "," << s.y;
         EXPECT_NEAR (w, s.w, 1.0e-5f) << s.x << "," << s.y;
         EXPECT_EQ (rig.a[param::spaceType], typeOf[s.cornerA]);
         EXPECT_EQ (rig.b[param::spaceType], typeOf[s.cornerB]);
@@ -277,10 +280,10 @@ TEST (Ferry, BusyLockKeepsTheOldShoresForThatBlock)
     EXPECT_EQ (rig.b[param::spaceType], 2.0f);
 
     rig.put (1, shore (5.0f, 7.0f));
-    rig.ferry.lock.enter(); // the message thread is in the middle of a hand-off
+    FerryProbe::lock (rig.ferry).enter(); // the message thread is in the middle of a hand-off
     rig.run();
     EXPECT_EQ (rig.b[param::spaceType], 2.0f);
-    rig.ferry.lock.exit();
+    FerryProbe::lock (rig.ferry).exit();
 
     rig.run();
     EXPECT_EQ (rig.b[param::spaceType], 5.0f);
@@ -331,35 +334,35 @@ TEST (Ferry, HandOffNeverTearsAShore)
 TEST (Ferry, CrossingGlidesAtTheTempoAndCutJumps)
 {
     Ferry::Clock clock;
-    clock.bpm = 120.0;
+    clock.transport.bpm = 120.0;
 
     Rig route;
     route.in[param::vaivenRoute] = 1.0f; // 3 stations: two hops
     route.in[param::vaivenCrossing] = 4.0f;
     route.in[param::vaivenPos] = 1.0f;
     route.runFor (1.0, clock);
-    EXPECT_NEAR (route.ferry.position, 0.25f, 1.0e-4f);
+    EXPECT_NEAR (FerryProbe::position (route.ferry), 0.25f, 1.0e-4f);
     route.runFor (1.0, clock);
-    EXPECT_NEAR (route.ferry.position, 0.5f, 1.0e-4f);
+    EXPECT_NEAR (FerryProbe::position (route.ferry), 0.5f, 1.0e-4f);
     EXPECT_NEAR (route.w, 1.0f, 1.0e-3f);
     route.runFor (2.5, clock);
-    EXPECT_EQ (route.ferry.position, 1.0f); // lands without passing the target
+    EXPECT_EQ (FerryProbe::position (route.ferry), 1.0f); // lands without passing the target
     EXPECT_EQ (route.ferry.shownPosition.load(), 1.0f);
 
     route.in[param::vaivenCrossing] = 0.0f; // CUT
     route.in[param::vaivenPos] = 0.2f;
     route.run (0.001, clock);
-    EXPECT_EQ (route.ferry.position, 0.2f);
+    EXPECT_EQ (FerryProbe::position (route.ferry), 0.2f);
 
     Rig pad;
     pad.in[param::vaivenPad] = 1.0f;
     pad.in[param::vaivenCrossing] = 4.0f;
     pad.in[param::vaivenPadX] = 1.0f;
     pad.runFor (1.0, clock);
-    EXPECT_NEAR (pad.ferry.pad.x, 0.5f, 1.0e-4f);
-    EXPECT_EQ (pad.ferry.pad.y, 0.0f);
+    EXPECT_NEAR (FerryProbe::pad (pad.ferry).x, 0.5f, 1.0e-4f);
+    EXPECT_EQ (FerryProbe::pad (pad.ferry).y, 0.0f);
     pad.runFor (1.5, clock);
-    EXPECT_EQ (pad.ferry.pad.x, 1.0f);
+    EXPECT_EQ (FerryProbe::pad (pad.ferry).x, 1.0f);
     EXPECT_EQ (pad.ferry.shownPad.x.load(), 1.0f);
 
     // A slow bar moves the route exactly one hop per bar, whatever the route length.
@@ -368,15 +371,15 @@ TEST (Ferry, CrossingGlidesAtTheTempoAndCutJumps)
     longRoute.in[param::vaivenCrossing] = 4.0f;
     longRoute.in[param::vaivenPos] = 1.0f;
     longRoute.runFor (2.0, clock);
-    EXPECT_NEAR (longRoute.ferry.position, 1.0f / 7.0f, 1.0e-4f);
+    EXPECT_NEAR (FerryProbe::position (longRoute.ferry), 1.0f / 7.0f, 1.0e-4f);
 }
 
 TEST (Ferry, TideShapesFollowAPlayingHost)
 {
     Ferry::Clock host;
-    host.hostSync = true;
+    host.transport.hostSync = true;
     host.positionKnown = true;
-    host.isPlaying = true;
+    host.transport.isPlaying = true;
 
     // TIDE RATE "1 BAR": f = ppq / 4 modulo 1.
     struct Case { const char* name; float shape; float route; double ppq; float expected; };
@@ -397,9 +400,9 @@ TEST (Ferry, TideShapesFollowAPlayingHost)
         rig.in[param::vaivenTideRate] = 2.0f;
         rig.in[param::vaivenTideShape] = c.shape;
         rig.in[param::vaivenRoute] = c.route;
-        host.ppqPosition = c.ppq;
+        host.transport.ppqPosition = c.ppq;
         rig.run (0.01, host);
-        EXPECT_NEAR (rig.ferry.position, c.expected, 1.0e-5f) << c.name;
+        EXPECT_NEAR (FerryProbe::position (rig.ferry), c.expected, 1.0e-5f) << c.name;
     }
 
     struct PadCase { const char* name; float shape; double ppq; float x, y; };
@@ -419,46 +422,46 @@ TEST (Ferry, TideShapesFollowAPlayingHost)
         rig.in[param::vaivenTide] = 1.0f;
         rig.in[param::vaivenTideRate] = 2.0f;
         rig.in[param::vaivenTideShape] = c.shape;
-        host.ppqPosition = c.ppq;
+        host.transport.ppqPosition = c.ppq;
         rig.run (0.01, host);
-        EXPECT_NEAR (rig.ferry.pad.x, c.x, 1.0e-5f) << c.name;
-        EXPECT_NEAR (rig.ferry.pad.y, c.y, 1.0e-5f) << c.name;
+        EXPECT_NEAR (FerryProbe::pad (rig.ferry).x, c.x, 1.0e-5f) << c.name;
+        EXPECT_NEAR (FerryProbe::pad (rig.ferry).y, c.y, 1.0e-5f) << c.name;
     }
 }
 
 TEST (Ferry, TideRunsOnItsOwnWithoutAPlayingHost)
 {
     Ferry::Clock clock;
-    clock.bpm = 120.0;
-    clock.hostSync = true;
+    clock.transport.bpm = 120.0;
+    clock.transport.hostSync = true;
     clock.positionKnown = true;
-    clock.isPlaying = false; // stopped: the host's position is not followed
-    clock.ppqPosition = 2.0;
+    clock.transport.isPlaying = false; // stopped: the host's position is not followed
+    clock.transport.ppqPosition = 2.0;
 
     Rig rig;
     rig.in[param::vaivenTide] = 1.0f;
     rig.in[param::vaivenTideRate] = 2.0f; // 4 beats = 2 s at 120 BPM
     rig.in[param::vaivenTideShape] = 1.0f; // RAMP: position = f
     rig.runFor (0.5, clock);
-    EXPECT_NEAR (rig.ferry.position, 0.25f, 1.0e-4f);
+    EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.25f, 1.0e-4f);
     rig.runFor (2.0, clock);
-    EXPECT_NEAR (rig.ferry.position, 0.25f, 1.0e-4f);
+    EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.25f, 1.0e-4f);
 
     // Switched off and on again: it goes on from where it stopped.
     rig.in[param::vaivenTide] = 0.0f;
     rig.runFor (0.3, clock);
     rig.in[param::vaivenTide] = 1.0f;
     rig.run (0.5, clock);
-    EXPECT_NEAR (rig.ferry.position, 0.5f, 1.0e-4f);
+    EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.5f, 1.0e-4f);
 
     // A host position that is no number, or too large to keep a fraction of
     // a turn, counts as the start of the cycle.
-    clock.isPlaying = true;
+    clock.transport.isPlaying = true;
     for (const double ppq : { std::numeric_limits<double>::quiet_NaN(), 1.0e308, -1.0e308, 1.0e20 })
     {
-        clock.ppqPosition = ppq;
+        clock.transport.ppqPosition = ppq;
         rig.run (0.01, clock);
-        EXPECT_EQ (rig.ferry.position, 0.0f) << ppq;
+        EXPECT_EQ (FerryProbe::position (rig.ferry), 0.0f) << ppq;
         EXPECT_TRUE (std::isfinite (rig.a[param::decay])) << ppq;
     }
 }
@@ -472,19 +475,19 @@ TEST (Ferry, ParkingPutsThePointOnTheKnobs)
     off[param::vaivenPadX] = 2.0f; // clamped
     off[param::vaivenPadY] = 0.25f;
     rig.ferry.park (off);
-    EXPECT_EQ (rig.ferry.position, 0.7f);
+    EXPECT_EQ (FerryProbe::position (rig.ferry), 0.7f);
     EXPECT_EQ (rig.ferry.shownPosition.load(), 0.7f);
-    EXPECT_EQ (rig.ferry.pad.x, 1.0f);
+    EXPECT_EQ (FerryProbe::pad (rig.ferry).x, 1.0f);
     EXPECT_EQ (rig.ferry.shownPad.x.load(), 1.0f);
     EXPECT_EQ (rig.ferry.shownPad.y.load(), 0.25f);
 
     // Switched on with a slow crossing: the glide starts from the parked point.
     Ferry::Clock clock;
-    clock.bpm = 120.0;
+    clock.transport.bpm = 120.0;
     rig.in[param::vaivenCrossing] = 8.0f; // 16 bars
     rig.in[param::vaivenPos] = 0.0f;
     rig.run (0.01, clock);
-    EXPECT_NEAR (rig.ferry.position, 0.7f, 1.0e-3f);
-    EXPECT_LT (rig.ferry.position, 0.7f);
+    EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.7f, 1.0e-3f);
+    EXPECT_LT (FerryProbe::position (rig.ferry), 0.7f);
 }
 } // namespace

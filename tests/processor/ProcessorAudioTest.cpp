@@ -1,10 +1,14 @@
+#include "processor/MidiInput.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/Signals.h"
+#include "tests/support/ProcessorProbe.h"
 
 #include <cmath>
 #include <xmmintrin.h>
 #include <limits>
+
+using tavo::test::ProcessorProbe;
 
 namespace
 {
@@ -74,7 +78,7 @@ TEST_F (ProcessorFixture, PublishesWhatTheEngineWasGivenAndWhen)
     runBlock();
     EXPECT_NEAR (processor->heardValues[param::decay].load(), 12.5f, 1.0e-3f);
     EXPECT_NEAR (processor->heardValues[param::mix].load(), 0.75f, 1.0e-6f);
-    EXPECT_EQ (processor->values[param::decay], processor->heardValues[param::decay].load());
+    EXPECT_EQ (ProcessorProbe::values (*processor)[param::decay], processor->heardValues[param::decay].load());
     const auto now = juce::Time::getMillisecondCounter();
     EXPECT_LE (now - processor->heardTimeMs.load(), 1000u);
 }
@@ -93,7 +97,7 @@ TEST_F (ProcessorFixture, NonFiniteHostValuesReadAsTheDefault)
     for (const int row : rows)
     {
         const auto& spec = tavo::brum::getParamSpec (row);
-        EXPECT_EQ (processor->values[(size_t) row], spec.def) << spec.id;
+        EXPECT_EQ (ProcessorProbe::values (*processor)[(size_t) row], spec.def) << spec.id;
         const auto saved = state.getChildWithProperty ("id", spec.id);
         ASSERT_TRUE (saved.isValid()) << spec.id;
         EXPECT_NEAR ((double) saved.getProperty ("value"), spec.def, 1.0e-4 * (1.0 + std::abs (spec.def))) << spec.id;
@@ -120,7 +124,7 @@ TEST (ProcessorMidiFilter, ChannelAndProgramChangeSwitch)
         { {}, 0, true, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (TavoBrumProcessor::passesMidiFilter (c.bytes.data(), (int) c.bytes.size(), c.channel, c.programs),
+        EXPECT_EQ (tavo::passesMidiFilter (c.bytes.data(), (int) c.bytes.size(), c.channel, c.programs),
                    c.passes)
             << juce::String::toHexString (c.bytes.data(), (int) c.bytes.size()) << " channel " << c.channel;
 }

@@ -1,8 +1,11 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/ProcessorProbe.h"
 
 #include <cmath>
 #include <limits>
+
+using tavo::test::ProcessorProbe;
 
 namespace
 {
@@ -223,8 +226,8 @@ TEST (ProcessorPreparation, BadRateAndEmptyBlockFallBack)
 {
     const auto processor = tavo::test::makeStandaloneProcessor();
     processor->prepareToPlay (0.0, 0);
-    EXPECT_EQ (processor->scratch.getNumChannels(), 2);
-    EXPECT_EQ (processor->scratch.getNumSamples(), 1);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumChannels(), 2);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 1);
 
     const std::pair<double, double> rates[] = {
         { 0.0, 48000.0 }, { std::nan (""), 48000.0 }, { -44100.0, 48000.0 },
@@ -233,13 +236,12 @@ TEST (ProcessorPreparation, BadRateAndEmptyBlockFallBack)
     for (const auto& [rate, used] : rates)
     {
         processor->prepareToPlay (rate, 256);
-        EXPECT_EQ (processor->sampleRate, used) << rate;
-        EXPECT_EQ (processor->engineA.sampleRate, used) << rate;
-        EXPECT_EQ (processor->scratch.getNumSamples(), 256);
+        EXPECT_EQ (ProcessorProbe::sampleRate (*processor), used) << rate;
+        EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 256);
     }
 
     processor->prepareToPlay (96000.0, 128);
-    EXPECT_EQ (processor->scratch.getNumSamples(), 128);
+    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 128);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 }
 

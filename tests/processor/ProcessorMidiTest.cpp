@@ -8,10 +8,13 @@
 #include "tests/support/MidiLinkCompare.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
+#include "tests/support/ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using tavo::test::ProcessorProbe;
 
 using tavo::MidiAction;
 using tavo::MidiMap;
@@ -61,7 +64,7 @@ protected:
     {
         map().startLearn (target);
         cc (channel, controller, 0);
-        processor->runMidi();
+        ProcessorProbe::runMidi (*processor);
     }
 
     float plain (int index) const { return processor->rawValues[(size_t) index]->load(); }
@@ -103,12 +106,12 @@ TEST_F (ProcessorMidiTest, LearnMovesDecayToTheNewControllerReportsItAndRewrites
     EXPECT_EQ (map().slots[1].load(), 0);
 
     texts.clear();
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_EQ (texts, juce::StringArray ("MIDI  |  DECAY  <  CC 74, CHANNEL 2"));
     EXPECT_EQ (linksInFile(), (std::vector<MidiMap::Link> { { 2, 74, param::decay } }));
 
     // Reported once only.
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_EQ (texts.size(), 1);
 }
 
@@ -178,8 +181,8 @@ TEST_F (ProcessorMidiTest, ChannelFilterAndProgramChangeSwitch)
         processor->params[param::drift]->setValueNotifyingHost (0.0f);
         processor->midiChannel = c.channel;
         processor->midiProgramChange = c.programChanges;
-        processor->midiThru = true; // kept for the project, passes nothing on
-        processor->midiOutChannel = 1 + c.channel;
+        ProcessorProbe::midiThru (*processor) = true; // kept for the project, passes nothing on
+        ProcessorProbe::midiOutChannel (*processor) = 1 + c.channel;
 
         send ({ juce::MidiMessage::controllerEvent (3, 10, 127), juce::MidiMessage::controllerEvent (5, 10, 127),
                 juce::MidiMessage::programChange (5, 3) });
@@ -192,12 +195,12 @@ TEST_F (ProcessorMidiTest, ChannelFilterAndProgramChangeSwitch)
 TEST_F (ProcessorMidiTest, ProgramChangesPickFactoryPresets)
 {
     send ({ juce::MidiMessage::programChange (1, 7), juce::MidiMessage::programChange (1, 0) });
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_EQ (processor->factoryIndex, 0);
     EXPECT_EQ (texts, juce::StringArray ("MIDI  |  PROGRAM 0  |  INIT"));
 
     send ({ juce::MidiMessage::programChange (1, 12) });
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     const auto& presets = tavo::brum::getFactoryPresets();
     EXPECT_EQ (processor->factoryIndex, 12);
     EXPECT_EQ (lastText(), "MIDI  |  PROGRAM 12  |  " + presets[12].name.toUpperCase());
@@ -205,7 +208,7 @@ TEST_F (ProcessorMidiTest, ProgramChangesPickFactoryPresets)
     // Past the list: ignored, without a text.
     texts.clear();
     send ({ juce::MidiMessage::programChange (1, 120) });
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_EQ (processor->factoryIndex, 12);
     EXPECT_TRUE (texts.isEmpty());
 }
@@ -245,7 +248,7 @@ TEST_F (ProcessorMidiTest, TheFiveActionsAndTheirTexts)
         texts.clear();
         cc (9, (int) c.action, 0);
         cc (9, (int) c.action, 127);
-        processor->runMidi();
+        ProcessorProbe::runMidi (*processor);
         EXPECT_EQ (processor->factoryIndex, c.endPreset);
         EXPECT_EQ (texts, juce::StringArray (c.text));
     }
@@ -256,7 +259,7 @@ TEST_F (ProcessorMidiTest, TheFiveActionsAndTheirTexts)
     texts.clear();
     cc (9, (int) MidiAction::Random, 0);
     cc (9, (int) MidiAction::Random, 127);
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_TRUE (processor->randomRequested);
     EXPECT_TRUE (texts.isEmpty());
 
@@ -264,7 +267,7 @@ TEST_F (ProcessorMidiTest, TheFiveActionsAndTheirTexts)
     processor->onStatus = nullptr;
     cc (9, (int) MidiAction::Hielo, 0);
     cc (9, (int) MidiAction::Hielo, 127);
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_FLOAT_EQ (plain (param::freeze), 1.0f);
 }
 
@@ -277,12 +280,12 @@ TEST_F (ProcessorMidiTest, OneActionPerTickAndTheLatestWins)
     cc (1, 2, 0);
     cc (1, 2, 127);
     texts.clear();
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
     EXPECT_FALSE (processor->randomRequested);
     EXPECT_FLOAT_EQ (plain (param::vaivenTide), 1.0f);
     EXPECT_EQ (texts, juce::StringArray ("MIDI  |  TIDE ON"));
 
-    processor->runMidi(); // nothing is left over
+    ProcessorProbe::runMidi (*processor); // nothing is left over
     EXPECT_FLOAT_EQ (plain (param::vaivenTide), 1.0f);
 }
 
@@ -516,5 +519,5 @@ TEST_F (ProcessorMidiTest, RandomMidiBytesNeverCrashAndNeverAllocate)
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
-    processor->runMidi();
+    ProcessorProbe::runMidi (*processor);
 }

@@ -1,6 +1,8 @@
 #include "tests/support/CpuTime.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
+#include "tests/support/ProcessorProbe.h"
+#include "tests/support/PadEngineProbe.h"
 
 #include "common/DataFolder.h"
 #include "engine/ParamTable.h"
@@ -10,6 +12,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+
+using tavo::test::PadEngineProbe;
+
+using tavo::test::ProcessorProbe;
 
 using namespace tavo::brum;
 
@@ -103,8 +109,8 @@ protected:
         p.factoryIndex = 7;
         p.midiChannel = 5;
         p.midiProgramChange = false;
-        p.midiThru = true;
-        p.midiOutChannel = 9;
+        ProcessorProbe::midiThru (p) = true;
+        ProcessorProbe::midiOutChannel (p) = 9;
 
         juce::ValueTree links ("MIDI_MAP");
         links.appendChild (juce::ValueTree ("LINK", { { "channel", 2 }, { "cc", 74 }, { "param", "decay" } }), nullptr);
@@ -144,12 +150,12 @@ TEST_F (ProcessorState, RoundTripIntoAFreshProcessorRestoresEverythingAndEmpties
     EXPECT_FLOAT_EQ (plain (*fresh, param::decay), 12.5f);
     EXPECT_TRUE ((bool) fresh->apvts.state.getChildWithName ("PAD").getProperty ("hold"));
     // The pad takes the restored axes as its own at its next tick: no target moves.
-    EXPECT_TRUE (fresh->padEngine->rehome.load());
+    EXPECT_TRUE (PadEngineProbe::rehome (*fresh->padEngine).load());
     std::array<float, numParams> beforeTick {};
     for (int i = 0; i < numParams; ++i)
         beforeTick[(size_t) i] = plain (*fresh, i);
-    fresh->padEngine->tick (juce::Time::getMillisecondCounterHiRes());
-    EXPECT_FALSE (fresh->padEngine->rehome.load());
+    PadEngineProbe::tick (*fresh->padEngine, juce::Time::getMillisecondCounterHiRes());
+    EXPECT_FALSE (PadEngineProbe::rehome (*fresh->padEngine).load());
     for (int i = 0; i < numParams; ++i)
         EXPECT_EQ (plain (*fresh, i), beforeTick[(size_t) i]) << getParamSpec (i).id;
 
@@ -157,8 +163,8 @@ TEST_F (ProcessorState, RoundTripIntoAFreshProcessorRestoresEverythingAndEmpties
     EXPECT_EQ (fresh->factoryIndex, 7);
     EXPECT_EQ (fresh->midiChannel.load(), 5);
     EXPECT_FALSE (fresh->midiProgramChange.load());
-    EXPECT_TRUE (fresh->midiThru.load());
-    EXPECT_EQ (fresh->midiOutChannel.load(), 9);
+    EXPECT_TRUE (ProcessorProbe::midiThru (*fresh).load());
+    EXPECT_EQ (ProcessorProbe::midiOutChannel (*fresh).load(), 9);
 
     const auto links = fresh->midiMap->getLinks();
     ASSERT_EQ (links.size(), 1u);
@@ -342,8 +348,8 @@ TEST_F (ProcessorState, IdentityAndMidiSettingsAreReadWithDefaultsAndClamps)
         EXPECT_EQ (processor->factoryIndex, c.factory) << c.what;
         EXPECT_EQ (processor->midiChannel.load(), c.channel) << c.what;
         EXPECT_EQ (processor->midiProgramChange.load(), c.programChange) << c.what;
-        EXPECT_EQ (processor->midiThru.load(), c.thru) << c.what;
-        EXPECT_EQ (processor->midiOutChannel.load(), c.outChannel) << c.what;
+        EXPECT_EQ (ProcessorProbe::midiThru (*processor).load(), c.thru) << c.what;
+        EXPECT_EQ (ProcessorProbe::midiOutChannel (*processor).load(), c.outChannel) << c.what;
     }
 }
 

@@ -1,10 +1,13 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/VaivenRig.h"
+#include "tests/support/ProcessorProbe.h"
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+using tavo::test::ProcessorProbe;
 
 namespace
 {
@@ -50,18 +53,18 @@ TEST_F (ProcessorFixture, PutShoresHandsTheShoresOverAndNeverANonFiniteValue)
     setPlain (param::vaivenCrossing, 0.0f);
     setPlain (param::vaivenPos, 1.0f);
     runBlock();
-    const auto& b = processor->valuesB;
+    const auto& b = ProcessorProbe::valuesB (*processor);
     EXPECT_EQ (b[param::spaceType], 3.0f);
     EXPECT_NEAR (b[param::decay], tavo::brum::getParamSpec (param::decay).def, 1.0e-4f);
     EXPECT_NEAR (b[param::cold], tavo::brum::getParamSpec (param::cold).def, 0.05f);
     EXPECT_NEAR (b[param::ground], tavo::brum::getParamSpec (param::ground).def, 1.0e-5f);
-    EXPECT_TRUE (processor->engineBRunning);
-    EXPECT_EQ (processor->crossfade, 1.0f);
+    EXPECT_TRUE (ProcessorProbe::engineBRunning (*processor));
+    EXPECT_EQ (ProcessorProbe::crossfade (*processor), 1.0f);
 
     // Emptied again: shore B is the knobs.
     processor->putShores (Shores {});
     runBlock();
-    EXPECT_EQ (processor->valuesB[param::spaceType], 0.0f);
+    EXPECT_EQ (ProcessorProbe::valuesB (*processor)[param::spaceType], 0.0f);
     EXPECT_FALSE (processor->shores[1].has_value());
 }
 
@@ -72,16 +75,16 @@ TEST_F (ProcessorFixture, VaivenOffParksThePointAndPlaysEngineAAlone)
     setPlain (param::vaivenCrossing, 0.0f);
     setPlain (param::vaivenPos, 1.0f);
     runBlock();
-    ASSERT_TRUE (processor->engineBRunning);
+    ASSERT_TRUE (ProcessorProbe::engineBRunning (*processor));
 
     setPlain (param::vaivenOn, 0.0f);
     setPlain (param::vaivenPos, 0.6f);
     setPlain (param::vaivenPadX, 0.2f);
     setPlain (param::vaivenPadY, 0.9f);
     runBlock();
-    EXPECT_FALSE (processor->engineBRunning);
-    EXPECT_EQ (processor->crossfade, 0.0f);
-    EXPECT_EQ (processor->values[param::spaceType], 0.0f); // the knobs, untouched
+    EXPECT_FALSE (ProcessorProbe::engineBRunning (*processor));
+    EXPECT_EQ (ProcessorProbe::crossfade (*processor), 0.0f);
+    EXPECT_EQ (ProcessorProbe::values (*processor)[param::spaceType], 0.0f); // the knobs, untouched
     EXPECT_FLOAT_EQ (processor->ferry.shownPosition.load(), 0.6f);
     EXPECT_FLOAT_EQ (processor->ferry.shownPad.x.load(), 0.2f);
     EXPECT_FLOAT_EQ (processor->ferry.shownPad.y.load(), 0.9f);
@@ -109,10 +112,10 @@ TEST_F (ProcessorFixture, EngineBRunsOnlyWhenTheBlockFitsItsScratch)
         block.clear();
         juce::MidiBuffer midi;
         processor->processBlock (block, midi);
-        EXPECT_EQ (processor->engineBRunning, c.running) << c.name;
-        EXPECT_FLOAT_EQ (processor->crossfade, c.crossfade) << c.name;
-        EXPECT_GT (processor->values[param::decay], 2.0f) << c.name << ": engine A still gets the blend";
-        EXPECT_LT (processor->values[param::decay], 19.0f) << c.name;
+        EXPECT_EQ (ProcessorProbe::engineBRunning (*processor), c.running) << c.name;
+        EXPECT_FLOAT_EQ (ProcessorProbe::crossfade (*processor), c.crossfade) << c.name;
+        EXPECT_GT (ProcessorProbe::values (*processor)[param::decay], 2.0f) << c.name << ": engine A still gets the blend";
+        EXPECT_LT (ProcessorProbe::values (*processor)[param::decay], 19.0f) << c.name;
     }
 }
 
@@ -153,6 +156,6 @@ TEST_F (ProcessorFixture, VaivenBlockNeverAllocates)
     EXPECT_EQ (runBlocks (48, 2), 0u);
     setPlain (param::vaivenOn, 1.0f);
     EXPECT_EQ (runBlocks (50, 8), 0u);
-    EXPECT_TRUE (processor->engineBRunning);
+    EXPECT_TRUE (ProcessorProbe::engineBRunning (*processor));
 }
 } // namespace

@@ -33,4 +33,16 @@ inline void secondClick (juce::Component& c, juce::Point<float> at, juce::Modifi
     c.mouseDoubleClick (mouseEventAt (c, at, mods, at, 2));
     c.mouseUp (mouseEventAt (c, at, mods, at, 2));
 }
+
+// One wheel notch as Linux reports it: deltaY 50/256 per notch, up positive.
+inline juce::MouseWheelDetails wheelNotch (float notches = 1.0f)
+{
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = 0.0f;
+    wheel.deltaY = notches * 50.0f / 256.0f;
+    wheel.isReversed = false;
+    wheel.isSmooth = false;
+    wheel.isInertial = false;
+    return wheel;
+}
 } // namespace tavo::test

@@ -1,0 +1,97 @@
+#include "processor/TavoBrumProcessor.h"
+#include "ui/cloud/CloudView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+void ensureJuce()
+{
+    static const juce::ScopedJuceInitialiser_GUI juce;
+}
+
+// A processor as the standalone builds it, its timer stopped.
+std::unique_ptr<TavoBrumProcessor> makeProcessor()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto processor = std::make_unique<TavoBrumProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->stopTimer();
+    return processor;
+}
+
+// The engine's view at full load (every line at full level, STORM, WIND,
+// LIGHT, THUNDER and RAIN lit, transients on the input) or in silence.
+tavo::brum::EngineView frameView (bool loud, int frame)
+{
+    tavo::brum::EngineView view;
+    view.size = 0.8f;
+    view.decay = loud ? 60.0f : 2.8f;
+    if (! loud)
+        return view;
+
+    view.lineLevels.fill (1.0f);
+    view.inputLevel = frame % 9 == 0 ? 0.5f : 0.05f;
+    view.outputLevel = 1.0f;
+    view.lightLevel = 0.05f;
+    view.thunderLevel = 0.2f;
+    view.drive = 1.0f;
+    view.windDepth = 1.0f;
+    view.spawnCount = 4 * frame;
+    for (size_t i = 0; i < view.spawns.size(); ++i)
+        view.spawns[i] = { -1.0f + 0.06f * (float) i, 0.5f + 0.08f * (float) i };
+    return view;
+}
+
+// One editor frame of the cloud view: the step, then the whole picture
+// (both light passes included) at a window scale, into an image as the
+// window's software renderer would paint it.
+void cloudFrame (benchmark::State& state)
+{
+    ensureJuce();
+    const bool loud = state.range (0) != 0;
+    const auto scale = (float) state.range (1) / 100.0f;
+
+    const auto processor = makeProcessor();
+
+    tavo::brum::ui::CloudView cloud (*processor);
+    cloud.setSize (576, 262);
+    cloud.caption = [] { return juce::String ("CLOUD   DECAY 60.0 s   BODY 80"); };
+
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (576 * scale), juce::roundToInt (262 * scale), true);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        cloud.view = frameView (loud, ++frame);
+        cloud.advance (0.033f);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        cloud.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    state.SetLabel (juce::String (loud ? "full load" : "silence").toStdString() + " at scale " + juce::String (scale).toStdString());
+}
+
+// The step alone (strands, ground rows, drops, sparks), without painting.
+void cloudStep (benchmark::State& state)
+{
+    ensureJuce();
+    const bool loud = state.range (0) != 0;
+    const auto processor = makeProcessor();
+
+    tavo::brum::ui::CloudView cloud (*processor);
+    cloud.setSize (576, 262);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        cloud.view = frameView (loud, ++frame);
+        cloud.advance (0.033f);
+    }
+    state.SetLabel (loud ? "full load" : "silence");
+}
+
+BENCHMARK (cloudStep)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
+BENCHMARK (cloudFrame)->ArgsProduct ({ { 1, 0 }, { 100, 175 } })->Unit (benchmark::kMillisecond)->MinTime (2.0);
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+#include <utility>
+
+namespace tavo::test
+{
+// Reaches the private state of tavo::brum::Engine for tests; each accessor keeps the
+// constness of the object it is given.
+struct EngineProbe
+{
+    template <typename T> static auto& dcOut (T& owner) { return owner.dcOut; }
+    template <typename T> static auto& diffusers (T& owner) { return owner.diffusers; }
+    template <typename T> static auto& drops (T& owner) { return owner.drops; }
+    template <typename T> static auto& duckGain (T& owner) { return owner.duckGain; }
+    template <typename T> static auto& early (T& owner) { return owner.early; }
+    template <typename T> static auto& earlyDiffusers (T& owner) { return owner.earlyDiffusers; }
+    template <typename T> static auto& firstBlock (T& owner) { return owner.firstBlock; }
+    template <typename T> static auto& gateGain (T& owner) { return owner.gateGain; }
+    template <typename T> static auto& gateHold (T& owner) { return owner.gateHold; }
+    template <typename T> static auto& highCutState (T& owner) { return owner.highCutState; }
+    template <typename T> static auto& inputLevel (T& owner) { return owner.inputLevel; }
+    template <typename T> static auto& lightFilter (T& owner) { return owner.lightFilter; }
+    template <typename T> static auto& lightLevel (T& owner) { return owner.lightLevel; }
+    template <typename T> static auto& lineTargets (T& owner) { return owner.lineTargets; }
+    template <typename T> static auto& lines (T& owner) { return owner.lines; }
+    template <typename T> static auto& preDelay (T& owner) { return owner.preDelay; }
+    template <typename T> static auto& quietCount (T& owner) { return owner.quietCount; }
+    template <typename T> static auto& rainFeed (T& owner) { return owner.rainFeed; }
+    template <typename T> static auto& rainRings (T& owner) { return owner.rainRings; }
+    template <typename T> static auto& sampleRate (T& owner) { return owner.sampleRate; }
+    template <typename T> static auto& shifters (T& owner) { return owner.shifters; }
+    template <typename T> static auto& sizeSmoothed (T& owner) { return owner.sizeSmoothed; }
+    template <typename T> static auto& spawnCount (T& owner) { return owner.spawnCount; }
+    template <typename T> static auto& spawns (T& owner) { return owner.spawns; }
+    template <typename T> static auto& swell (T& owner) { return owner.swell; }
+    template <typename T> static auto& tail (T& owner) { return owner.tail; }
+    template <typename T> static auto& tankGain (T& owner) { return owner.tankGain; }
+    template <typename T> static auto& thunderLevel (T& owner) { return owner.thunderLevel; }
+    template <typename T> static auto& thunderSub (T& owner) { return owner.thunderSub; }
+    template <typename T> static auto& windPhase (T& owner) { return owner.windPhase; }
+};
+} // namespace tavo::test

@@ -1,0 +1,229 @@
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/CloudViewRig.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using tavo::brum::EngineView;
+using tavo::brum::ui::CloudView;
+using tavo::test::CloudViewProbe;
+using tavo::test::CloudViewRig;
+
+TEST (CloudViewHash, MatchesTheFixedIntegerHash)
+{
+    struct Case { std::uint32_t n; float expected; };
+    // Worked out independently: m = (n ^ n >> 13) * 0x4BF19F61, r = (m & 0xFFFFFF) ^ (m >> 16), r * 0x1.000002p-24.
+    for (const auto& c : { Case { 0u, 0.0f }, Case { 1u, 0.9446498155593872f }, Case { 0xADC0B5A6u, 0.8328413963317871f },
+                           Case { 0x59D5A55Cu, 0.5453316569328308f }, Case { 0xFFFFFFFFu, 0.9688259363174438f } })
+        EXPECT_EQ (CloudView::hashUnit (c.n), c.expected) << std::hex << c.n;
+
+    // Value noise meets the hash at lattice corners and stays in [0, 1) between them.
+    EXPECT_EQ (CloudView::valueNoise (1.0f, 0.0f, 0.0f), CloudView::hashUnit (0x165667B1u));
+    for (float x = -3.0f; x < 3.0f; x += 0.37f)
+    {
+        const auto v = CloudView::octaveNoise (3, x, 0.5f * x, 1.3f);
+        EXPECT_GE (v, 0.0f);
+        EXPECT_LT (v, 1.0f);
+    }
+}
+
+TEST (CloudViewStep, StrandsFollowLevelsDecayAndWind)
+{
+    struct Case { const char* name; float level, decay, wind; size_t strands; int points; };
+    const Case cases[] {
+        { "silence, short decay, no wind", 0.0f, 0.3f, 0.0f, 16 * 8, 15 },
+        { "silence at the default decay, half wind", 0.0f, 2.8f, 0.5f, 16 * 8, 25 },
+        { "every line full, longest decay, full wind", 1.0f, 60.0f, 1.0f, 16 * 52, 47 },
+    };
+    for (const auto& c : cases)
+    {
+        CloudViewRig rig;
+        rig.cloud.view.lineLevels.fill (c.level);
+        rig.cloud.view.decay = c.decay;
+        rig.cloud.view.windDepth = c.wind;
+        rig.cloud.advance (0.2f); // a long step follows a level in one go
+
+        const auto& strands = CloudViewProbe::strands (rig.cloud);
+        ASSERT_EQ (strands.size(), c.strands) << c.name;
+        for (const auto& strand : strands)
+            ASSERT_EQ (strand.count, c.points) << c.name;
+        EXPECT_EQ (CloudViewProbe::strandPoints (rig.cloud).size(), c.strands * (size_t) c.points) << c.name;
+
+        const auto& rows = CloudViewProbe::groundRows (rig.cloud);
+        ASSERT_EQ (rows.size(), 26u) << c.name;
+        for (const auto& row : rows)
+            EXPECT_EQ (row.size(), 72u) << c.name;
+    }
+}
+
+TEST (CloudViewStep, DropsComeFromTheNewestSpawns)
+{
+    struct Case { const char* name; std::vector<int> counts; int expectedLive; };
+    const Case cases[] {
+        { "five new spawns", { 0, 5 }, 5 },
+        { "only the newest 32 of 40", { 0, 40 }, 32 },
+        { "a counter that went back", { 100, 3 }, 64 },
+        { "a counter that wrapped", { INT_MAX - 1, INT_MIN + 2 }, 36 },
+        { "pool full: the rest are dropped", { 100, 200, 210 }, 64 },
+    };
+    for (const auto& c : cases)
+    {
+        CloudViewRig rig;
+        auto& view = rig.cloud.view;
+        for (auto& spawn : view.spawns)
+            spawn = { 0.25f, 2.0f };
+
+        for (auto count : c.counts)
+        {
+            view.spawnCount = count;
+            rig.cloud.advance (0.001f); // drops barely fall
+        }
+
+        int live = 0;
+        for (const auto& drop : CloudViewProbe::drops (rig.cloud))
+        {
+            if (! drop.live)
+                continue;
+            ++live;
+            // Every drop was read from the ring, never from outside it.
+            EXPECT_EQ (drop.pan, 0.25f) << c.name;
+            EXPECT_EQ (drop.rate, 2.0f) << c.name;
+            EXPECT_GE (drop.speed, 0.9f) << c.name;
+            EXPECT_LT (drop.speed, 1.5f) << c.name;
+        }
+        EXPECT_EQ (live, c.expectedLive) << c.name;
+    }
+}
+
+TEST (CloudViewStep, HieloFreezesThePicture)
+{
+    CloudViewRig rig;
+    auto& view = rig.cloud.view;
+    view.lineLevels.fill (0.3f);
+    view.drive = 0.8f;
+    view.outputLevel = 0.5f;
+    view.spawnCount = 10;
+    for (int i = 0; i < 10; ++i)
+        rig.cloud.advance (0.033f);
+
+    const auto clockBefore = CloudViewProbe::clock (rig.cloud);
+    view.freeze = 1.0f;
+    // HIELO takes hold of the picture within a few steps...
+    for (int i = 0; i < 20; ++i)
+        rig.cloud.advance (0.033f);
+    ASSERT_GT (CloudViewProbe::freezeAmount (rig.cloud), 0.5f);
+    EXPECT_EQ (CloudViewProbe::clock (rig.cloud), clockBefore) << "the clock stops";
+
+    // ...then strands, rows, drops and lightning stand still.
+    const auto points = CloudViewProbe::strandPoints (rig.cloud);
+    const auto rows = CloudViewProbe::groundRows (rig.cloud);
+    const auto drops = CloudViewProbe::drops (rig.cloud);
+    for (int i = 0; i < 30; ++i)
+        rig.cloud.advance (0.2f);
+    EXPECT_TRUE (points == CloudViewProbe::strandPoints (rig.cloud));
+    EXPECT_TRUE (rows == CloudViewProbe::groundRows (rig.cloud));
+    for (size_t i = 0; i < drops.size(); ++i)
+        EXPECT_EQ (drops[i].fall, CloudViewProbe::drops (rig.cloud)[i].fall);
+    EXPECT_EQ (CloudViewProbe::strike (rig.cloud), 0.0f) << "no lightning while frozen";
+
+    view.freeze = 0.0f;
+    for (int i = 0; i < 8; ++i) // past the picture's own thaw and any stutter
+        rig.cloud.advance (0.2f);
+    EXPECT_FALSE (points == CloudViewProbe::strandPoints (rig.cloud)) << "letting go moves it again";
+}
+
+TEST (CloudViewStep, StormThrowsLightningThatFades)
+{
+    CloudViewRig rig;
+    auto& view = rig.cloud.view;
+    view.drive = 1.0f;
+    view.outputLevel = 1.0f;
+
+    bool struck = false;
+    for (int i = 0; i < 30 && ! struck; ++i)
+    {
+        rig.cloud.advance (0.2f); // a strike each step with odds 0.8
+        struck = CloudViewProbe::strikeLines (rig.cloud)[0] >= 0.0f;
+    }
+    ASSERT_TRUE (struck);
+    EXPECT_EQ (CloudViewProbe::flash (rig.cloud), 1.0f);
+    for (auto v : CloudViewProbe::strikeLines (rig.cloud))
+    {
+        EXPECT_GE (v, 0.0f);
+        EXPECT_LT (v, 1.0f);
+    }
+
+    view.drive = 0.0f;
+    rig.cloud.advance (0.2f); // flash 0.5: the lines stay
+    EXPECT_GE (CloudViewProbe::strikeLines (rig.cloud)[0], 0.0f);
+    rig.cloud.advance (0.2f); // flash 0: they go
+    for (auto v : CloudViewProbe::strikeLines (rig.cloud))
+        EXPECT_EQ (v, -1.0f);
+}
+
+// A short scripted show: rising lines, a storm, rain and an input hit.
+EngineView scriptedView (int step)
+{
+    EngineView view;
+    for (size_t i = 0; i < view.lineLevels.size(); ++i)
+        view.lineLevels[i] = 0.02f * (float) ((step + (int) i) % 9);
+    view.inputLevel = step % 7 == 0 ? 0.4f : 0.02f;
+    view.outputLevel = 0.3f;
+    view.drive = step > 5 ? 0.7f : 0.0f;
+    view.windDepth = 0.4f;
+    view.lightLevel = 0.02f;
+    view.thunderLevel = 0.05f;
+    view.size = 0.6f;
+    view.decay = 7.0f;
+    view.spawnCount = 3 * step;
+    for (size_t i = 0; i < view.spawns.size(); ++i)
+        view.spawns[i] = { -1.0f + 0.06f * (float) i, 0.5f + 0.1f * (float) i };
+    return view;
+}
+
+TEST (CloudViewStep, SameViewsGiveTheSamePicture)
+{
+    for (const auto scale : { 1.0f, 1.75f })
+    {
+        CloudViewRig first, second;
+        for (int step = 0; step < 24; ++step)
+        {
+            first.cloud.view = second.cloud.view = scriptedView (step);
+            first.cloud.advance (0.033f);
+            second.cloud.advance (0.033f);
+        }
+        const auto a = first.paint (scale);
+        const auto b = second.paint (scale);
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        ASSERT_EQ (da.height * da.lineStride, db.height * db.lineStride);
+        EXPECT_EQ (std::memcmp (da.data, db.data, (size_t) (da.height * da.lineStride)), 0) << "scale " << scale;
+        EXPECT_TRUE (CloudViewProbe::strandPoints (first.cloud) == CloudViewProbe::strandPoints (second.cloud));
+    }
+}
+
+TEST (CloudViewStep, FullLoadStepAllocatesNothingOnceGrown)
+{
+    CloudViewRig rig;
+    auto& view = rig.cloud.view;
+    view.lineLevels.fill (1.0f);
+    view.decay = 60.0f;
+    view.windDepth = 1.0f;
+    view.drive = 1.0f;
+    view.outputLevel = 1.0f;
+    rig.cloud.advance (0.2f);
+
+    tavo::test::AllocationScope scope;
+    for (int i = 0; i < 20; ++i)
+    {
+        view.spawnCount += 5;
+        rig.cloud.advance (0.2f);
+    }
+    EXPECT_EQ (scope.count(), 0u);
+}
+} // namespace

@@ -1,0 +1,146 @@
+#include "tests/support/CloudViewRig.h"
+#include "tests/support/LookScope.h"
+#include "ui/look/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tavo::brum::Skin;
+using tavo::test::CloudViewProbe;
+using tavo::test::CloudViewRig;
+
+int distance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+// Pixels in an area within `tolerance` of a colour.
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += distance (image.getPixelAt (x, y), colour) <= tolerance ? 1 : 0;
+    return count;
+}
+
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            sum += image.getPixelAt (x, y).getBrightness();
+    return (float) (sum / (area.getWidth() * area.getHeight()));
+}
+
+// Odd rows are free of the screen lines; (100, 21) is open sky above the ridge.
+const juce::Point<int> openSky { 100, 21 };
+
+struct SkinCase
+{
+    const char* name;
+    Skin skin;
+    juce::Colour dark;   // slot 3 darkened by 0.7: the background
+    juce::Colour border; // slot 2, brightened by 0.1 on NOCHE only
+};
+
+const SkinCase skins[] {
+    { "NOCHE", Skin::Noche, juce::Colour (9, 11, 15), juce::Colour (0xff2f3946).brighter (0.1f) },
+    { "TAVO", Skin::Tavo, juce::Colour (11, 10, 9), juce::Colour (0xff35342f) },
+};
+
+TEST (CloudViewPaint, BeforeTheFirstStepOnlyBackgroundAndMarks)
+{
+    for (const auto& s : skins)
+    {
+        tavo::test::LookScope look (s.skin);
+        CloudViewRig rig;
+        const auto image = rig.paint();
+
+        // Where a sun of the unset geometry would sit in the corner, and where the ground would be.
+        for (const auto p : { juce::Point<int> { 20, 21 }, juce::Point<int> { 40, 45 }, juce::Point<int> { 288, 201 } })
+            EXPECT_EQ (image.getPixelAt (p.x, p.y), s.dark) << s.name << " at " << p.x << "," << p.y;
+        EXPECT_LE (distance (image.getPixelAt (288, 0), s.border), 1) << s.name;
+    }
+}
+
+TEST (CloudViewPaint, LayersTakeTheSkinsColours)
+{
+    for (const auto& s : skins)
+    {
+        tavo::test::LookScope look (s.skin);
+        CloudViewRig rig;
+        rig.cloud.advance (0.033f);
+        const auto image = rig.paint();
+
+        // The sky starts at the background and brightens towards the horizon.
+        EXPECT_LE (distance (image.getPixelAt (openSky.x, openSky.y), s.dark), 5) << s.name;
+        EXPECT_GT (image.getPixelAt (openSky.x, 141).getBrightness(), image.getPixelAt (openSky.x, openSky.y).getBrightness())
+            << s.name;
+        // Screen lines darken the even rows.
+        EXPECT_LT (image.getPixelAt (openSky.x, 140).getBrightness(), image.getPixelAt (openSky.x, 141).getBrightness()) << s.name;
+        // The border, above the screen line of row 0.
+        EXPECT_LE (distance (image.getPixelAt (288, 0), s.border), 1) << s.name;
+    }
+}
+
+TEST (CloudViewPaint, StrikeInvertsThePicture)
+{
+    for (const auto& s : skins)
+    {
+        tavo::test::LookScope look (s.skin);
+        CloudViewRig rig;
+        rig.cloud.advance (0.033f);
+        CloudViewProbe::strike (rig.cloud) = 1.0f;
+        const auto image = rig.paint();
+
+        // The background becomes the ink: slot 8 cooled a little towards slot 9.
+        const auto& palette = tavo::brum::getPalette (s.skin);
+        EXPECT_LE (distance (image.getPixelAt (openSky.x, openSky.y), palette[8].interpolatedWith (palette[9], 0.15f)), 6) << s.name;
+    }
+}
+
+TEST (CloudViewPaint, HieloBadgeFollowsTheEngine)
+{
+    for (const auto& s : skins)
+    {
+        tavo::test::LookScope look (s.skin);
+        CloudViewRig rig;
+        rig.cloud.advance (0.033f);
+        const auto badgeArea = juce::Rectangle<int> (576 - 200, 9, 186, 20);
+        const auto cool = tavo::brum::getPalette (s.skin)[9];
+
+        EXPECT_EQ (countNear (rig.paint(), badgeArea, cool, 12), 0) << s.name;
+        rig.cloud.view.freeze = 0.6f; // the engine's HIELO, before the picture's own freeze follows
+        EXPECT_GT (countNear (rig.paint(), badgeArea, cool, 12), 10) << s.name;
+    }
+}
+
+TEST (CloudViewPaint, StrandsGlowWithTheLines)
+{
+    CloudViewRig silent, loud;
+    loud.cloud.view.lineLevels.fill (1.0f);
+    for (auto* rig : { &silent, &loud })
+    {
+        rig->cloud.view.decay = 6.0f;
+        rig->cloud.advance (0.2f);
+    }
+    const auto cloudArea = juce::Rectangle<int> (200, 40, 176, 60);
+    EXPECT_GT (meanBrightness (loud.paint(), cloudArea), meanBrightness (silent.paint(), cloudArea) + 0.05f);
+}
+
+TEST (CloudViewPaint, LightBufferFollowsTheDisplayScale)
+{
+    CloudViewRig rig;
+    rig.cloud.advance (0.033f);
+    for (const auto& [scale, width, height] : { std::tuple { 1.0f, 576, 262 }, std::tuple { 1.75f, 1008, 458 },
+                                                std::tuple { 4.0f, 1728, 786 } })
+    {
+        rig.paint (scale);
+        EXPECT_EQ (CloudViewProbe::light (rig.cloud).getWidth(), width) << scale;
+        EXPECT_EQ (CloudViewProbe::light (rig.cloud).getHeight(), height) << scale;
+    }
+}
+} // namespace

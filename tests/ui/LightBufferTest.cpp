@@ -1,0 +1,243 @@
+#include "tests/support/AllocationCounter.h"
+#include "ui/cloud/LightBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+
+using tavo::brum::ui::LightBuffer;
+
+namespace
+{
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+const float root2 = std::sqrt (2.0f);
+
+// Red light of every lit pixel by (x, y).
+std::map<std::pair<int, int>, float> litPixels (const LightBuffer& light)
+{
+    std::map<std::pair<int, int>, float> lit;
+    const auto& pixels = light.getPixels();
+    for (int y = 0; y < light.getHeight(); ++y)
+        for (int x = 0; x < light.getWidth(); ++x)
+            if (const auto red = pixels[(size_t) (3 * (y * light.getWidth() + x))]; red != 0.0f)
+                lit[{ x, y }] = red;
+    return lit;
+}
+
+struct LineCase
+{
+    const char* name;
+    float x0, y0, x1, y1;
+    std::map<std::pair<int, int>, float> expected;
+};
+
+void PrintTo (const LineCase& c, std::ostream* os) { *os << c.name; }
+
+// A near-vertical line from far above to far below meets x = 4.75 in every row.
+std::map<std::pair<int, int>, float> steepCrossing()
+{
+    std::map<std::pair<int, int>, float> lit;
+    for (int y = 0; y < 12; ++y)
+    {
+        lit[{ 4, y }] = 0.25f;
+        lit[{ 5, y }] = 0.75f;
+    }
+    return lit;
+}
+
+// A 20 x 12 buffer at scale 1.
+class LightLine : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P (LightLine, LightsExactlyTheExpectedPixels)
+{
+    const auto& c = GetParam();
+    LightBuffer light;
+    light.begin (1.0f, 20, 12);
+    light.canvas().line (c.x0, c.y0, c.x1, c.y1, 1.0f, 0.5f, 0.25f);
+
+    const auto lit = litPixels (light);
+    ASSERT_EQ (lit.size(), c.expected.size()) << c.name;
+    for (const auto& [pixel, weight] : c.expected)
+    {
+        ASSERT_TRUE (lit.count (pixel) == 1) << c.name << ": pixel " << pixel.first << "," << pixel.second << " unlit";
+        EXPECT_NEAR (lit.at (pixel), weight, 1e-5f) << c.name << ": pixel " << pixel.first << "," << pixel.second;
+        // Green and blue take the same weight times their light.
+        const auto index = (size_t) (3 * (pixel.second * 20 + pixel.first));
+        EXPECT_NEAR (light.getPixels()[index + 1], 0.5f * weight, 1e-5f) << c.name;
+        EXPECT_NEAR (light.getPixels()[index + 2], 0.25f * weight, 1e-5f) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Segments, LightLine,
+    ::testing::Values (
+        LineCase { "horizontal", 2.5f, 10.0f, 5.5f, 10.0f, { { { 3, 10 }, 1.0f }, { { 4, 10 }, 1.0f }, { { 5, 10 }, 1.0f } } },
+        LineCase { "horizontal drawn backwards", 5.5f, 10.0f, 2.5f, 10.0f, { { { 3, 10 }, 1.0f }, { { 4, 10 }, 1.0f }, { { 5, 10 }, 1.0f } } },
+        LineCase { "split between two rows", 1.0f, 4.25f, 2.0f, 4.25f, { { { 1, 4 }, 0.75f }, { { 1, 5 }, 0.25f }, { { 2, 4 }, 0.75f }, { { 2, 5 }, 0.25f } } },
+        LineCase { "45 degrees weighs root 2", 1.0f, 1.5f, 3.0f, 3.5f,
+                   { { { 1, 1 }, 0.5f * root2 }, { { 1, 2 }, 0.5f * root2 }, { { 2, 2 }, 0.5f * root2 },
+                     { { 2, 3 }, 0.5f * root2 }, { { 3, 3 }, 0.5f * root2 }, { { 3, 4 }, 0.5f * root2 } } },
+        LineCase { "vertical", 7.25f, 2.0f, 7.25f, 4.0f, { { { 7, 2 }, 0.75f }, { { 8, 2 }, 0.25f }, { { 7, 3 }, 0.75f }, { { 8, 3 }, 0.25f }, { { 7, 4 }, 0.75f }, { { 8, 4 }, 0.25f } } },
+        LineCase { "no length", 3.2f, 4.7f, 3.2f, 4.7f, {} },
+        LineCase { "crossing the right edge", 17.0f, 6.0f, 40.0f, 6.0f, { { { 17, 6 }, 1.0f }, { { 18, 6 }, 1.0f }, { { 19, 6 }, 1.0f } } },
+        LineCase { "crossing the top edge", 2.0f, -5.0f, 2.0f, 1.0f, { { { 2, 0 }, 1.0f }, { { 2, 1 }, 1.0f } } },
+        LineCase { "on the last row, the row below is outside", 0.0f, 11.5f, 1.0f, 11.5f, { { { 0, 11 }, 0.5f }, { { 1, 11 }, 0.5f } } },
+        LineCase { "wholly left of the buffer", -30.0f, 5.0f, -2.0f, 6.0f, {} },
+        LineCase { "wholly below the buffer", 2.0f, 40.0f, 9.0f, 45.0f, {} },
+        LineCase { "huge ends span the buffer", -1.0e30f, 3.0f, 1.0e30f, 3.0f,
+                   { { { 0, 3 }, 1.0f }, { { 1, 3 }, 1.0f }, { { 2, 3 }, 1.0f }, { { 3, 3 }, 1.0f }, { { 4, 3 }, 1.0f },
+                     { { 5, 3 }, 1.0f }, { { 6, 3 }, 1.0f }, { { 7, 3 }, 1.0f }, { { 8, 3 }, 1.0f }, { { 9, 3 }, 1.0f },
+                     { { 10, 3 }, 1.0f }, { { 11, 3 }, 1.0f }, { { 12, 3 }, 1.0f }, { { 13, 3 }, 1.0f }, { { 14, 3 }, 1.0f },
+                     { { 15, 3 }, 1.0f }, { { 16, 3 }, 1.0f }, { { 17, 3 }, 1.0f }, { { 18, 3 }, 1.0f }, { { 19, 3 }, 1.0f } } },
+        LineCase { "huge ends far off the buffer", 1.0e30f, 0.0f, 3.0e30f, 5.0f, {} },
+        LineCase { "huge steep ends crossing the buffer", 0.0f, -1.0e30f, 19.0f, 3.0e30f, steepCrossing() },
+        LineCase { "ends whose distance overflows", -3.0e38f, 5.0f, 3.0e38f, 5.0f, {} },
+        LineCase { "NaN end", 1.0f, nan, 8.0f, 5.0f, {} },
+        LineCase { "infinite end", 1.0f, 5.0f, inf, 5.0f, {} },
+        LineCase { "infinite start", -inf, 5.0f, 8.0f, 5.0f, {} }),
+    [] (const auto& param)
+    {
+        auto name = std::string (param.param.name);
+        for (auto& ch : name)
+            if (! std::isalnum ((unsigned char) ch))
+                ch = '_';
+        return name;
+    });
+
+TEST (LightBuffer, HorizonHidesTheRowsAtAndBelowIt)
+{
+    LightBuffer light;
+    light.begin (1.0f, 4, 20);
+    std::vector<float> horizon { 10.0f, 10.0f, 0.0f, 20.5f };
+    light.canvas (horizon.data()).line (1.0f, 0.0f, 1.0f, 19.0f, 1.0f, 1.0f, 1.0f);
+    light.canvas (horizon.data()).line (2.0f, 0.0f, 2.0f, 19.0f, 1.0f, 1.0f, 1.0f);
+
+    const auto lit = litPixels (light);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ (lit.count ({ 1, y }), y < 10 ? 1u : 0u) << "row " << y;
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ (lit.count ({ 2, y }), 0u) << "a horizon of 0 hides the whole column";
+}
+
+TEST (LightBuffer, PolylineIsItsSegmentsScaled)
+{
+    const juce::Point<float> points[] { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 5.5f } };
+    LightBuffer joined, apart;
+    joined.begin (1.0f, 20, 12);
+    apart.begin (1.0f, 20, 12);
+    joined.canvas().polyline (points, 3, 2.0f, 0.3f, 0.2f, 0.1f);
+    apart.canvas().line (2.0f, 2.0f, 9.0f, 4.5f, 0.3f, 0.2f, 0.1f);
+    apart.canvas().line (9.0f, 4.5f, 6.0f, 11.0f, 0.3f, 0.2f, 0.1f);
+    EXPECT_EQ (joined.getPixels(), apart.getPixels());
+    EXPECT_FALSE (litPixels (joined).empty());
+}
+
+TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
+{
+    struct Case { float scale; int expectedWidth, expectedHeight; float expectedScale; };
+    for (const auto& c : { Case { 1.0f, 300, 200, 1.0f }, Case { 2.0f, 600, 400, 2.0f }, Case { 4.0f, 900, 600, 3.0f },
+                           Case { 0.5f, 300, 200, 1.0f }, Case { 1.75f, 525, 350, 1.75f }, Case { nan, 300, 200, 1.0f } })
+    {
+        LightBuffer light;
+        EXPECT_EQ (light.begin (c.scale, 300, 200), c.expectedScale) << c.scale;
+        EXPECT_EQ (light.getWidth(), c.expectedWidth) << c.scale;
+        EXPECT_EQ (light.getHeight(), c.expectedHeight) << c.scale;
+        EXPECT_EQ (light.getPixels().size(), (size_t) (3 * c.expectedWidth * c.expectedHeight));
+        EXPECT_EQ (light.getImage().getWidth(), c.expectedWidth);
+    }
+}
+
+TEST (LightBuffer, GraphicsContextScaleSizesTheBuffer)
+{
+    juce::Image target (juce::Image::ARGB, 60, 40, true);
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+    LightBuffer light;
+    EXPECT_FLOAT_EQ (light.begin (g, 30, 20), 2.0f);
+    EXPECT_EQ (light.getWidth(), 60);
+    EXPECT_EQ (light.getHeight(), 40);
+}
+
+TEST (LightBuffer, ZeroSizeDrawsNothing)
+{
+    for (const auto& [w, h] : { std::pair { 0, 0 }, std::pair { 0, 50 }, std::pair { 50, 0 } })
+    {
+        LightBuffer light;
+        light.begin (1.0f, w, h);
+        EXPECT_TRUE (light.getPixels().empty());
+        light.canvas().line (0.0f, 0.0f, 10.0f, 10.0f, 1.0f, 1.0f, 1.0f);
+        EXPECT_TRUE (light.getPixels().empty());
+        EXPECT_FALSE (light.getImage().isNull()) << "the image stays one pixel wide or high";
+
+        juce::Image target (juce::Image::ARGB, 4, 4, true);
+        juce::Graphics g (target);
+        light.show (g, juce::Colours::white, false, w, h);
+        EXPECT_EQ (target.getPixelAt (1, 1).getAlpha(), 0);
+    }
+}
+
+TEST (LightBuffer, ConvertsLightToPremultipliedPixels)
+{
+    struct Case { const char* name; float r, g, b; bool invert; juce::uint8 alpha, red, green, blue; };
+    const juce::Colour tint (0xff804020);
+    const Case cases[] {
+        { "dark at 0.002", 0.002f, 0.001f, 0.0f, false, 0, 0, 0, 0 },
+        { "just lit at 0.0021 is still alpha 0", 0.0021f, 0.0f, 0.0f, false, 0, 0, 0, 0 },
+        { "sums saturate per channel", 3.0f, 0.5f, 0.0f, false, 255, 255, 127, 0 },
+        { "alpha is the brightest channel", 0.2f, 0.6f, 0.4f, false, 153, 51, 153, 102 },
+        { "inverted takes the colour at that opacity", 0.2f, 0.6f, 0.4f, true, 153, (juce::uint8) (255.0f * 0.6f * (128.0f / 255.0f)),
+          (juce::uint8) (255.0f * 0.6f * (64.0f / 255.0f)), (juce::uint8) (255.0f * 0.6f * (32.0f / 255.0f)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        LightBuffer light;
+        light.begin (1.0f, 3, 3);
+        // A line of no length on a whole pixel lights that pixel with weight 1.
+        light.canvas().line (1.0f, 1.0f, 1.0f, 1.0f, c.r, c.g, c.b);
+        light.render (tint, c.invert);
+
+        const juce::Image::BitmapData bitmap (light.getImage(), juce::Image::BitmapData::readOnly);
+        const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (1, 1));
+        EXPECT_EQ (pixel->getAlpha(), c.alpha) << c.name;
+        EXPECT_EQ (pixel->getRed(), c.red) << c.name;
+        EXPECT_EQ (pixel->getGreen(), c.green) << c.name;
+        EXPECT_EQ (pixel->getBlue(), c.blue) << c.name;
+        EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (0, 0))->getAlpha(), 0) << c.name;
+    }
+}
+
+TEST (LightBuffer, ShownImageAddsLightOverThePicture)
+{
+    juce::Image target (juce::Image::ARGB, 8, 8, true);
+    juce::Graphics g (target);
+    g.fillAll (juce::Colours::black);
+    LightBuffer light;
+    light.begin (g, 8, 8);
+    light.canvas().line (0.0f, 3.0f, 7.0f, 3.0f, 1.0f, 0.0f, 0.0f);
+    light.show (g, juce::Colours::black, false, 8, 8);
+
+    EXPECT_EQ (target.getPixelAt (4, 3).getRed(), 255);
+    EXPECT_EQ (target.getPixelAt (4, 5).getRed(), 0);
+}
+
+TEST (LightBuffer, PassOfUnchangedSizeAllocatesNothing)
+{
+    LightBuffer light;
+    light.begin (1.75f, 576, 262);
+    tavo::test::AllocationScope scope;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        light.begin (1.75f, 576, 262);
+        light.canvas().line (0.0f, 0.0f, 1000.0f, 400.0f, 0.5f, 0.5f, 0.5f);
+        light.render (juce::Colours::white, pass == 1);
+    }
+    EXPECT_EQ (scope.count(), 0u);
+}
+} // namespace

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "engine/EngineView.h"
+#include "ui/cloud/LightBuffer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TavoBrumProcessor;
+
+namespace tavo::test
+{
+struct CloudViewProbe;
+}
+
+namespace tavo::brum::ui
+{
+// The animated picture of the reverb in THE CLOUD panel, and a control surface
+// for THE CLOUD: a drag in a zone moves its parameter, a wheel notch moves it
+// by one named undo step, a double-click toggles HIELO.
+//
+// The view has no timer: the editor copies the engine's snapshot into `view`
+// every tick and calls `advance`. Concerns are split over CloudViewGestures.cpp
+// (zones, mouse, caption), CloudViewAnimation.cpp (the step) and
+// CloudViewPaint.cpp (the picture, drawn partly as additive light).
+class CloudView : public juce::Component
+{
+public:
+    enum class Zone
+    {
+        none = 0,
+        cloud = 1,   // ALTITUDE up and down, BODY sideways
+        strands = 2, // DECAY
+        ground = 3,  // GROUND
+        sun = 4      // COLD
+    };
+
+    struct Raindrop
+    {
+        float pan = 0.0f;
+        float rate = 1.0f;
+        float fall = 0.0f;  // 0 at birth, 1 at the ground
+        float speed = 1.0f; // 0.9 .. 1.5
+        bool live = false;
+    };
+
+    struct Strand
+    {
+        int first = 0; // index of its first point in strandPoints
+        int count = 0;
+        float brightness = 0.0f;
+        bool torn = false; // carries a horizontal tear larger than 4 pixels
+    };
+
+    struct Spark
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float length = 0.0f;
+        float thickness = 0.0f;
+    };
+
+    explicit CloudView (TavoBrumProcessor& processorToMove);
+    ~CloudView() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+
+    // Applies an offset from the press (pixels, y down) to the zone's parameter
+    // and sets the drag label; `position` is where the mouse is now.
+    void turn (Zone zone, juce::Point<float> offset, juce::Point<float> position);
+
+    // Writes a parameter (plain value) inside a change gesture begun on its
+    // first change and ended by the release.
+    void set (int index, float plainValue);
+
+    // One animation step of dt seconds from `view`.
+    void advance (float dt);
+
+    // One pass of additive light: begin, lines on a canvas, show.
+    float beginLight (juce::Graphics& g);
+    void showLight (juce::Graphics& g, juce::Colour c, bool invert);
+
+    // The caption the editor installs: space type, decay and body, from what
+    // the audio used while that is fresh, else from the parameters.
+    static juce::String captionText (TavoBrumProcessor& processor);
+
+    // Fixed integer hash of n into [0, 1); everything random-looking in the
+    // picture but lightning, flashes, drop speeds and stutters comes from it.
+    static float hashUnit (std::uint32_t n) noexcept
+    {
+        const std::uint32_t m = (n ^ (n >> 13)) * 0x4BF19F61u;
+        const std::uint32_t r = (m & 0xFFFFFFu) ^ (m >> 16);
+        // Just above 2^-24 (bits 0x33800001): the largest r maps to just below 1.
+        return static_cast<float> (r) * 0x1.000002p-24f;
+    }
+    // Value noise in [0, 1) on the integer lattice of hashUnit.
+    static float valueNoise (float x, float y, float z) noexcept;
+    // Octaves of value noise, each at double frequency and half amplitude.
+    static float octaveNoise (int octaves, float x, float y, float z) noexcept;
+
+    std::function<juce::String()> caption;
+    tavo::brum::EngineView view;
+    juce::uint32 lastTickMs = 0; // the editor's millisecond counter at the last step; 0 = none yet
+
+private:
+    struct Colours;
+
+    Zone zoneAt (juce::Point<float> p) const noexcept;
+    float sunRadius() const noexcept;
+    float plainValue (int index) const noexcept;
+    void endGestures();
+    void wheelStep (Zone zone, juce::Point<float> position, float deltaY);
+
+    void followLevels (float dt);
+    void startFlashes (float dt);
+    void placeDrops (float dt);
+    void updateGeometry();
+    void rebuildStrands (float agitation);
+    void rebuildGround (float agitation);
+    void placeSparks (float agitation);
+    float tearOffset (int band, float agitation) const noexcept;
+
+    void paintSky (juce::Graphics& g, const Colours& c);
+    void paintSun (juce::Graphics& g, const Colours& c);
+    void paintRidge (juce::Graphics& g, const Colours& c);
+    void paintStrandLight (juce::Graphics& g, const Colours& c);
+    void paintRain (juce::Graphics& g, const Colours& c);
+    void paintGroundLight (juce::Graphics& g, const Colours& c);
+    void paintSparksAndLightning (juce::Graphics& g, const Colours& c);
+    void paintInstruments (juce::Graphics& g, const Colours& c);
+    void paintTexts (juce::Graphics& g, const Colours& c);
+
+    TavoBrumProcessor& processor;
+
+    // Gesture state.
+    Zone hoverZone = Zone::none;
+    bool dragging = false;
+    int dragAxis = 0; // 0 not chosen, 1 vertical (ALTITUDE), 2 horizontal (BODY)
+    juce::Point<float> pressPoint;
+    float startValue = 0.0f;
+    float startRadius = 0.0f;
+    float startCentreY = 0.0f;
+    juce::Array<int> touched;
+    juce::String dragLabel;
+
+    // Animation state.
+    std::array<float, 16> lineGlow {};
+    float driftPhase = 0.0f;
+    float freezeAmount = 0.0f;
+    float lightGlow = 0.0f;
+    float thunderGlow = 0.0f;
+    float flash = 0.0f;
+    float strike = 0.0f;
+    float inputFollow = 0.0f;
+    int holdTicks = 0;
+    int tick = 0;
+    double clock = 0.0;
+    juce::Random rng { 4 };
+    std::array<Raindrop, 64> drops {};
+    int seenSpawns = 0;
+    std::array<float, 6> strikeLines {};
+    std::vector<Strand> strands;
+    std::vector<juce::Point<float>> strandPoints;
+    LightBuffer light;
+    std::array<Spark, 8> sparks {};
+    std::vector<std::vector<juce::Point<float>>> groundRows;
+
+    // Picture geometry, recomputed by every step.
+    juce::Point<float> cloudCentre;
+    juce::Point<float> glowCentre;
+    juce::Point<float> sunCentre;
+    juce::Point<float> cloudRadii { 1.0f, 1.0f };
+    float groundY = 0.0f;
+
+    // Painting scratch, kept so a frame of unchanged size allocates nothing.
+    std::vector<float> horizon;
+    juce::Path ridgePath;
+    juce::Path maskPath;
+
+    friend struct tavo::test::CloudViewProbe;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloudView)
+};
+} // namespace tavo::brum::ui

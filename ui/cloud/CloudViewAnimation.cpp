@@ -1,0 +1,393 @@
+#include "ui/cloud/CloudView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavo::brum::ui
+{
+namespace
+{
+// The hash's recurring multipliers (products and sums wrap modulo 2^32).
+constexpr std::uint32_t P1 = 0x165667B1u;
+constexpr std::uint32_t P2 = 0x27D4EB2Fu;
+constexpr std::uint32_t P3 = 0x85EBCA77u;
+
+constexpr float pi = 3.14159265358979f;
+constexpr float ln20 = 2.9957323f;
+constexpr float ln60 = 4.0943446f;
+constexpr float sixtyDegrees = 1.0471976f;
+
+constexpr std::uint32_t u32 (int v) noexcept { return static_cast<std::uint32_t> (v); }
+
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
+
+// v moves towards the target by min(rate dt, 1) of the distance.
+void follow (float& v, float target, float rate, float dt) noexcept
+{
+    v += std::min (rate * dt, 1.0f) * (target - v);
+}
+
+// Where each delay line's puff sits in the cloud, in units of the cloud's radii.
+struct Puff
+{
+    float x, y, size;
+};
+
+constexpr Puff kPuffs[16] {
+    { -0.78f, 0.25f, 0.55f }, { -0.55f, -0.10f, 0.75f }, { -0.30f, 0.30f, 0.70f }, { -0.18f, -0.35f, 0.85f },
+    { 0.05f, 0.15f, 0.95f },  { 0.22f, -0.30f, 0.80f },  { 0.42f, 0.22f, 0.75f },  { 0.62f, -0.08f, 0.65f },
+    { 0.82f, 0.28f, 0.5f },   { -0.66f, 0.45f, 0.45f },  { -0.05f, 0.50f, 0.60f }, { 0.35f, 0.48f, 0.55f },
+    { -0.40f, -0.45f, 0.55f }, { 0.08f, -0.55f, 0.60f }, { 0.52f, -0.40f, 0.50f }, { 0.70f, 0.42f, 0.40f }
+};
+
+constexpr int numGroundRows = 26;
+constexpr int groundColumns = 72;
+} // namespace
+
+float CloudView::valueNoise (float x, float y, float z) noexcept
+{
+    const auto fx0 = std::floor (x), fy0 = std::floor (y), fz0 = std::floor (z);
+    const auto ix = u32 (static_cast<int> (fx0)), iy = u32 (static_cast<int> (fy0)), iz = u32 (static_cast<int> (fz0));
+    const auto fx = x - fx0, fy = y - fy0, fz = z - fz0;
+    const auto sx = fx * fx * (3.0f - 2.0f * fx);
+    const auto sy = fy * fy * (3.0f - 2.0f * fy);
+    const auto sz = fz * fz * (3.0f - 2.0f * fz);
+
+    const auto corner = [&] (std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
+        return hashUnit ((ix + a) * P1 + (iy + b) * P2 + (iz + c) * P3);
+    };
+    const auto mix = [] (float a, float b, float t) { return a + (b - a) * t; };
+
+    const auto x00 = mix (corner (0, 0, 0), corner (1, 0, 0), sx);
+    const auto x10 = mix (corner (0, 1, 0), corner (1, 1, 0), sx);
+    const auto x01 = mix (corner (0, 0, 1), corner (1, 0, 1), sx);
+    const auto x11 = mix (corner (0, 1, 1), corner (1, 1, 1), sx);
+    return mix (mix (x00, x10, sy), mix (x01, x11, sy), sz);
+}
+
+float CloudView::octaveNoise (int octaves, float x, float y, float z) noexcept
+{
+    float sum = 0.0f, weights = 0.0f, amplitude = 0.5f;
+    for (int o = 0; o < octaves; ++o)
+    {
+        sum += amplitude * valueNoise (x, y, z);
+        weights += amplitude;
+        amplitude *= 0.5f;
+        x = 2.03f * x + 17.1f;
+        y = 2.03f * y + 3.7f;
+        z = 1.7f * z;
+    }
+    return weights > 0.0f ? sum / weights : 0.0f;
+}
+
+void CloudView::advance (float dt)
+{
+    ++tick;
+    followLevels (dt);
+    startFlashes (dt);
+    placeDrops (dt);
+    updateGeometry();
+
+    // A frozen picture keeps its shape; a stutter keeps it a few steps.
+    if (freezeAmount > 0.5f && ! groundRows.empty())
+        return;
+    if (holdTicks > 0)
+    {
+        --holdTicks;
+        return;
+    }
+
+    const auto energy = 0.6f * view.drive + 0.12f + 0.25f * view.windDepth + flash;
+    if (0.05f * energy > rng.nextFloat())
+        holdTicks = 2 + rng.nextInt (5);
+    const auto agitation = juce::jlimit (0.0f, 1.5f, energy);
+
+    rebuildStrands (agitation);
+    rebuildGround (agitation);
+    placeSparks (agitation);
+}
+
+void CloudView::followLevels (float dt)
+{
+    for (size_t i = 0; i < lineGlow.size(); ++i)
+    {
+        const auto target = std::min (1.0f, std::sqrt (6.0f * view.lineLevels[i]));
+        follow (lineGlow[i], target, lineGlow[i] < target ? 12.0f : 2.5f, dt);
+    }
+
+    const auto frozen = view.freeze;
+    clock += static_cast<double> ((1.0f - frozen) * dt);
+    driftPhase += (1.0f + 0.8f * view.windDepth) * (1.0f - frozen) * dt;
+    follow (freezeAmount, frozen, 3.0f, dt);
+    follow (lightGlow, clamp01 (25.0f * view.lightLevel), 4.0f, dt);
+    follow (thunderGlow, clamp01 (8.0f * view.thunderLevel), 6.0f, dt);
+}
+
+void CloudView::startFlashes (float dt)
+{
+    const auto moving = 1.0f - view.freeze > 0.5f;
+
+    // A sudden rise of the input flashes the sky, now and then with a strike.
+    const auto input = clamp01 (4.0f * view.inputLevel);
+    if (moving && input > 1.9f * inputFollow + 0.06f)
+    {
+        flash = std::max (flash, 0.5f * input + 0.5f);
+        if (rng.nextFloat() < 0.25f)
+            strike = 1.0f;
+    }
+    follow (inputFollow, input, 3.0f, dt);
+
+    flash = std::max (0.0f, flash - 2.5f * dt);
+    strike = std::max (0.0f, strike - 12.0f * dt);
+
+    // THE STORM throws lightning, more often the louder the cloud.
+    bool struck = false;
+    if (moving && view.drive > 0.05f)
+    {
+        const auto r = rng.nextFloat();
+        if (4.0f * view.drive * dt * clamp01 (10.0f * view.outputLevel) > r)
+        {
+            flash = 1.0f;
+            strike = std::max (0.9f, strike);
+            for (auto& line : strikeLines)
+                line = rng.nextFloat();
+            struck = true;
+        }
+    }
+    if (! struck && flash < 0.3f)
+        strikeLines.fill (-1.0f);
+}
+
+void CloudView::placeDrops (float dt)
+{
+    // The engine keeps its last 32 spawns in a ring; counts are compared as
+    // unsigned so a wrapped or reset counter never indexes below the ring.
+    auto seen = u32 (seenSpawns);
+    const auto count = u32 (view.spawnCount);
+    if (count - seen > 32u)
+        seen = count - 32u;
+
+    for (auto k = seen; k != count; ++k)
+    {
+        const auto idle = std::find_if (drops.begin(), drops.end(), [] (const Raindrop& d) { return ! d.live; });
+        if (idle == drops.end())
+            continue; // all 64 falling: the spawn is dropped
+        const auto& spawn = view.spawns[k & 31u];
+        idle->pan = spawn.pan;
+        idle->rate = spawn.rate;
+        idle->fall = 0.0f;
+        idle->speed = 0.9f + 0.6f * rng.nextFloat();
+        idle->live = true;
+    }
+    seenSpawns = view.spawnCount;
+
+    for (auto& drop : drops)
+    {
+        if (! drop.live)
+            continue;
+        drop.fall += 1.3f * drop.speed * dt * (1.0f - view.freeze);
+        if (drop.fall >= 1.0f)
+            drop.live = false;
+    }
+}
+
+void CloudView::updateGeometry()
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    groundY = static_cast<float> (juce::roundToInt (0.56f * h));
+
+    const auto p = clamp01 (view.preDelay);
+    cloudCentre = { 0.5f * w, h * (0.3f - 0.22f * std::sqrt (p)) };
+
+    const auto s = 0.35f + 0.65f * clamp01 (view.size);
+    cloudRadii = { 0.42f * w * s, 0.17f * h * (0.65f + 0.35f * s) };
+
+    // At 7500 Hz the sun's centre sits 4 pixels above the horizon; COLD moves it by 0.9 R.
+    const auto k = juce::jlimit (1.0f, 20.0f, view.cold / 1000.0f);
+    sunCentre = { 0.5f * w, groundY - 4.0f + 0.9f * sunRadius() * (0.67259115f - std::log (k) / ln20) };
+}
+
+float CloudView::tearOffset (int band, float agitation) const noexcept
+{
+    const auto key = u32 (band) * P1;
+    if (hashUnit (key + u32 (tick / 2) * P2 + 0xA9728941u) <= 0.35f * agitation + 0.04f)
+        return (50.0f * agitation + 6.0f) * 2.0f * (hashUnit (key + u32 (tick) * P2 + 0x91C35F65u) - 0.5f);
+    return 0.0f;
+}
+
+void CloudView::rebuildStrands (float agitation)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    // Without a size the walk's noise and bands would divide by zero.
+    const bool sized = w > 0.0f && h > 0.0f;
+
+    const auto wind = view.windDepth;
+    const auto decayShare = clamp01 (std::log (std::max (view.decay, 0.3f)) / ln60);
+    const auto baseLength = static_cast<int> (22.0f * decayShare + 10.0f * wind);
+    const auto pointsPerStrand = baseLength + 15;
+    const auto stepLength = 3.0f * wind + 4.0f;
+    const auto startOffset = -stepLength * static_cast<float> (baseLength + 14) / 2.0f;
+
+    strands.clear();
+    strandPoints.clear();
+
+    double weight = 0.0, weightedX = 0.0, weightedY = 0.0;
+    const auto tickKey = u32 (tick);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto glow = lineGlow[static_cast<size_t> (i)];
+        const auto& puff = kPuffs[i];
+        const juce::Point<float> p0 { cloudCentre.x + puff.x * cloudRadii.x, cloudCentre.y + puff.y * cloudRadii.y };
+
+        weight += glow;
+        weightedX += static_cast<double> (glow) * p0.x;
+        weightedY += static_cast<double> (glow) * p0.y;
+        if (! sized)
+            continue;
+
+        const auto lineKey = u32 (i) * P1;
+        const auto angle = 1.4f * (hashUnit (lineKey + 0xADC0B5A6u) - 0.5f) * (1.0f - wind)
+                         + 0.15f * std::sin (0.1f * driftPhase + static_cast<float> (i));
+        const juce::Point<float> along { std::cos (angle), std::sin (angle) };
+        const juce::Point<float> across { -along.y, along.x };
+        const auto spread = (0.7f * glow + 0.5f) * cloudRadii.y * (0.45f * puff.size + 0.1f);
+        const auto bright = 0.55f * glow + 0.3f;
+        const auto dim = 0.32f * glow + 0.1f;
+        const auto numStrands = static_cast<int> (44.0f * glow) + 8;
+        const auto noiseSpan = 0.22f * w;
+        const auto noiseZ = 0.08f * driftPhase + 0.37f * static_cast<float> (i);
+
+        for (int j = 0; j < numStrands; ++j)
+        {
+            const auto n = lineKey + u32 (j) * P2;
+            const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * cloudRadii.x * 0.5f * puff.size;
+            const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
+            auto point = p0 + along * alongStart + across * acrossStart;
+
+            const auto heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
+            const bool rising = lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * lightGlow;
+            const auto tearIndex = hashUnit (n + u32 (tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
+                                     ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
+                                     : baseLength + 15;
+            const bool snapped = hashUnit (n + u32 (tick / 3) * P3) < 0.18f * agitation;
+            const auto jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
+
+            const auto first = static_cast<int> (strandPoints.size());
+            float tear = 0.0f;
+            for (int k = 0; k < pointsPerStrand; ++k)
+            {
+                auto c = 3.2f * (octaveNoise (2, point.x / noiseSpan, 1.6f * point.y / noiseSpan, noiseZ) - 0.5f)
+                             * (1.0f - 0.6f * wind)
+                         + heading;
+                if (rising)
+                    c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
+                if (view.drive > 0.05f)
+                    c += 1.6f * view.drive * (hashUnit (u32 (k) * P2 + jitterKey) - 0.5f);
+                if (freezeAmount > 0.01f)
+                    c += freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
+
+                if (k > 0)
+                    point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
+
+                if (k == tearIndex)
+                {
+                    const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * point.y / h));
+                    tear = tearOffset (static_cast<int> (band), agitation);
+                }
+
+                auto stored = point + juce::Point<float> { tear, 0.0f };
+                if (snapped)
+                    stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
+                strandPoints.push_back (stored);
+            }
+
+            strands.push_back ({ first, pointsPerStrand, j % 9 == 0 ? bright : dim, std::abs (tear) > 4.0f });
+        }
+    }
+
+    glowCentre = weight > 0.01 ? juce::Point<float> { static_cast<float> (weightedX / weight), static_cast<float> (weightedY / weight) }
+                               : cloudCentre;
+}
+
+void CloudView::rebuildGround (float agitation)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    if (! (w > 0.0f && h > 0.0f))
+    {
+        groundRows.clear();
+        return;
+    }
+
+    groundRows.resize (numGroundRows);
+    for (auto& row : groundRows)
+        row.resize (groundColumns);
+
+    const auto groundFactor = std::pow (juce::jlimit (0.25f, 2.0f, view.ground) / 1.1f, 0.7f);
+    const auto d = 0.6f * driftPhase;
+    const auto fd = std::floor (d);
+    const auto u = d - fd;
+    const auto wholeDrift = static_cast<int> (fd);
+    const auto stormy = view.drive > 0.3f;
+
+    for (int r = 0; r < numGroundRows; ++r)
+    {
+        // Rows crowd near the horizon and slide down as the phase grows.
+        const auto t = (u + static_cast<float> (r)) / 26.0f;
+        const auto baseY = groundY + (h - groundY + 30.0f) * t * t;
+        const auto amplitude = (105.0f * t + 10.0f)
+                             * (1.0f + 0.5f * thunderGlow * hashUnit (u32 (r) * P1 + u32 (tick) * P2 + 0xCCF9480Bu))
+                             * groundFactor;
+        const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * baseY / h));
+        const auto tear = tearOffset (static_cast<int> (band), agitation);
+        const auto hillY = 0.3f * (static_cast<float> (r) - fd);
+        const auto rowKey = u32 (r - wholeDrift) * P2;
+        auto& row = groundRows[static_cast<size_t> (r)];
+
+        for (int c = 0; c < groundColumns; ++c)
+        {
+            const auto v = static_cast<float> (c) / 71.0f;
+            const auto x = (v - 0.5f) * w * (1.6f * t + 0.9f) + w / 2.0f;
+            const auto e = std::min (std::abs (2.0f * x / w - 1.0f), 1.0f);
+            const auto hills = std::pow (octaveNoise (3, 4.0f * v, hillY, 3.1f), 1.6f);
+
+            // The left half shows lines 0..7 from the middle outwards, the right half 8..15.
+            const auto m = 8.0f * e + (x < w / 2.0f ? 0.0f : 8.0f) - 0.5f;
+            const auto li = juce::jlimit (0, 15, static_cast<int> (std::round (m)));
+            const auto bump = 0.5f * lineGlow[static_cast<size_t> (li)] * std::exp (-5.0f * (m - static_cast<float> (li)) * (m - static_cast<float> (li)));
+
+            auto y = baseY - amplitude * ((0.6f * hashUnit (u32 (li) * P1 + rowKey + 0x72C36D0Fu) + 0.4f) * (0.8f * e + 0.2f) * bump
+                                          + (1.5f * std::pow (e, 1.8f) + 0.06f) * hills);
+
+            const auto spikeKey = u32 (c) * P2 + u32 (r) * P1;
+            if (stormy && hashUnit (spikeKey + u32 (tick / 2) * P3) < 0.03f * view.drive)
+                y -= 0.4f * amplitude * hashUnit (spikeKey + 0xE4A871E7u);
+
+            row[static_cast<size_t> (c)] = { x + tear, y };
+        }
+    }
+}
+
+void CloudView::placeSparks (float agitation)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto count = std::min (8, static_cast<int> (4.0f * agitation * agitation + (flash > 0.6f ? 2.0f : 0.0f)));
+    const auto z = u32 (tick) * P2;
+
+    for (int s = 0; s < 8; ++s)
+    {
+        const auto key = z + u32 (s) * P1;
+        sparks[static_cast<size_t> (s)] = s < count ? Spark { w * hashUnit (key + 0x8243663Au),
+                                                              h * hashUnit (key + 0x082F30B1u),
+                                                              70.0f * hashUnit (key + 0x8E1AFB28u) + 12.0f,
+                                                              18.0f * hashUnit (key + 0x1406C59Fu) + 4.0f }
+                                                    : Spark {};
+    }
+}
+} // namespace tavo::brum::ui

@@ -1,0 +1,453 @@
+#include "ui/cloud/CloudView.h"
+
+#include "common/Utf8.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavo::brum::ui
+{
+namespace
+{
+constexpr std::uint32_t P1 = 0x165667B1u;
+constexpr std::uint32_t P2 = 0x27D4EB2Fu;
+
+// A fraction as an alpha byte: 0 at or below 0, 255 at or above 1.
+juce::uint8 alphaOf (float a) noexcept
+{
+    if (! (a > 0.0f))
+        return 0;
+    if (a >= 1.0f)
+        return 255;
+    return static_cast<juce::uint8> (juce::roundToInt (255.0f * a));
+}
+
+juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (alphaOf (a)); }
+
+juce::String hintFor (CloudView::Zone zone)
+{
+    switch (zone)
+    {
+        case CloudView::Zone::cloud: return tavo::utf8 ("CARRY THE CLOUD UP: ALTITUDE  \xC2\xB7  STRETCH IT: BODY  \xC2\xB7  DOUBLE-CLICK: HIELO");
+        case CloudView::Zone::strands: return tavo::utf8 ("PULL THE STRANDS OUT LONGER: DECAY  \xC2\xB7  DOUBLE-CLICK: HIELO");
+        case CloudView::Zone::ground: return tavo::utf8 ("RAISE THE HILLS: GROUND  \xC2\xB7  DOUBLE-CLICK: HIELO");
+        case CloudView::Zone::sun: return tavo::utf8 ("SINK THE SUN, THE CLOUD GOES COLD: COLD  \xC2\xB7  DOUBLE-CLICK: HIELO");
+        case CloudView::Zone::none: break;
+    }
+    return {};
+}
+
+// First and last whole column from a to b inside 0 .. size - 1, in floats
+// before any int conversion.
+bool columnRange (float a, float b, int size, int& first, int& last) noexcept
+{
+    const auto lo = std::max (0.0f, std::ceil (a));
+    const auto hi = std::min (static_cast<float> (size - 1), std::trunc (b));
+    if (! (lo <= hi))
+        return false;
+    first = static_cast<int> (lo);
+    last = static_cast<int> (hi);
+    return true;
+}
+} // namespace
+
+// The colours of one paint, taken from the current skin's palette.
+struct CloudView::Colours
+{
+    const Palette& palette;
+    juce::Colour background; // B
+    juce::Colour foreground; // F
+    float strength;          // ducker and gate dim the strands and the ground
+    bool inverted;           // a lightning strike swaps B and F
+};
+
+void CloudView::paint (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto& palette = currentPalette();
+    // HIELO cools the ink, THE LIGHT warms it.
+    const auto ink = palette[8].interpolatedWith (palette[9], 0.15f + 0.6f * freezeAmount)
+                               .interpolatedWith (palette[10], 0.55f * lightGlow);
+    const auto dark = palette[3].darker (0.7f);
+    const bool inverted = strike > 0.5f;
+    const Colours c { palette,
+                      inverted ? ink : dark,
+                      inverted ? dark : ink,
+                      juce::jlimit (0.15f, 1.0f, (0.6f * view.duck + 0.4f) * view.gate),
+                      inverted };
+
+    juce::Graphics::ScopedSaveState clipped (g);
+    juce::Path frame;
+    frame.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+    g.reduceClipRegion (frame);
+    g.setColour (c.background);
+    g.fillRect (0.0f, 0.0f, w, h);
+
+    // Before the first step there is no geometry to draw the picture from.
+    if (tick > 0)
+    {
+        juce::Graphics::ScopedSaveState shaken (g);
+        // Thunder shakes the picture; a frozen one jitters by a pixel every other tick.
+        const auto jitter = freezeAmount > 0.5f ? static_cast<float> (tick % 2) : 0.0f;
+        g.addTransform (juce::AffineTransform::translation (0.0f, 2.5f * thunderGlow * std::sin (2.3f * static_cast<float> (tick)) + jitter));
+
+        paintSky (g, c);
+        paintSun (g, c);
+        paintRidge (g, c);
+        paintStrandLight (g, c);
+        paintRain (g, c);
+        if (! groundRows.empty())
+            paintGroundLight (g, c);
+        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
+        g.fillRect (0.0f, groundY, w, 0.6f);
+        paintSparksAndLightning (g, c);
+    }
+
+    paintInstruments (g, c);
+    paintTexts (g, c);
+}
+
+void CloudView::paintSky (juce::Graphics& g, const Colours& c)
+{
+    const auto w = static_cast<float> (getWidth());
+    g.setGradientFill (juce::ColourGradient (c.background, 0.0f, 0.0f,
+                                             c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow), 0.0f, groundY,
+                                             false));
+    g.fillRect (0.0f, 0.0f, w, groundY);
+}
+
+void CloudView::paintSun (juce::Graphics& g, const Colours& c)
+{
+    const auto radius = sunRadius();
+    const auto sx = sunCentre.x, sy = sunCentre.y;
+    const auto sun = c.palette[10].interpolatedWith (c.palette[8], 0.35f - 0.3f * lightGlow)
+                                  .interpolatedWith (c.palette[9], freezeAmount);
+
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path disc;
+    disc.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+    g.reduceClipRegion (disc);
+
+    g.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
+                                             sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
+    g.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+
+    // Bars thicker downwards, sliding slowly with the drift and jumping back.
+    g.setColour (c.background);
+    const auto slide = std::fmod (3.0f * driftPhase, 0.078f * radius);
+    for (int n = 0; n <= 8; ++n)
+    {
+        const auto fn = static_cast<float> (n);
+        g.fillRect (sx - radius, sy - 0.62f * radius + fn * 0.62f * radius / 8.0f + slide, 2.0f * radius, 0.8f + 0.5f * fn);
+    }
+}
+
+void CloudView::paintRidge (juce::Graphics& g, const Colours& c)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    // The far ridge rises towards both sides and is lowest in the middle.
+    ridgePath.clear();
+    maskPath.clear();
+    ridgePath.startNewSubPath (0.0f, groundY);
+    maskPath.startNewSubPath (0.0f, groundY);
+    for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
+    {
+        const auto t = x / w;
+        const auto e = std::abs (2.0f * t - 1.0f);
+        const auto y = groundY - 0.32f * h * std::pow (octaveNoise (4, 6.0f * t, 9.0f, 1.0f), 1.4f) * (0.9f * e + 0.3f);
+        ridgePath.lineTo (x, y);
+        maskPath.lineTo (x, y);
+    }
+    maskPath.lineTo (w, groundY);
+    maskPath.closeSubPath();
+
+    g.setColour (c.background);
+    g.fillPath (maskPath);
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (maskPath);
+        const auto top = groundY - 0.4f * h;
+        for (auto y = top; y < groundY; y += 2.0f)
+        {
+            g.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
+            g.fillRect (0.0f, y, w, 0.5f);
+        }
+    }
+
+    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
+    g.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+}
+
+void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
+{
+    const auto s = beginLight (g);
+    const auto canvas = light.canvas();
+    const auto fr = c.foreground.getFloatRed(), fg = c.foreground.getFloatGreen(), fb = c.foreground.getFloatBlue();
+    const auto k = c.strength;
+    const auto spread = (3.0f * flash + 2.0f) * s;
+
+    for (const auto& strand : strands)
+    {
+        if (strand.count < 2)
+            continue;
+        const auto amount = 0.85f * k * strand.brightness;
+        const auto* points = strandPoints.data() + strand.first;
+        if (! strand.torn)
+        {
+            canvas.polyline (points, strand.count, s, fr * amount, fg * amount, fb * amount);
+            continue;
+        }
+        for (int i = 1; i < strand.count; ++i)
+        {
+            // A red-shifted and a cyan-shifted ghost either side of a tear, each
+            // segment's three lines in turn (the light adds up in that order).
+            const auto p = points[i - 1] * s, q = points[i] * s;
+            canvas.line (p.x, p.y, q.x, q.y, fr * amount, fg * amount, fb * amount);
+            canvas.line (p.x - spread, p.y, q.x - spread, q.y, 0.55f * k, 0.06f * k, 0.1f * k);
+            canvas.line (p.x + spread, p.y, q.x + spread, q.y, 0.06f * k, 0.5f * k, 0.6f * k);
+        }
+    }
+
+    showLight (g, c.background, c.inverted);
+}
+
+void CloudView::paintRain (juce::Graphics& g, const Colours& c)
+{
+    const auto h = static_cast<float> (getHeight());
+    const auto wind = view.windDepth;
+    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+
+    for (const auto& drop : drops)
+    {
+        if (! drop.live)
+            continue;
+        // Drops start low in the cloud, accelerate to the bottom and drift with the wind.
+        const auto x = cloudCentre.x + 1.1f * cloudRadii.x * drop.pan - 14.0f * wind * drop.fall;
+        const auto y = cloudCentre.y + 0.4f * cloudRadii.y + (h - cloudCentre.y) * drop.fall * drop.fall;
+        const auto length = juce::jlimit (8.0f, 30.0f, 18.0f / drop.rate);
+        const auto slant = 4.0f * wind;
+        g.drawLine (x, y, x - slant, y + length, 0.5f);
+        g.drawLine (x + 1.6f, y - 3.0f, x + 1.6f - slant, y + length - 3.0f, 0.5f);
+        g.drawLine (x + 3.2f, y - 6.0f, x + 3.2f - slant, y + length - 6.0f, 0.5f);
+    }
+}
+
+void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto s = beginLight (g);
+    const auto width = light.getWidth();
+
+    // Nearer rows hide farther ones: each row lowers the skyline the next may light above.
+    horizon.assign (static_cast<size_t> (width), static_cast<float> (light.getHeight() + 1));
+    const auto canvas = light.canvas (horizon.data());
+    const auto fr = c.foreground.getFloatRed(), fg = c.foreground.getFloatGreen(), fb = c.foreground.getFloatBlue();
+    const auto k = c.strength;
+
+    for (int r = static_cast<int> (groundRows.size()) - 1; r >= 0; --r)
+    {
+        const auto& row = groundRows[static_cast<size_t> (r)];
+        const auto level = (0.3f + 0.7f * static_cast<float> (r) / 26.0f) * (0.4f * k + 0.6f);
+        const auto count = static_cast<int> (row.size());
+
+        canvas.polyline (row.data(), count, s, fr * level, fg * level, fb * level);
+
+        for (int i = 1; i < count; ++i)
+        {
+            const auto p = row[static_cast<size_t> (i - 1)] * s, q = row[static_cast<size_t> (i)] * s;
+            int first = 0, last = -1;
+            if (! (p.x < q.x) || ! columnRange (p.x, q.x, width, first, last))
+                continue;
+            const auto slope = (q.y - p.y) / (q.x - p.x);
+            for (int col = first; col <= last; ++col)
+            {
+                const auto y = p.y + (static_cast<float> (col) - p.x) * slope;
+                auto& skyline = horizon[static_cast<size_t> (col)];
+                if (y < skyline)
+                    skyline = y;
+            }
+        }
+
+        if (r > 0)
+        {
+            const auto& farther = groundRows[static_cast<size_t> (r - 1)];
+            const auto joined = std::min (count, static_cast<int> (farther.size()));
+            const auto dim = 0.8f * level;
+            for (int j = 0; j < joined; j += 3)
+            {
+                const auto p = row[static_cast<size_t> (j)] * s, q = farther[static_cast<size_t> (j)] * s;
+                canvas.line (p.x, p.y, q.x, q.y, fr * dim, fg * dim, fb * dim);
+            }
+        }
+    }
+
+    // Everything drawn so far below the ground's skyline is covered.
+    maskPath.clear();
+    maskPath.startNewSubPath (0.0f, h + 40.0f);
+    for (int col = 0; col < width; col += 2)
+        maskPath.lineTo (static_cast<float> (col) / s, std::min (horizon[static_cast<size_t> (col)] / s + 0.5f, h + 40.0f));
+    maskPath.lineTo (w, h + 40.0f);
+    maskPath.closeSubPath();
+    g.setColour (c.background);
+    g.fillPath (maskPath);
+
+    showLight (g, c.background, c.inverted);
+}
+
+void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    for (const auto& spark : sparks)
+    {
+        if (! (spark.length > 0.0f && spark.thickness > 0.0f))
+            continue;
+        const juce::Rectangle<float> box { spark.x, spark.y, spark.length, spark.thickness };
+        g.setColour (c.background);
+        g.fillRect (box);
+        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x80)));
+        g.drawRect (box, 0.6f);
+
+        // Lines of random length, new every tick.
+        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x40)));
+        for (auto yy = spark.y + 2.0f; yy < spark.y + spark.thickness - 1.0f; yy += 2.0f)
+        {
+            const auto u = hashUnit (static_cast<std::uint32_t> (static_cast<int> (yy)) * P1
+                                     + static_cast<std::uint32_t> (tick) * P2 + 0x378D8469u);
+            g.fillRect (spark.x + 2.0f, yy, u * (spark.length - 4.0f), 0.5f);
+        }
+    }
+
+    g.setColour (withAlpha (c.foreground, 0.8f * flash));
+    for (auto v : strikeLines)
+        if (v >= 0.0f)
+            g.fillRect (0.0f, std::round (v * h), w, 0.8f);
+}
+
+void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    g.setColour (juce::Colour (0x38000000));
+    for (float y = 0.0f; y < h; y += 2.0f)
+        g.fillRect (0.0f, y, w, 1.0f);
+
+    // Corner brackets run towards the middle, outwards when the view is too small for that.
+    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    const bool narrow = w / 2.0f <= 6.0f, flat = h / 2.0f <= 6.0f;
+    const auto leftArm = narrow ? -4.0f : 6.0f, rightArm = narrow ? w - 6.0f : w - 16.0f;
+    const auto topArm = flat ? -4.0f : 6.0f, bottomArm = flat ? h - 6.0f : h - 16.0f;
+    g.fillRect (leftArm, 5.5f, 10.0f, 1.0f);
+    g.fillRect (5.5f, topArm, 1.0f, 10.0f);
+    g.fillRect (rightArm, 5.5f, 10.0f, 1.0f);
+    g.fillRect (w - 6.5f, topArm, 1.0f, 10.0f);
+    g.fillRect (leftArm, h - 6.5f, 10.0f, 1.0f);
+    g.fillRect (5.5f, bottomArm, 1.0f, 10.0f);
+    g.fillRect (rightArm, h - 6.5f, 10.0f, 1.0f);
+    g.fillRect (w - 6.5f, bottomArm, 1.0f, 10.0f);
+
+    // Crosshair on the cloud's centre of glow, with its position.
+    const auto gx = glowCentre.x, gy = glowCentre.y;
+    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (hoverZone == Zone::cloud ? 0xF2 : 0x80)));
+    g.fillRect (gx - 14.0f, gy, 9.0f, 1.0f);
+    g.fillRect (gx + 5.0f, gy, 9.0f, 1.0f);
+    g.fillRect (gx, gy - 14.0f, 1.0f, 9.0f);
+    g.fillRect (gx, gy + 5.0f, 1.0f, 9.0f);
+    g.setFont (LookAndFeel::data (8.0f));
+    g.drawText (juce::String (gx / w, 3) + "  " + juce::String (gy / h, 3),
+                juce::Rectangle<float> (std::trunc (gx) + 8.0f, std::trunc (gy) + 4.0f, 80.0f, 10.0f),
+                juce::Justification::left, true);
+
+    // Meter of the sixteen delay lines.
+    g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
+    g.fillRect (w - 94.0f, h - 50.0f, 86.0f, 42.0f);
+    for (size_t i = 0; i < lineGlow.size(); ++i)
+    {
+        const auto level = lineGlow[i];
+        g.setColour (withAlpha (c.foreground, 0.6f * level + 0.25f));
+        g.fillRect (w - 90.0f + 5.0f * static_cast<float> (i), h - 12.0f - 22.0f * level, 3.0f, 22.0f * level + 2.0f);
+    }
+    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    g.drawText ("LINES", juce::Rectangle<float> (std::trunc (w - 90.0f), std::trunc (h - 10.0f) - 38.0f, 80.0f, 10.0f),
+                juce::Justification::left, true);
+
+    // Time code at 25 frames a second; it stands still while frozen.
+    const auto frames = static_cast<juce::int64> (25.0 * clock);
+    const auto timeCode = juce::String::formatted ("%02d:%02d:%02d:%02d",
+                                                   static_cast<int> ((frames / 90000) % 24), static_cast<int> ((frames / 1500) % 60),
+                                                   static_cast<int> ((frames / 25) % 60), static_cast<int> (frames % 25));
+    g.setFont (LookAndFeel::data (10.0f));
+    g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
+    g.fillRect (10.0f, h - 23.0f, 104.0f, 13.0f);
+    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    g.drawText ((freezeAmount > 0.5f ? "|| " : "> ") + timeCode,
+                juce::Rectangle<float> (12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f), juce::Justification::left, true);
+}
+
+void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    // The drag label while a drag runs, else the hint of the zone under the mouse.
+    const bool dragText = dragLabel.isNotEmpty();
+    const auto label = dragText ? dragLabel : hintFor (hoverZone);
+    if (label.isNotEmpty())
+    {
+        g.setFont (dragText ? LookAndFeel::heading (12.0f) : LookAndFeel::data (9.0f));
+        if (w - 224.0f > 0.0f)
+        {
+            g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
+            g.fillRect (122.0f, h - 24.0f, w - 224.0f, 15.0f);
+        }
+        g.setColour (dragText ? c.foreground : c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+        g.drawFittedText (label, juce::Rectangle<int> (126, juce::roundToInt (h - 24.0f), juce::roundToInt (std::max (w - 232.0f, 0.0f)), 15),
+                          juce::Justification::centredLeft, 1, 0.8f);
+    }
+
+    const auto textArea = juce::Rectangle<float> (14.0f, 9.0f, std::max (w - 28.0f, 0.0f), std::max (h - 18.0f, 0.0f));
+    const auto captionFont = LookAndFeel::data (10.0f);
+    g.setFont (captionFont);
+    if (caption)
+    {
+        const auto text = caption();
+        g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
+        g.fillRect (10.0f, 7.0f, captionFont.getStringWidthFloat (text) + 8.0f, captionFont.getHeight() + 3.0f);
+        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0xE6)));
+        g.drawText (text, textArea, juce::Justification::topLeft, true);
+    }
+
+    // The badge follows the engine's HIELO, not the picture's smoothed freeze.
+    if (view.freeze > 0.5f)
+    {
+        g.setColour (c.palette[9]);
+        g.setFont (LookAndFeel::heading (13.0f));
+        g.drawText ("HIELO  HOLD", textArea, juce::Justification::topRight, true);
+    }
+
+    g.setColour (c.palette.headingFace ? c.palette[2].brighter (0.1f) : c.palette[2]);
+    g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
+}
+
+float CloudView::beginLight (juce::Graphics& g)
+{
+    return light.begin (g, getWidth(), getHeight());
+}
+
+void CloudView::showLight (juce::Graphics& g, juce::Colour colour, bool invert)
+{
+    light.show (g, colour, invert, getWidth(), getHeight());
+}
+} // namespace tavo::brum::ui

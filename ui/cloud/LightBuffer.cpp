@@ -1,0 +1,309 @@
+#include "ui/cloud/LightBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace tavo::brum::ui
+{
+namespace
+{
+// First and last whole step from a to b (a <= b) that lies in 0 .. size - 1,
+// computed in floats so that far-off ends never overflow an int.
+bool stepRange (float a, float b, int size, int& first, int& last) noexcept
+{
+    const auto lo = std::max (0.0f, std::ceil (a));
+    const auto hi = std::min (static_cast<float> (size - 1), std::trunc (b));
+    if (lo > hi)
+        return false;
+    first = static_cast<int> (lo);
+    last = static_cast<int> (hi);
+    return true;
+}
+
+// floor(v) when it lies in -1 .. size - 1, so that it or the next pixel is
+// inside; v is range-checked before its int conversion.
+inline bool floorInRange (float v, int size, int& cell) noexcept
+{
+    if (! (v >= -1.0f && v < static_cast<float> (size)))
+        return false;
+    cell = static_cast<int> (v); // truncates towards zero: one too high for negative fractions
+    if (static_cast<float> (cell) > v)
+        --cell;
+    return true;
+}
+
+struct Light
+{
+    float r, g, b;
+
+    void addTo (float* p, float weight) const noexcept
+    {
+        p[0] += weight * r;
+        p[1] += weight * g;
+        p[2] += weight * b;
+    }
+};
+
+// A mostly horizontal line: per column, the two rows nearest the line share
+// the weight k. A row lights only inside the buffer and above the horizon.
+template <bool withHorizon>
+void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
+                  int first, int last, Light light) noexcept
+{
+    const auto rowStride = static_cast<ptrdiff_t> (3 * width);
+    for (int x = first; x <= last; ++x)
+    {
+        const auto y = ya + (static_cast<float> (x) - xa) * q;
+        int yi = 0;
+        if (! floorInRange (y, height, yi))
+            continue;
+        const auto f = y - static_cast<float> (yi);
+        const auto skyline = withHorizon ? horizon[x] : 0.0f;
+        const auto index = static_cast<ptrdiff_t> (yi) * rowStride + 3 * x;
+
+        if (yi >= 0 && (! withHorizon || static_cast<float> (yi) < skyline))
+            light.addTo (data + index, (1.0f - f) * k);
+        if (yi + 1 < height && (! withHorizon || static_cast<float> (yi + 1) < skyline))
+            light.addTo (data + index + rowStride, f * k);
+    }
+}
+
+// A mostly vertical line: per row, the two columns nearest the line.
+template <bool withHorizon>
+void stepRows (float* data, int width, const float* horizon, float xa, float ya, float q, float k,
+               int first, int last, Light light) noexcept
+{
+    for (int y = first; y <= last; ++y)
+    {
+        const auto x = xa + (static_cast<float> (y) - ya) * q;
+        int xi = 0;
+        if (! floorInRange (x, width, xi))
+            continue;
+        const auto f = x - static_cast<float> (xi);
+        const auto row = static_cast<float> (y);
+        const auto index = 3 * (static_cast<ptrdiff_t> (y) * width + xi);
+
+        if (xi >= 0 && (! withHorizon || row < horizon[xi]))
+            light.addTo (data + index, (1.0f - f) * k);
+        if (xi + 1 < width && (! withHorizon || row < horizon[xi + 1]))
+            light.addTo (data + index + 3, f * k);
+    }
+}
+} // namespace
+
+void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, float b) const noexcept
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    const auto dx = x1 - x0;
+    const auto dy = y1 - y0;
+    // A non-finite end, or ends so far apart that their distance overflows.
+    if (! (std::isfinite (dx) && std::isfinite (dy)))
+        return;
+
+    auto* data = pixels->data();
+    const Light light { r, g, b };
+    int first = 0, last = -1;
+
+    if (std::abs (dx) >= std::abs (dy))
+    {
+        const bool forward = dx >= 0.0f;
+        const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
+        const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
+        const auto q = dx == 0.0f ? 0.0f : (yb - ya) / (xb - xa);
+        const auto k = std::sqrt (1.0f + q * q);
+        if (! stepRange (xa, xb, width, first, last))
+            return;
+        if (lit != nullptr)
+        {
+            // The line is straight: its rows over the drawn columns lie between those at the two ends.
+            const auto yFirst = ya + (static_cast<float> (first) - xa) * q;
+            const auto yLast = ya + (static_cast<float> (last) - xa) * q;
+            const auto rowsFrom = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::min (yFirst, yLast)));
+            const auto rowsTo = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::max (yFirst, yLast)) + 1.0f);
+            if (std::isfinite (rowsFrom) && std::isfinite (rowsTo))
+                lit->include (std::max (0, static_cast<int> (rowsFrom)), std::min (height - 1, static_cast<int> (rowsTo)));
+        }
+        if (horizon != nullptr)
+            stepColumns<true> (data, width, height, horizon, xa, ya, q, k, first, last, light);
+        else
+            stepColumns<false> (data, width, height, nullptr, xa, ya, q, k, first, last, light);
+        return;
+    }
+
+    const bool forward = dy >= 0.0f;
+    const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
+    const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
+    const auto q = (xb - xa) / (yb - ya);
+    const auto k = std::sqrt (1.0f + q * q);
+    if (! stepRange (ya, yb, height, first, last))
+        return;
+    if (lit != nullptr)
+        lit->include (first, last);
+    if (horizon != nullptr)
+        stepRows<true> (data, width, horizon, xa, ya, q, k, first, last, light);
+    else
+        stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, light);
+}
+
+void Canvas::polyline (const juce::Point<float>* points, int count, float s, float r, float g, float b) const noexcept
+{
+    for (int i = 1; i < count; ++i)
+    {
+        const auto p = points[i - 1] * s, q = points[i] * s;
+        line (p.x, p.y, q.x, q.y, r, g, b);
+    }
+}
+
+float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight)
+{
+    return begin (g.getInternalContext().getPhysicalPixelScaleFactor(), componentWidth, componentHeight);
+}
+
+float LightBuffer::begin (float physicalScale, int componentWidth, int componentHeight)
+{
+    // Sharp lines on dense screens, but never more than 3 x 3 buffer pixels a pixel.
+    const auto s = physicalScale > 3.0f ? 3.0f : (physicalScale >= 1.0f ? physicalScale : 1.0f);
+
+    width = std::max (0, juce::roundToInt (static_cast<float> (componentWidth) * s));
+    height = std::max (0, juce::roundToInt (static_cast<float> (componentHeight) * s));
+
+    const auto imageWidth = image.isNull() ? 0 : image.getWidth();
+    const auto imageHeight = image.isNull() ? 0 : image.getHeight();
+    if (image.isNull() || imageWidth != width || imageHeight != height)
+        image = juce::Image (juce::Image::ARGB, std::max (width, 1), std::max (height, 1), true);
+
+    // The last render left the light dark; otherwise clear it. assign keeps
+    // the capacity, so a pass of unchanged size allocates nothing.
+    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * 3;
+    if (dirty || buffer.size() != size)
+        buffer.assign (size, 0.0f);
+    dirty = true;
+    lit = {};
+    return s;
+}
+
+namespace
+{
+// One pixel of light (capped at 1 per channel) as a premultiplied ARGB pixel:
+// not inverted, the light's own colour; inverted, the colour c at the
+// opacity of the brightest channel. Both are valid premultiplied pixels (no
+// channel exceeds alpha); light of 0.002 or less is fully transparent. JUCE's
+// native ARGB pixel on this platform packs a, r, g, b from the top byte down.
+template <bool invert>
+juce::uint32 pixelOf (float r, float g, float b, float cr, float cg, float cb) noexcept
+{
+    r = std::min (r, 1.0f);
+    g = std::min (g, 1.0f);
+    b = std::min (b, 1.0f);
+    const auto m = std::max (r, std::max (g, b));
+    if (! (m > 0.002f))
+        return 0u;
+    const auto alpha = 255.0f * m;
+    const auto red = invert ? alpha * cr : 255.0f * r;
+    const auto green = invert ? alpha * cg : 255.0f * g;
+    const auto blue = invert ? alpha * cb : 255.0f * b;
+    return (static_cast<juce::uint32> (alpha) << 24) | (static_cast<juce::uint32> (red) << 16)
+         | (static_cast<juce::uint32> (green) << 8) | static_cast<juce::uint32> (blue);
+}
+
+// One row of light into pixels, clearing the light as it goes so the next
+// pass starts dark without a second sweep over the buffer. Four pixels at a
+// time where SSE2 is there, with the same arithmetic as pixelOf: values of
+// 0 .. 255 truncate alike through the signed conversion.
+template <bool invert>
+void renderRow (float* source, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
+    const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
+    const auto zero = _mm_setzero_ps();
+    for (; x + 4 <= width; x += 4, source += 12)
+    {
+        const auto r = _mm_min_ps (_mm_setr_ps (source[0], source[3], source[6], source[9]), one);
+        const auto g = _mm_min_ps (_mm_setr_ps (source[1], source[4], source[7], source[10]), one);
+        const auto b = _mm_min_ps (_mm_setr_ps (source[2], source[5], source[8], source[11]), one);
+        _mm_storeu_ps (source, zero);
+        _mm_storeu_ps (source + 4, zero);
+        _mm_storeu_ps (source + 8, zero);
+
+        const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
+        const auto alpha = _mm_mul_ps (full, m);
+        const auto red = invert ? _mm_mul_ps (alpha, tintR) : _mm_mul_ps (full, r);
+        const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
+        const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
+
+        auto pixels = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
+                                    _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
+        pixels = _mm_and_si128 (pixels, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), pixels);
+    }
+#endif
+    for (; x < width; ++x, source += 3)
+    {
+        out[x] = pixelOf<invert> (source[0], source[1], source[2], cr, cg, cb);
+        source[0] = source[1] = source[2] = 0.0f;
+    }
+}
+} // namespace
+
+void LightBuffer::render (juce::Colour c, bool invert)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+    jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4);
+    const auto cr = c.getFloatRed(), cg = c.getFloatGreen(), cb = c.getFloatBlue();
+
+    for (int y = 0; y < height; ++y)
+    {
+        auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
+        // Rows no line reached are dark in the buffer already.
+        if (y < lit.top || y > lit.bottom)
+        {
+            std::fill (out, out + width, 0u);
+            continue;
+        }
+        auto* source = buffer.data() + 3 * static_cast<size_t> (y) * static_cast<size_t> (width);
+        if (invert)
+            renderRow<true> (source, out, width, cr, cg, cb);
+        else
+            renderRow<false> (source, out, width, cr, cg, cb);
+    }
+    dirty = false;
+}
+
+void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int componentWidth, int componentHeight)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    const auto rows = lit;
+    render (c, invert);
+
+    if (g.isClipEmpty() || rows.empty())
+        return;
+
+    const auto transform = juce::AffineTransform::scale (static_cast<float> (componentWidth) / static_cast<float> (image.getWidth()),
+                                                         static_cast<float> (componentHeight) / static_cast<float> (image.getHeight()));
+    // The image is made at the display's own resolution, so it lands almost
+    // pixel for pixel: the cheapest resampling shows the same picture.
+    juce::Graphics::ScopedSaveState state (g);
+    // Rows beyond the lit ones are transparent and would blend to nothing:
+    // leave them out, with two rows to spare against the clip's soft edge.
+    const auto rowHeight = static_cast<float> (componentHeight) / static_cast<float> (image.getHeight());
+    const auto top = static_cast<float> (rows.top - 2) * rowHeight;
+    const auto bottom = static_cast<float> (rows.bottom + 3) * rowHeight;
+    g.reduceClipRegion (juce::Rectangle<float> (0.0f, top, static_cast<float> (componentWidth), bottom - top).getSmallestIntegerContainer());
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, transform, false);
+}
+} // namespace tavo::brum::ui
