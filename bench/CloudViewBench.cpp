@@ -1,3 +1,4 @@
+#include "bench/JuceRuntime.h"
 #include "processor/TavoBrumProcessor.h"
 #include "ui/cloud/CloudView.h"
 
@@ -7,10 +8,7 @@
 
 namespace
 {
-void ensureJuce()
-{
-    static const juce::ScopedJuceInitialiser_GUI juce;
-}
+using tavo::bench::ensureJuce;
 
 // A processor as the standalone builds it, its timer stopped.
 std::unique_ptr<TavoBrumProcessor> makeProcessor()

@@ -1,3 +1,4 @@
+#include "bench/JuceRuntime.h"
 #include "processor/TavoBrumProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,11 +13,7 @@ namespace param = tavo::brum::param;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-// The processor needs a message manager; one for the whole run.
-void ensureJuce()
-{
-    static const juce::ScopedJuceInitialiser_GUI juce;
-}
+using tavo::bench::ensureJuce;
 
 void setPlain (TavoBrumProcessor& p, int index, float plain)
 {

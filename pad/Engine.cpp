@@ -59,6 +59,7 @@ const char* axisLetter (int axis)
 Engine::Engine (juce::AudioProcessorValueTreeState& tree, Setup setupToUse)
     : apvts (tree),
       setup (std::move (setupToUse)),
+      gestures (setup.gestures != nullptr ? *setup.gestures : ownGestures),
       axisIds (makeAxisIds (setup.prefix))
 {
     random.setSeedRandomly();
@@ -166,7 +167,8 @@ juce::String Engine::valueText (int targetIndex, float normalised) const
 
     const auto text = parameter->getText (normalised, 12).trim();
     const auto unit = parameter->getLabel().trim();
-    if (unit.isEmpty() || text.endsWithIgnoreCase (unit))
+    // A unit may stand before the number too (GROUND reads "x 1.10").
+    if (unit.isEmpty() || text.endsWithIgnoreCase (unit) || text.startsWithIgnoreCase (unit))
         return text;
     return text + " " + unit;
 }
@@ -178,8 +180,25 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
         return;
 
     for (size_t axis = 0; axis < 4; ++axis)
-        if (parameterID == axisIds[axis])
+    {
+        if (parameterID != axisIds[axis])
+            continue;
+        // An undo or redo puts the targets back itself: the axes it moves are
+        // taken in as they are, like a restored state's, and not carried to
+        // the targets again (which would also record a step and drop the redo).
+        if (movedByUndoOrRedo())
+            rehome.exchange (true);
+        else
             axisMoved[axis].exchange (true);
+    }
+}
+
+bool Engine::movedByUndoOrRedo() const
+{
+    // The undo manager is the message thread's; any other thread is a host,
+    // MIDI or the audio block.
+    return juce::MessageManager::existsAndIsCurrentThread() && apvts.undoManager != nullptr
+        && apvts.undoManager->isPerformingUndoRedo();
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
@@ -303,7 +322,7 @@ void Engine::beginTouch()
         if (listed)
             continue;
         touched.emplace_back (t, tavo::finiteOr (parameter->getValue(), 0.0f));
-        parameter->beginChangeGesture();
+        gestures.begin (*parameter);
     }
 }
 
@@ -323,7 +342,7 @@ void Engine::endGesturesOf (const std::vector<std::pair<int, float>>& entries)
 {
     for (const auto& entry : entries)
         if (auto* parameter = targetParameter (entry.first))
-            parameter->endChangeGesture();
+            gestures.end (*parameter);
 }
 
 void Engine::letGo()
@@ -348,7 +367,7 @@ void Engine::letGo()
         if (! hold)
             writeTarget (t, start);
         if (auto* parameter = targetParameter (t))
-            parameter->endChangeGesture();
+            gestures.end (*parameter);
     }
 
     if (! hold)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pad/Drive.h"
+#include "pad/GestureLedger.h"
 #include "pad/Template.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,6 +42,9 @@ public:
         juce::File templatesFile;
         bool allowRandom = false;
         juce::String prefix { "pad" };
+        // Shared with the other writers of the same parameters; the engine
+        // keeps its own when none is given.
+        GestureLedger* gestures = nullptr;
     };
 
     Engine (juce::AudioProcessorValueTreeState& tree, Setup setupToUse);
@@ -100,6 +104,8 @@ public:
     const Setup setup;
 
 private:
+    GestureLedger ownGestures;
+    GestureLedger& gestures;
     const std::array<juce::String, 4> axisIds;   // prefix + letter, made once
 
 public:
@@ -142,6 +148,7 @@ private:
     juce::Random random;
 
     float axisNow (int axis) const;
+    bool movedByUndoOrRedo() const;
     juce::RangedAudioParameter* targetParameter (int targetIndex) const;
     int targetIndexOf (const juce::Identifier& key) const;
     void writeTarget (int targetIndex, float normalised);

@@ -47,6 +47,15 @@ juce::String formatRowValue (const ParamSpec& row, float rawValue)
     return fixed (value, 2);
 }
 
+// A host may set a toggle anywhere between off and on. The processor reads and
+// stores it as off or on; the host reads it back the same way, so that a
+// restored or re-read state is what the host sees.
+struct WholeToggle : juce::AudioParameterBool
+{
+    using juce::AudioParameterBool::AudioParameterBool;
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& row)
 {
     const juce::ParameterID id { row.id, 1 };
@@ -63,7 +72,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& row)
                 id, row.name, static_cast<int> (row.min), static_cast<int> (row.max), static_cast<int> (row.def),
                 juce::AudioParameterIntAttributes().withLabel (row.unit));
         case ParamKind::Toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, row.name, tavo::brum::isOn (row.def));
+            return std::make_unique<WholeToggle> (id, row.name, tavo::brum::isOn (row.def));
         case ParamKind::Choice:
             return std::make_unique<juce::AudioParameterChoice> (id, row.name, row.choices, static_cast<int> (row.def));
     }

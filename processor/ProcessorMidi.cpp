@@ -88,9 +88,9 @@ void TavoBrumProcessor::runMidi()
         {
             auto* tide = params[tavo::brum::param::vaivenTide];
             auto* raw = rawValues[tavo::brum::param::vaivenTide];
-            tide->beginChangeGesture();
+            gestures.begin (*tide);
             tide->setValueNotifyingHost (raw->load() > 0.5f ? 0.0f : 1.0f);
-            tide->endChangeGesture();
+            gestures.end (*tide);
             say (raw->load() > 0.5f ? "MIDI  |  TIDE ON" : "MIDI  |  TIDE OFF");
             break;
         }

@@ -60,7 +60,7 @@ juce::String sectionOfParameter (int p)
 }
 } // namespace
 
-tavo::pad::Engine::Setup TavoBrumProcessor::makePadSetup() const
+tavo::pad::Engine::Setup TavoBrumProcessor::makePadSetup()
 {
     tavo::pad::Engine::Setup setup;
 
@@ -84,5 +84,6 @@ tavo::pad::Engine::Setup TavoBrumProcessor::makePadSetup() const
     setup.templatesFile = tavo::brum::getDataFolder().getChildFile ("Pad Templates.xml");
     setup.allowRandom = true;
     setup.prefix = "pad";
+    setup.gestures = &gestures;
     return setup;
 }

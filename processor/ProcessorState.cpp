@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -111,6 +112,19 @@ void dropNonFiniteParameterValues (juce::ValueTree& tree, juce::AudioProcessorVa
     }
 }
 
+// The stored plain value of every parameter that the state names.
+std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::ValueTree& tree,
+                                                                  juce::AudioProcessorValueTreeState& apvts)
+{
+    std::vector<std::pair<juce::String, float>> stored;
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty (idKey).toString();
+        if (child.hasProperty (valueKey) && apvts.getParameter (id) != nullptr)
+            stored.emplace_back (id, (float) child.getProperty (valueKey));
+    }
+    return stored;
+}
 } // namespace
 
 juce::ValueTree TavoBrumProcessor::makeStateTree()
@@ -166,13 +180,27 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     midiThru.exchange ((bool) settings.getProperty (thruKey, false));
     midiOutChannel.exchange (juce::jlimit (1, 16, (int) settings.getProperty (outChannelKey, 1)));
 
+    // A program or action that MIDI queued before the restore would land after
+    // it and change what was just restored.
+    midiMap->pendingProgram.exchange (-1);
+    midiMap->pendingAction.exchange (-1);
+    randomRequested = false;
+
     presetName = tree.getProperty (presetNameKey, "INIT").toString();
     factoryIndex = juce::jlimit (0, juce::jmax (getNumPrograms(), 1) - 1, (int) tree.getProperty (factoryKey, 0));
 
     // The parameters follow their PARAM children, and the pad engine re-homes
     // on the redirected tree at its next tick.
     dropNonFiniteParameterValues (tree, apvts);
+    const auto stored = storedParameterValues (tree, apvts);
     apvts.replaceState (tree);
+    // The tree's flush on replacement takes whatever value each parameter
+    // reached; each is landed on the stored value itself where one reaches it.
+    for (const auto& [id, value] : stored)
+    {
+        apvts.state.getChildWithProperty (idKey, id).setProperty (valueKey, value, nullptr);
+        landing.settle (id);
+    }
     endRandomSession();
 
     if (links.isValid())
@@ -180,6 +208,9 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     putShores (shoresFromTree (vaiven));
     undoManager.clearUndoHistory();
+    // Clearing keeps the name of the step open before; the next change would
+    // revive it as the first step of the restored history.
+    undoManager.beginNewTransaction();
 }
 
 juce::File TavoBrumProcessor::getUserPresetFolder()

@@ -32,19 +32,21 @@ ParamValues liveValues (const TavoBrumProcessor& p)
 }
 
 // One change gesture per parameter, so hosts and the undo history see a
-// program change like a hand on the knob.
-void writeParameter (juce::RangedAudioParameter& parameter, float plain)
+// program change like a hand on the knob; inside a gesture another writer
+// (the pad) holds open, the write only joins it.
+void writeParameter (TavoBrumProcessor& p, size_t index, float plain)
 {
-    parameter.beginChangeGesture();
+    auto& parameter = *p.params[index];
+    p.gestures.begin (parameter);
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
-    parameter.endChangeGesture();
+    p.gestures.end (parameter);
 }
 
 void writeChanged (TavoBrumProcessor& p, const ParamValues& current, const ParamValues& wanted)
 {
     for (size_t i = 0; i < (size_t) numParams; ++i)
         if (differs (wanted[i], current[i]))
-            writeParameter (*p.params[i], wanted[i]);
+            writeParameter (p, i, wanted[i]);
 }
 
 // The tree takes parameter values over only when flushed, which copyState does;
@@ -152,7 +154,7 @@ void TavoBrumProcessor::toggleFreeze()
 {
     const bool turnOn = rawValues[param::freeze]->load() < 0.5f;
     undoManager.beginNewTransaction (tavo::brum::ui::HistoryPanel::name (turnOn ? "HIELO  ON" : "HIELO  OFF"));
-    writeParameter (*params[param::freeze], turnOn ? 1.0f : 0.0f);
+    writeParameter (*this, param::freeze, turnOn ? 1.0f : 0.0f);
     recordInCurrentStep (*this);
 }
 

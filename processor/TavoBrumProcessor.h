@@ -5,6 +5,8 @@
 #include "processor/Ferry.h"
 #include "pad/Engine.h"
 #include "processor/MidiMap.h"
+#include "processor/MotionFolder.h"
+#include "processor/ParameterLanding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -189,8 +191,16 @@ private:
     juce::MidiBuffer midiScratch;
 
 public:
+    // The one count of open change gestures per parameter, shared by the pad
+    // engine, the window and the program's own writes, so that a host sees
+    // them balanced.
+    tavo::pad::GestureLedger gestures;
     std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
+    // Keeps the open undo step to one entry per moved property (see MotionFolder).
+    tavo::brum::MotionFolder motionFolder { apvts.state, undoManager };
+    // Values the tree hands back (undo, redo, restore) land exactly (see ParameterLanding).
+    tavo::brum::ParameterLanding landing { apvts };
 
 private:
     friend struct tavo::test::ProcessorProbe;
@@ -206,7 +216,7 @@ private:
                          float weightB) noexcept;
 
     // The pad engine's targets, sections, built-in templates and file.
-    tavo::pad::Engine::Setup makePadSetup() const;
+    tavo::pad::Engine::Setup makePadSetup();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoBrumProcessor)
 };

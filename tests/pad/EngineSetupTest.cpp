@@ -147,6 +147,7 @@ TEST (PadSetup, ValueTextAddsTheUnitOnlyWhenTheTextLacksIt)
     const Case cases[] = {
         { 2, 0.5f, "4.00 s" },      // decay: skew centre 4 s at the middle
         { 4, 1.0f, "20.00 kHz" },   // cold: the text already ends in "Hz"
+        { 5, 1.0f, "x 2.00" },      // ground: the text starts with its unit "x"
         { 1, 0.25f, "0.25" },       // size: no unit
         { -1, 0.5f, "" },
         { 27, 0.5f, "" },

@@ -52,7 +52,8 @@ void report (const char* what, const History& before, const History& after)
 // only with the change just before it to the same property: one automated
 // parameter stays at a couple of actions, but anything that writes two or more
 // parameters in turn (DRIVE, a pad axis and its target, two controllers) adds
-// actions for as long as it runs. The figures are printed for the record.
+// actions for as long as it runs. The figures are printed for the record:
+// they are the bare tree's; the processor folds them (UndoUnderMotionTest).
 TEST (PadUndoHistory, AMinuteOfDriveOrMidiAddsNoSteps)
 {
     struct Scenario { const char* what; bool drive; std::vector<int> midi; bool coalesces; };

@@ -528,6 +528,44 @@ TEST (ProcessorUndo, UnchangedShoresRecordNothingAnyChangedValueRecordsASwap)
     EXPECT_TRUE (sameShores (rig.processor.shores, changed));
 }
 
+// On a skewed row the trip of a plain value through its normalised form can
+// end one float step away; undo and redo must still put back the very value
+// recorded, so that the tree's next flush finds nothing new to record (which
+// would drop the redo).
+TEST (ProcessorUndo, UndoAndRedoPutBackTheRecordedValueOnEveryRow)
+{
+    Rig rig;
+    juce::Random random (22);
+    auto& undo = rig.processor.undoManager;
+    for (int round = 0; round < 4000; ++round)
+    {
+        const int index = random.nextInt (numParams);
+        auto& p = *rig.processor.params[(size_t) index];
+        const auto before = rig.live();
+        undo.beginNewTransaction (HistoryPanel::name ("STEP"));
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (random.nextFloat());
+        p.endChangeGesture();
+        rig.processor.apvts.copyState();
+        const auto after = rig.live();
+        if (after == before)
+            continue;
+
+        SCOPED_TRACE (tavo::brum::getParamSpec (index).id + " round " + juce::String (round));
+        ASSERT_TRUE (undo.undo());
+        rig.processor.apvts.copyState();
+        ASSERT_TRUE (undo.canRedo());
+        ASSERT_EQ (rig.live(), before);
+        ASSERT_TRUE (undo.redo());
+        rig.processor.apvts.copyState();
+        ASSERT_EQ (rig.live(), after);
+        ASSERT_TRUE (undo.undo());
+        rig.processor.apvts.copyState();
+        ASSERT_TRUE (undo.canRedo());
+        ASSERT_TRUE (undo.redo());
+    }
+}
+
 TEST (ProcessorUndo, HistoryKeepsAtLeastFiftyLargeSteps)
 {
     // Steps far over the unit budget: only the minimum count keeps them.

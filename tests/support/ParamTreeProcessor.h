@@ -35,9 +35,12 @@ public:
                 {
                     const auto unit = spec.unit;
                     auto text = [unit] (float v, int) {
-                        // Enough like the product's texts: kHz ends in its own unit.
+                        // Enough like the product's texts: kHz ends in its own unit,
+                        // a factor starts with it.
                         if (unit == "Hz" && v >= 1000.0f)
                             return juce::String (v / 1000.0f, 2) + " kHz";
+                        if (unit == "x")
+                            return "x " + juce::String (v, 2);
                         return juce::String (v, 2);
                     };
                     layout.add (std::make_unique<juce::AudioParameterFloat> (

@@ -88,7 +88,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
         {
             draggingFerry = true;
             processor.undoManager.beginNewTransaction (HistoryPanel::name (tavo::utf8 ("VAIVÉN  THE FERRY")));
-            processor.params[positionParam]->beginChangeGesture();
+            processor.gestures.begin (*processor.params[positionParam]);
             setPositionFrom (pos.x);
             repaint();
             return;
@@ -114,8 +114,8 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
     {
         draggingPuck = true;
         processor.undoManager.beginNewTransaction (HistoryPanel::name (tavo::utf8 ("VAIVÉN  THE PUCK")));
-        processor.params[padXParam]->beginChangeGesture();
-        processor.params[padYParam]->beginChangeGesture();
+        processor.gestures.begin (*processor.params[padXParam]);
+        processor.gestures.begin (*processor.params[padYParam]);
         setPuckFrom (pos);
         repaint();
         return;
@@ -161,15 +161,15 @@ void VaivenStrip::endDrag()
     if (draggingPuck)
     {
         draggingPuck = false;
-        processor.params[padXParam]->endChangeGesture();
-        processor.params[padYParam]->endChangeGesture();
+        processor.gestures.end (*processor.params[padXParam]);
+        processor.gestures.end (*processor.params[padYParam]);
         if (! vaivenOn())
             tell (tavo::utf8 ("VAIVÉN IS OFF  |  TURN IT ON TO HEAR THE PAD"));
     }
     else
     {
         draggingFerry = false;
-        processor.params[positionParam]->endChangeGesture();
+        processor.gestures.end (*processor.params[positionParam]);
         if (! vaivenOn())
             tell (tavo::utf8 ("VAIVÉN IS OFF  |  TURN IT ON TO HEAR THE CROSSING"));
     }
