@@ -139,9 +139,38 @@ const ParamSpec& getParamSpec (int index)
 
 juce::NormalisableRange<float> makeParamRange (const ParamSpec& spec)
 {
-    juce::NormalisableRange<float> range (spec.min, spec.max, 0.0f, 1.0f, false);
+    juce::NormalisableRange<float> plain (spec.min, spec.max, 0.0f, 1.0f, false);
     if (spec.kind == ParamKind::Real && spec.min < spec.centre && spec.centre < spec.max)
-        range.skew = std::log (0.5f) / std::log ((spec.centre - spec.min) / (spec.max - spec.min));
+        plain.skew = std::log (0.5f) / std::log ((spec.centre - spec.min) / (spec.max - spec.min));
+
+    // A plain value the range gave out maps back to a proportion that gives
+    // exactly it again. In float the plain inverse is a float step or two off
+    // for some values on a skewed row; a host parameter set to a value it
+    // reported (an undo putting a recorded value back) would then report a
+    // neighbour, which the parameter tree records as a new change that drops
+    // the redo.
+    const auto from = [plain] (float, float, float proportion) { return plain.convertFrom0to1 (proportion); };
+    const auto to = [plain] (float, float, float value)
+    {
+        const float proportion = plain.convertTo0to1 (value);
+        if (plain.convertFrom0to1 (proportion) == value)
+            return proportion;
+
+        float below = proportion, above = proportion;
+        for (int step = 0; step < 4; ++step)
+        {
+            below = std::nextafter (below, 0.0f);
+            above = std::nextafter (above, 1.0f);
+            if (plain.convertFrom0to1 (above) == value)
+                return above;
+            if (plain.convertFrom0to1 (below) == value)
+                return below;
+        }
+        return proportion;
+    };
+
+    juce::NormalisableRange<float> range (spec.min, spec.max, from, to);
+    range.skew = plain.skew; // for readers; the functions do the mapping
     return range;
 }
 

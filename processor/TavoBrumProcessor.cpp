@@ -74,11 +74,10 @@ bool TavoBrumProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TavoBrumProcessor::createEditor()
 {
-    // Stands in until the product's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return editorMaker != nullptr ? editorMaker (*this) : nullptr;
 }
 
-bool TavoBrumProcessor::hasEditor() const { return true; }
+bool TavoBrumProcessor::hasEditor() const { return editorMaker != nullptr; }
 
 int TavoBrumProcessor::getNumPrograms()
 {

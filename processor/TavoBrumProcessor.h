@@ -56,6 +56,12 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void timerCallback() override;
 
+    // The window is built by the editor layer, which this layer never
+    // includes: the application installs its maker (editor/CreateEditor.h)
+    // before it makes the processor. Without one there is no window.
+    using EditorMaker = juce::AudioProcessorEditor* (*) (TavoBrumProcessor&);
+    static inline EditorMaker editorMaker = nullptr;
+
     // The 56 host parameters: the 52 table rows in order, then the pad axes X, Y, Z, W.
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

@@ -173,6 +173,33 @@ TEST (ParamRange, OnlyCentresStrictlyInsideSkew)
     EXPECT_EQ (makeParamRange (edge).skew, 1.0f);
 }
 
+// A plain value the range gave out maps back to a proportion that gives it
+// again exactly: a parameter set to a value it reported (an undo putting a
+// recorded value back) reports that same value, not a float step beside it.
+// The mapping itself stays the framework's skewed one.
+TEST (ParamRange, ValuesItGaveOutRoundTripExactly)
+{
+    juce::Random random (42);
+    for (int i = 0; i < numParams; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& range = getParamRange (i);
+        juce::NormalisableRange<float> framework (range.start, range.end, 0.0f, range.skew, false);
+        int moved = 0;
+        for (int k = 0; k < 20000; ++k)
+        {
+            const float n = random.nextFloat();
+            const float value = range.convertFrom0to1 (n);
+            ASSERT_EQ (value, framework.convertFrom0to1 (n));
+            moved += range.convertFrom0to1 (range.convertTo0to1 (value)) != value;
+            ASSERT_NEAR (range.convertTo0to1 (value), framework.convertTo0to1 (value), 1e-6f);
+        }
+        EXPECT_EQ (moved, 0);
+        EXPECT_EQ (range.convertTo0to1 (range.start), 0.0f);
+        EXPECT_EQ (range.convertTo0to1 (range.end), 1.0f);
+    }
+}
+
 TEST (ParamTable, DefaultVector)
 {
     const auto& v = getDefaultValues();

@@ -102,9 +102,9 @@ float reference (float value, int index, float amount, juce::Random& r)
     const float k = (s.min < s.centre && s.centre < s.max)
                         ? std::log (0.5f) / std::log ((s.centre - s.min) / (s.max - s.min))
                         : 1.0f;
-    float p = juce::jlimit (0.0f, 1.0f, (juce::jlimit (s.min, s.max, value) - s.min) / (s.max - s.min));
-    if (k != 1.0f)
-        p = std::pow (p, k);
+    // Into the row's proportion as the host parameters take it (their inverse
+    // is exact for values they gave out, see ParamRange.ValuesItGaveOutRoundTripExactly).
+    float p = getParamRange (index).convertTo0to1 (juce::jlimit (s.min, s.max, value));
     float d = juce::jlimit (0.0f, 1.0f, p + (0.88f * amount + 0.12f) * (2.0f * r.nextFloat() - 1.0f));
     if (d > 0.0f && k != 1.0f)
         d = std::exp (std::log (d) / k);

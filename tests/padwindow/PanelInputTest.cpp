@@ -78,11 +78,11 @@ TEST (PadWindowInput, PressDragAndReleaseWriteTheAxesAndCloseEveryGesture)
 
         // The drag keeps the touch: no 400 ms end while the hand holds the pad.
         rig.tick (1000.0);
-        EXPECT_TRUE (rig.engine->gestureOpen) << c.what;
+        EXPECT_TRUE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine)) << c.what;
 
         rig.release ({ 463.0f, 42.0f });
         EXPECT_FALSE (rig.engine->touching) << c.what;
-        EXPECT_FALSE (rig.engine->gestureOpen) << c.what;
+        EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine)) << c.what;
         EXPECT_EQ (watch.openGestures(), 0) << c.what;
         for (int a = 0; a < 4; ++a)
             EXPECT_EQ (watch.of (firstAxisIndex + a).ended, 1) << c.what << " axis " << a;
@@ -137,7 +137,7 @@ TEST (PadWindowInput, ClosingTheWindowMidDragLetsGo)
         rig.panel.reset();
 
         EXPECT_FALSE (rig.engine->touching) << drive;
-        EXPECT_FALSE (rig.engine->gestureOpen) << drive;
+        EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine)) << drive;
         EXPECT_EQ (watch.openGestures(), 0) << drive;
         if (drive)
         {
@@ -197,7 +197,7 @@ TEST (PadWindowInput, WithThePadOffAPressSaysSoAndTouchesNothing)
     EXPECT_FALSE (rig.engine->touching);
     expectAxes (rig, { 0.5f, 0.5f, 0.0f, 0.0f }, "pad off");
     EXPECT_EQ (watch.of (firstAxisIndex + padX).begun, 0);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine));
 }
 
 TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyWithoutAGesture)
@@ -294,7 +294,7 @@ TEST (PadWindowInput, WithoutAxisParametersTheHandTouchesNoParameter)
     rig.panel->timerCallback();
 
     EXPECT_FALSE (rig.engine->touching);
-    EXPECT_FALSE (rig.engine->gestureOpen);
+    EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine));
     EXPECT_EQ (watch.openGestures(), 0);
     for (int a = 0; a < 4; ++a)
         EXPECT_EQ (watch.of (firstAxisIndex + a).writes, 0) << a;

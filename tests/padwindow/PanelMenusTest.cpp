@@ -21,7 +21,7 @@ void openTouch (PanelRig& rig)
 {
     rig.axis (padX).setValueNotifyingHost (0.6f);
     rig.tick();
-    ASSERT_TRUE (rig.engine->gestureOpen);
+    ASSERT_TRUE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine));
 }
 
 // A pad in the mode, with a touch open; the template it shows.
@@ -126,7 +126,7 @@ TEST (PadWindowTargetMenu, AnswersWriteTheSlotOrAskToLearn)
         EXPECT_EQ (rig.pad (c.key).toString(), c.value) << c.what;
         EXPECT_EQ (rig.engine->templateName(), c.clears ? juce::String() : templateBefore) << c.what;
         // A write ends the open touch first, so the next move starts from the new targets.
-        EXPECT_EQ (rig.engine->gestureOpen, ! c.clears) << c.what;
+        EXPECT_EQ (tavo::test::PadEngineProbe::gestureOpen (*rig.engine), ! c.clears) << c.what;
         EXPECT_EQ (PanelProbe::targetKey (*rig.panel, 2).getButtonText(), c.shown) << c.what;
         ASSERT_EQ (rig.learned.size(), c.learns ? 1u : 0u) << c.what;
         if (c.learns)
@@ -231,7 +231,7 @@ TEST (PadWindowKeys, EachKeyWritesItsSettingAndEndsTheTouchOnlyWhereItMust)
         c.key (*rig.panel).onClick();
 
         EXPECT_EQ (rig.pad (c.property), c.stored) << c.what;
-        EXPECT_EQ (rig.engine->gestureOpen, ! c.endsTouch) << c.what;
+        EXPECT_EQ (tavo::test::PadEngineProbe::gestureOpen (*rig.engine), ! c.endsTouch) << c.what;
         EXPECT_EQ (rig.engine->templateName(), c.clears ? juce::String() : templateBefore) << c.what;
         EXPECT_TRUE (rig.said.isEmpty()) << c.what;
         EXPECT_EQ (rig.closeRequests, 0) << c.what;
@@ -270,7 +270,7 @@ TEST (PadWindowKeys, ResetCentresTheDotZerosZAndWAndStopsTheDrive)
         EXPECT_FLOAT_EQ (rig.axisValue (3), 0.0f);
         EXPECT_EQ (rig.pad ("drive").isVoid(), ! driving) << "an idle drive is not written";
         EXPECT_FALSE (rig.engine->isDriveOn());
-        EXPECT_FALSE (rig.engine->gestureOpen);
+        EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine));
         EXPECT_EQ (watch.openGestures(), 0);
         EXPECT_EQ (rig.said, juce::StringArray ("PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W AT 0, DRIVE OFF"));
         EXPECT_EQ (rig.engine->templateName(), "THE CLOUD");

@@ -3,6 +3,7 @@
 #include "pad/window/Panel.h"
 #include "tests/pad/PadRig.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/PadEngineProbe.h"
 #include "tests/support/PanelProbe.h"
 #include "tests/support/Pixels.h"
 
@@ -174,7 +175,7 @@ struct PanelRig
     float axisValue (int a) { return axis (a).getValue(); }
     juce::RangedAudioParameter& param (int index) { return *processor.params[(size_t) index]; }
     juce::var pad (const juce::String& key) { return engine->padTree().getProperty (key); }
-    void tick (double afterMs = 16.0) { engine->tick (clock.advance (afterMs)); }
+    void tick (double afterMs = 16.0) { tavo::test::PadEngineProbe::tick (*engine, clock.advance (afterMs)); }
 
     // The whole window painted over black.
     juce::Image render() { return snapshot (*panel, juce::Colours::black); }

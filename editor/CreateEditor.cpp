@@ -1,0 +1,8 @@
+#include "editor/CreateEditor.h"
+
+#include "editor/TavoBrumEditor.h"
+
+juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor)
+{
+    return new TavoBrumEditor (processor);
+}

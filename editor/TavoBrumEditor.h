@@ -1,0 +1,242 @@
+#pragma once
+
+#include "editor/Placeholders.h"
+#include "engine/EngineView.h"
+#include "engine/ParamTable.h"
+#include "processor/TavoBrumProcessor.h"
+#include "ui/look/Legible.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/Palette.h"
+#include "ui/stepnames/HistoryPanel.h"
+#include "ui/thanks/NameSpot.h"
+#include "ui/thanks/Page.h"
+#include "ui/vaiven/VaivenStrip.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/widgets/Learnable.h"
+#include "ui/widgets/SkinButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <optional>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tavo::test
+{
+struct TavoBrumEditorProbe;
+}
+
+// The plug-in's window: every control laid out on a fixed 1000 x 744 canvas
+// that is scaled as a whole. Its operations are split by concern over
+// TavoBrumEditor<Concern>.cpp files: construction and settings (here),
+// Roster, Controls, Layout, Paint, Status, Gestures and Timer.
+class TavoBrumEditor : public juce::AudioProcessorEditor,
+                       public juce::Timer
+{
+public:
+    explicit TavoBrumEditor (TavoBrumProcessor& owner);
+    ~TavoBrumEditor() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // The design canvas; always 1000 x 744, shown through a scale transform.
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (TavoBrumEditor& owner) : editor (owner) {}
+        ~Content() override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        TavoBrumEditor& editor;
+    };
+
+    static constexpr int kDesignWidth = 1000;
+    static constexpr int kDesignHeight = 744;
+    static constexpr float kMinScale = 0.7f;
+    static constexpr float kMaxScale = 1.75f;
+    static constexpr int kTickMs = 33;
+
+    // Places every child of Content on the canvas (TavoBrumEditorLayout.cpp).
+    void layoutContent();
+    // Shows one line of text in the status strip.
+    void say (const juce::String& text);
+    // Names the current gesture's undo step after what changed since it began.
+    void nameGesture();
+
+    // Keys' actions; the panels and menus they open belong to later work.
+    void stepPreset (int delta);
+    void showPresetMenu();
+    void savePreset();
+    void showMidiLinks();
+    void showViewMenu();
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+    void togglePad();
+    void keepBlend();
+
+    // The stored window scale, read from the settings: clamped to the
+    // allowed range, and 1 when it is not a number.
+    static float storedScale (double stored);
+    // The settings file's options ("~/.config/Quillmoor/TAVO BRUM.settings").
+    static juce::PropertiesFile::Options settingsOptions();
+
+    // Components built elsewhere; stand-ins until they exist (editor/Placeholders.h).
+    using CloudView = tavo::placeholder::CloudView;     // tavo::brum::ui::CloudView
+    using RandomDock = tavo::placeholder::RandomDock;   // tavo::brum::ui::RandomDock
+    using PadPanel = tavo::placeholder::PadPanel;       // tavo::pad::Panel
+    using VaivenStrip = tavo::brum::ui::VaivenStrip;
+    using NameSpot = tavo::thanks::NameSpot;
+    using ThanksPage = tavo::thanks::Page;
+
+private:
+    friend struct tavo::test::TavoBrumEditorProbe;
+
+    using Slider = tavo::brum::ui::Learnable<juce::Slider>;
+    using Switch = tavo::brum::ui::Learnable<juce::TextButton>;
+    using Key = tavo::brum::ui::Learnable<tavo::brum::ui::IconKey>;
+
+    // Control factories (TavoBrumEditorControls.cpp).
+    void choice (juce::ComboBox& box, int index, const juce::String& tooltip);
+    void knob (Slider& slider, int index, const juce::String& caption, const juce::String& tooltip,
+               const juce::String& side);
+    void toggle (Switch& button, int index, const juce::String& tooltip, const juce::String& style);
+    void fader (Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
+
+    // One parameter control as the roster lists it (TavoBrumEditorRoster.cpp).
+    enum class Factory { Choice, Knob, Toggle, Fader };
+    using Member = std::variant<juce::ComboBox TavoBrumEditor::*, Slider TavoBrumEditor::*,
+                                Switch TavoBrumEditor::*>;
+    struct RosterRow
+    {
+        int index;
+        Member member;
+        Factory factory;
+        const char* text;     // caption of a knob or fader, text of a switch (UTF-8)
+        const char* property; // "side" of a knob, "style" of a switch
+        const char* tooltip;  // UTF-8
+    };
+    static const std::vector<RosterRow>& roster();
+    void buildKeys();
+    void buildControls();
+    // The control of parameter `index` (0 .. 51).
+    juce::Component& controlOf (int index);
+
+    // The status line's clearing rule, run last on every tick.
+    void clearStaleStatus();
+    // The cloud view's caption: the space type, the decay and the body.
+    juce::String cloudCaption() const;
+
+    // The timer's parts: the hint line's text and the heard ghosts.
+    juce::String hintText() const;
+    void showHeard();
+
+    // Gestures: the label of a step from the values before and after, and the
+    // naming of a choice box's step when its list answers.
+    juce::String gestureLabel (const tavo::brum::ParamValues& before, const tavo::brum::ParamValues& after);
+    void choiceChanged (juce::ComboBox& box);
+
+    // A writer of the status line that does nothing once the editor is gone,
+    // for callbacks that may outlive it (menus, hooks).
+    std::function<void (const juce::String&)> sayLater();
+    // Not built yet: a module's menu.
+    void showModuleMenu (int zone);
+
+    // Current plain values of the 52 parameters.
+    tavo::brum::ParamValues currentValues() const;
+    bool rawOn (int index) const;
+
+    TavoBrumProcessor& proc;
+    tavo::brum::LookAndFeel lookAndFeel;
+    Content content { *this };
+
+    Switch prevKey { "<" }, nextKey { ">" };
+    juce::TextButton presetKey;
+    juce::TextButton saveKey { "SAVE" };
+    tavo::brum::ui::IconKey midiKey { "MIDI", 5 };
+    SkinButton skinKey;
+    Key randomKey { "RANDOM: pick what changes (CLOUD, WIND, LIGHT, RAIN, STORM, SHAPE, MIXER) and how much, then "
+                    "ROLL. ORIGINAL takes you back", 0 };
+    Key undoKey { "UNDO (cmd-Z)", 1 };
+    Key redoKey { "REDO (cmd-shift-Z)", 2 };
+    Key historyKey { "HISTORY: every change, newest at the top; click one to go back to it", 3 };
+    Key resetKey { "RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it back",
+                   4 };
+    tavo::brum::ui::IconKey padKey { "WXYZ: the TAVO PAD. X, Y, Z and W each move one of BRUM's controls (or four "
+                                     "corners blend), with TEMPLATES, HOLD, DRIVE and MIDI LEARN. Not VAIVEN's PAD, "
+                                     "which crosses presets", 7 };
+    std::unique_ptr<PadPanel> padPanel;
+    CloudView cloudView { proc };
+
+    // The 52 parameter controls, in the roster's call order.
+    juce::ComboBox spaceTypeBox, preSyncBox;
+    Slider preDelayKnob, sizeKnob, decayKnob, diffusionKnob, coldKnob, groundKnob;
+    Switch freezeSwitch, windOnSwitch;
+    Slider windRateKnob, windDepthKnob, driftKnob;
+    Switch lightOnSwitch;
+    juce::ComboBox lightPitchBox;
+    Slider lightAmountKnob, lightToneKnob;
+    Switch rainOnSwitch;
+    juce::ComboBox rainPitchBox;
+    Slider rainDensityKnob, rainSizeKnob, rainSpreadKnob;
+    Switch stormOnSwitch;
+    Slider driveKnob, thunderKnob;
+    Switch shapeOnSwitch;
+    Slider bloomKnob, duckKnob;
+    Switch gateOnSwitch;
+    juce::ComboBox gateLengthBox;
+    Slider tempoKnob, mixKnob;
+    Switch dryOnSwitch, mixLockSwitch;
+    Slider earlyFader, cloudLevelFader, rainLevelFader, thunderLevelFader;
+    Slider lowCutKnob, highCutKnob, widthKnob, outputKnob;
+    Switch vaivenOnSwitch;
+    juce::ComboBox vaivenRouteBox, vaivenCrossingBox;
+    Switch vaivenTideSwitch;
+    juce::ComboBox vaivenTideRateBox, vaivenTideShapeBox;
+    Switch vaivenPadSwitch;
+    Slider vaivenPadXKnob, vaivenPadYKnob;
+    bool padLayout = false;
+    Slider vaivenPosKnob;
+
+    juce::TextButton keepKey { "KEEP" };
+    VaivenStrip vaivenStrip { proc };
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::pair<juce::Component*, juce::String>> captions;
+    std::unique_ptr<RandomDock> randomDock;
+    std::unique_ptr<RandomDock> resetPanel;
+    std::unique_ptr<tavo::brum::ui::HistoryPanel> historyPanel;
+    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    NameSpot thanksSpot;
+    ThanksPage thanksPage { "TAVO BRUM" };
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::FileChooser> chooser;
+    tavo::brum::ParamValues gestureStart {};
+    int gestureId = 0;
+    juce::ComboBox* gestureBox = nullptr; // the box the current gesture began on, if any
+    bool focusTaken = false;              // keyboard focus asked for once, when first showing
+    // Opens the MIDI-learn menu of a target at a component; tests put a
+    // recorder in its place, since a menu cannot be shown without a desktop.
+    std::function<void (int target, juce::Component& attachTo)> openMidiMenu;
+    juce::String status;
+    juce::uint32 statusTime = 0;
+    tavo::brum::EngineView view;
+    std::array<juce::Rectangle<int>, 8> moduleAreas {};
+    juce::String hint;
+    std::array<bool, 6> moduleFlags {};
+    std::vector<std::pair<juce::Slider*, int>> heardKnobs;
+    std::vector<std::pair<juce::Button*, int>> heardToggles;
+    std::vector<std::pair<juce::ComboBox*, int>> heardChoices;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoBrumEditor)
+};

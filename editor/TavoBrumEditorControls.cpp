@@ -1,0 +1,83 @@
+#include "editor/TavoBrumEditor.h"
+
+namespace
+{
+using tavo::brum::getParamSpec;
+
+// VAIVÉN's own rows show no heard value: the strip shows what the ferry plays.
+bool vaivenRow (int index) { return (index >= 40 && index <= 46) || (index >= 48 && index <= 50); }
+
+void configureSlider (juce::Slider& slider, juce::Slider::SliderStyle style, const juce::String& tooltip)
+{
+    slider.setSliderStyle (style);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    slider.setTooltip (tooltip);
+}
+} // namespace
+
+void TavoBrumEditor::choice (juce::ComboBox& box, int index, const juce::String& tooltip)
+{
+    const auto& row = getParamSpec (index);
+    for (int i = 0; i < row.choices.size(); ++i)
+        box.addItem (row.choices[i], i + 1);
+
+    box.setTooltip (tooltip);
+    box.getProperties().set ("midiTarget", index);
+    comboAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (proc.apvts, row.id, box));
+    box.onChange = [this, &box] { choiceChanged (box); };
+    content.addAndMakeVisible (box);
+    if (! vaivenRow (index))
+        heardChoices.emplace_back (&box, index);
+}
+
+void TavoBrumEditor::knob (Slider& slider, int index, const juce::String& caption, const juce::String& tooltip,
+                           const juce::String& side)
+{
+    const auto& row = getParamSpec (index);
+    configureSlider (slider, juce::Slider::RotaryHorizontalVerticalDrag, tooltip);
+    slider.getProperties().set ("side", side);
+    slider.getProperties().set ("midiTarget", index);
+    sliderAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (proc.apvts, row.id, slider));
+    slider.setDoubleClickReturnValue (true, row.def);
+    content.addAndMakeVisible (slider);
+
+    // TEMPO is the app's clock, not a sound the audio plays back.
+    if (! (index >= 40 && index <= 50))
+        heardKnobs.emplace_back (&slider, index);
+    if (caption.isNotEmpty())
+        captions.emplace_back (&slider, caption);
+}
+
+void TavoBrumEditor::toggle (Switch& button, int index, const juce::String& tooltip, const juce::String& style)
+{
+    const auto& row = getParamSpec (index);
+    button.setClickingTogglesState (true);
+    button.getProperties().set ("style", style);
+    button.setTooltip (tooltip);
+    if (button.getButtonText().isEmpty())
+        button.setButtonText (row.name);
+    if (! button.getProperties().contains ("midiTarget"))
+        button.getProperties().set ("midiTarget", index);
+
+    buttonAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (proc.apvts, row.id, button));
+    content.addAndMakeVisible (button);
+    if (! vaivenRow (index))
+        heardToggles.emplace_back (&button, index);
+}
+
+void TavoBrumEditor::fader (Slider& slider, int index, const juce::String& caption, const juce::String& tooltip)
+{
+    const auto& row = getParamSpec (index);
+    configureSlider (slider, juce::Slider::LinearVertical, tooltip);
+    slider.getProperties().set ("midiTarget", index);
+    sliderAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (proc.apvts, row.id, slider));
+    slider.setDoubleClickReturnValue (true, row.def);
+    content.addAndMakeVisible (slider);
+    heardKnobs.emplace_back (&slider, index);
+    captions.emplace_back (&slider, caption);
+}

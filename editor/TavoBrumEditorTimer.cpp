@@ -1,0 +1,183 @@
+#include "editor/TavoBrumEditor.h"
+
+#include "common/Utf8.h"
+
+namespace
+{
+namespace param = tavo::brum::param;
+
+// Repaints r of c, clipped to c's bounds.
+void repaintWithin (juce::Component& c, juce::Rectangle<int> r)
+{
+    r = r.getIntersection (c.getLocalBounds());
+    if (! r.isEmpty())
+        c.repaint (r);
+}
+} // namespace
+
+void TavoBrumEditor::timerCallback()
+{
+    // Nothing gives a new window focus: without it Esc and the undo keys
+    // would need a click first.
+    if (! focusTaken && isShowing())
+    {
+        focusTaken = true;
+        grabKeyboardFocus();
+    }
+
+    presetKey.setButtonText (proc.presetName);
+
+    if (randomDock != nullptr)
+        randomDock->setOriginal (proc.randomSession.original.has_value(), proc.randomSession.showingOriginal);
+
+    if (std::exchange (proc.randomRequested, false))
+    {
+        if (randomDock == nullptr)
+            toggleRandomDock();
+        if (randomDock != nullptr)
+            randomDock->roll();
+    }
+
+    midiKey.setToggleState (proc.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
+
+    const float freezeBefore = view.freeze;
+    proc.engineA.viewLock.enter();
+    view = proc.engineA.view;
+    proc.engineA.viewLock.exit();
+    cloudView.view = view;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    const float dt = cloudView.lastTickMs == 0 ? 0.033f : std::min (0.2f, (float) (now - cloudView.lastTickMs) * 0.001f);
+    cloudView.lastTickMs = now;
+    cloudView.advance (dt);
+    cloudView.repaint();
+    vaivenStrip.repaint();
+
+    if (rawOn (param::vaivenPad) != padLayout)
+    {
+        layoutContent();
+        repaintWithin (content, moduleAreas[7]);
+    }
+
+    if (std::abs (freezeBefore - view.freeze) > 0.001f)
+    {
+        repaintWithin (content, { 20, 10, 360, 36 });
+        repaintWithin (content, freezeSwitch.getBounds().expanded (6));
+    }
+
+    const auto newHint = hintText();
+    if (newHint != hint)
+    {
+        hint = newHint;
+        const auto area = moduleAreas[0];
+        repaintWithin (content, area.withHeight (30));
+    }
+
+    showHeard();
+
+    std::array<bool, 6> onNow {};
+    const std::array<int, 6> moduleRows { param::windOn, param::lightOn, param::rainOn,
+                                          param::stormOn, param::shapeOn, param::vaivenOn };
+    for (size_t i = 0; i < onNow.size(); ++i)
+        onNow[i] = rawOn (moduleRows[i]);
+    if (onNow != moduleFlags)
+    {
+        moduleFlags = onNow;
+        content.repaint();
+    }
+
+    clearStaleStatus();
+}
+
+// The first rule that holds names what keeps the cloud from being heard.
+juce::String TavoBrumEditor::hintText() const
+{
+    const auto raw = [this] (int index) { return proc.rawValues[(size_t) index]->load(); };
+
+    if (! proc.signalSeen.load())
+        return "NO SOUND IN YET  |  PUT BRUM ON A TRACK THAT PLAYS";
+    if (raw (param::mix) < 0.01f)
+        return "MIX 0  |  ONLY THE DRY IS HEARD";
+    if (raw (param::cloudLevel) < 0.01f && raw (param::early) < 0.01f
+        && (raw (param::rainOn) < 0.5f || raw (param::rainLevel) < 0.01f))
+        return "EVERY FADER DOWN  |  NOTHING OF THE CLOUD IS HEARD";
+    if (view.freeze > 0.5f)
+        return "HIELO  |  THE CLOUD HOLDS; WHAT YOU PLAY NOW STAYS DRY";
+    if (raw (param::shapeOn) > 0.5f && raw (param::gateOn) > 0.5f && view.gate < 0.05f)
+        return "GATE SHUT  |  IT OPENS ON THE NEXT HIT";
+    if (raw (param::vaivenOn) > 0.5f
+        && std::none_of (proc.shores.begin() + 1, proc.shores.end(), [] (const auto& s) { return s.has_value(); }))
+        return tavo::utf8 ("VAIVÉN ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET");
+    return {};
+}
+
+// Marks on each control what the audio last used, while it differs from the
+// control; values older than 399 ms count as gone.
+void TavoBrumEditor::showHeard()
+{
+    const bool fresh = juce::Time::getMillisecondCounter() - proc.heardTimeMs.load() <= 399u;
+    const auto heard = [this] (int n) { return proc.heardValues[(size_t) n].load(); };
+    const auto raw = [this] (int n) { return proc.rawValues[(size_t) n]->load(); };
+
+    for (auto [slider, n] : heardKnobs)
+    {
+        auto* p = proc.params[(size_t) n];
+        std::optional<double> wanted;
+        const double h = (double) p->convertTo0to1 (heard (n));
+        if (fresh && std::abs (h - (double) p->getValue()) > 0.004)
+            wanted = h;
+
+        auto& props = slider->getProperties();
+        std::optional<double> shown;
+        if (props.contains ("heard"))
+            shown = (double) props["heard"];
+
+        if (wanted.has_value() != shown.has_value() || (wanted && std::abs (*wanted - *shown) > 0.0015))
+        {
+            if (wanted)
+                props.set ("heard", *wanted);
+            else
+                props.remove ("heard");
+            slider->repaint();
+        }
+    }
+
+    for (auto [button, n] : heardToggles)
+    {
+        const bool ghost = fresh && (heard (n) >= 0.5f) != (raw (n) >= 0.5f);
+        auto& props = button->getProperties();
+        if (ghost != props.contains ("heard"))
+        {
+            if (ghost)
+                props.set ("heard", heard (n) >= 0.5f);
+            else
+                props.remove ("heard");
+            button->repaint();
+        }
+    }
+
+    for (auto [box, n] : heardChoices)
+    {
+        juce::Label* label = nullptr;
+        for (auto* child : box->getChildren())
+            if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
+                break;
+        if (label == nullptr)
+            continue;
+
+        const float h = heard (n);
+        const float r = raw (n);
+        const bool ghost = fresh && std::isfinite (h) && juce::roundToInt (h) != juce::roundToInt (r);
+        const auto& choices = tavo::brum::getParamSpec (n).choices;
+        const int shownIndex = juce::roundToInt (ghost ? h : r);
+        const auto text = juce::isPositiveAndBelow (shownIndex, choices.size()) ? choices[shownIndex] : juce::String();
+
+        auto& props = box->getProperties();
+        if ((bool) props.getWithDefault ("heard", false) != ghost || label->getText() != text)
+        {
+            props.set ("heard", ghost);
+            label->setText (text, juce::dontSendNotification);
+            box->repaint();
+        }
+    }
+}

@@ -1,0 +1,157 @@
+#include "tests/support/EditorFixture.h"
+
+#include "common/Utf8.h"
+
+namespace tavo::test
+{
+namespace
+{
+class Tick : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        openEditor();
+    }
+
+    // One tick with the heard values published exactly `ageMs` ago; tries
+    // again when the millisecond counter moved meanwhile.
+    void tickAtAge (juce::uint32 ageMs)
+    {
+        for (;;)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            processor->heardTimeMs = now - ageMs;
+            editor->timerCallback();
+            if (juce::Time::getMillisecondCounter() == now)
+                return;
+        }
+    }
+
+    juce::String hint() { return TavoBrumEditorProbe::hint (*editor); }
+};
+
+// What the audio used shows on the controls while it differs from them and
+// was published less than 400 ms ago.
+TEST_F (Tick, HeardGhostsLastWhileTheValuesAreFresh)
+{
+    auto& decay = control (4);
+    auto& wind = control (9);
+    auto& type = dynamic_cast<juce::ComboBox&> (control (0));
+    runBlock(); // heard: DECAY at its default, WIND on, TYPE HALL
+    setPlain (4, 30.0f);
+    setPlain (9, 0.0f);
+    setPlain (0, 2.0f);
+    ASSERT_EQ (type.getText(), "PLATE");
+
+    tickAtAge (399);
+    auto* p = processor->params[4];
+    ASSERT_TRUE (decay.getProperties().contains ("heard"));
+    EXPECT_NEAR ((double) decay.getProperties()["heard"], p->convertTo0to1 (tavo::brum::getParamSpec (4).def), 1e-6);
+    EXPECT_EQ (wind.getProperties()["heard"], juce::var (true));
+    EXPECT_EQ (type.getProperties()["heard"], juce::var (true));
+    EXPECT_EQ (type.getText(), "HALL");
+
+    tickAtAge (400);
+    EXPECT_FALSE (decay.getProperties().contains ("heard"));
+    EXPECT_FALSE (wind.getProperties().contains ("heard"));
+    EXPECT_EQ (type.getProperties()["heard"], juce::var (false));
+    EXPECT_EQ (type.getText(), "PLATE");
+}
+
+// A ghost appears only beyond 0.004 (normalised) and moves only beyond 0.0015.
+TEST_F (Tick, KnobGhostThresholds)
+{
+    auto& body = control (3);
+    auto* p = processor->params[3];
+    runBlock();
+    const float heard = processor->heardValues[3].load();
+    const float base = p->convertTo0to1 (heard);
+
+    setPlain (3, p->convertFrom0to1 (base + 0.0035f));
+    tickAtAge (10);
+    EXPECT_FALSE (body.getProperties().contains ("heard"));
+
+    setPlain (3, p->convertFrom0to1 (base + 0.02f));
+    tickAtAge (10);
+    ASSERT_TRUE (body.getProperties().contains ("heard"));
+    const double shown = body.getProperties()["heard"];
+
+    processor->heardValues[3] = p->convertFrom0to1 (base + 0.001f);
+    tickAtAge (10);
+    EXPECT_EQ ((double) body.getProperties()["heard"], shown);
+
+    processor->heardValues[3] = p->convertFrom0to1 (base + 0.005f);
+    tickAtAge (10);
+    EXPECT_NEAR ((double) body.getProperties()["heard"], base + 0.005, 1e-5);
+}
+
+struct HintCase
+{
+    const char* expected; // UTF-8, "" for none
+    bool signal;
+    std::vector<std::pair<int, float>> values;
+    float freeze = 0.0f;
+};
+
+// The first rule that holds names what keeps the cloud from being heard.
+TEST_F (Tick, HintNamesTheFirstRuleThatHolds)
+{
+    const std::vector<HintCase> cases {
+        { "NO SOUND IN YET  |  PUT BRUM ON A TRACK THAT PLAYS", false, { { 30, 0.0f } } },
+        { "MIX 0  |  ONLY THE DRY IS HEARD", true, { { 30, 0.0f }, { 8, 1.0f } } },
+        { "EVERY FADER DOWN  |  NOTHING OF THE CLOUD IS HEARD", true,
+          { { 33, 0.0f }, { 32, 0.0f }, { 17, 0.0f }, { 34, 1.0f } } },
+        { "", true, { { 33, 0.0f }, { 32, 0.0f }, { 17, 1.0f }, { 34, 0.5f } } },
+        { "HIELO  |  THE CLOUD HOLDS; WHAT YOU PLAY NOW STAYS DRY", true, {}, 0.9f },
+        { "VAIVÉN ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET", true, { { 40, 1.0f } } },
+        { "", true, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+            setPlain (i, tavo::brum::getParamSpec (i).def);
+        for (const auto& [index, value] : c.values)
+            setPlain (index, value);
+        processor->signalSeen = c.signal;
+        processor->engineA.view.freeze = c.freeze;
+        editor->timerCallback();
+        EXPECT_EQ (hint(), tavo::utf8 (c.expected));
+    }
+}
+
+TEST_F (Tick, MidiKeyIsLitWhileALearnWaits)
+{
+    auto& midiKey = *TavoBrumEditorProbe::members (*editor).at ("midiKey");
+    auto& key = dynamic_cast<juce::Button&> (midiKey);
+    processor->midiMap->startLearn (7);
+    editor->timerCallback();
+    EXPECT_TRUE (key.getToggleState());
+    processor->midiMap->cancelLearn();
+    editor->timerCallback();
+    EXPECT_FALSE (key.getToggleState());
+}
+
+TEST_F (Tick, FollowsThePresetNameAndTakesAMidiRandomRequest)
+{
+    processor->loadFactoryPreset (3);
+    processor->randomRequested = true;
+    editor->timerCallback();
+    EXPECT_EQ (dynamic_cast<juce::Button&> (*TavoBrumEditorProbe::members (*editor).at ("presetKey")).getButtonText(),
+               processor->presetName);
+    EXPECT_FALSE (processor->randomRequested);
+}
+
+// The tick copies engine A's view for the window and the cloud picture.
+TEST_F (Tick, CopiesTheEnginesView)
+{
+    processor->engineA.view.freeze = 0.6f;
+    processor->engineA.view.gate = 0.25f;
+    editor->timerCallback();
+    EXPECT_EQ (TavoBrumEditorProbe::view (*editor).freeze, 0.6f);
+    EXPECT_EQ (TavoBrumEditorProbe::view (*editor).gate, 0.25f);
+}
+} // namespace
+} // namespace tavo::test
