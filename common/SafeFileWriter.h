@@ -4,8 +4,18 @@
 
 namespace tavo
 {
-// Writes the whole text to a temporary file beside the target, then renames it
-// over the target, so a crash mid-write never leaves half a file. Creates the
-// parent folder when needed. True when the target now holds the text.
+// Writes the whole text to a temporary file beside the target, flushes it to
+// the disk, renames it over the target and flushes the folder, so neither a
+// crash nor a full disk ever leaves half a file. Every write, the flush and
+// the close are checked; on any failure the temporary file is removed and the
+// old file stays as it was. A symbolic link is written through (the link
+// stays, its target gets the text); an existing file keeps its permissions,
+// and one its owner may not write is left alone. Creates the parent folder
+// when needed. True when the target now holds the text.
 bool writeFileSafely (const juce::File& target, const juce::String& text);
+
+// Removes the temporary files a save killed halfway left in the folder (only
+// names this writer makes, only ones older than a minute: a save running
+// right now keeps its own). Returns how many went.
+int removeStaleTemporaryFiles (const juce::File& folder);
 } // namespace tavo

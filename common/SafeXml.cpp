@@ -1,81 +1,151 @@
 #include "common/SafeXml.h"
 
-#include <cstring>
+#include <expat.h>
+
 #include <string>
+#include <vector>
 
 namespace tavo
 {
 namespace
 {
-// Skips past the first occurrence of `end` at or after `from`; npos when absent.
-size_t skipPast (const std::string& text, size_t from, const char* end)
+bool isXmlBlank (const std::string& text)
 {
-    const auto at = text.find (end, from);
-    return at == std::string::npos ? at : at + std::strlen (end);
+    return text.find_first_not_of (" \t\r\n") == std::string::npos;
 }
 
-// The deepest element nesting of the text, counted as the parser will meet
-// it: comments, CDATA, processing instructions and quoted attribute values
-// open nothing. Stops counting as soon as the limit is passed.
-int nestingDepth (const std::string& text, int limit)
+// Collects expat's events into an element tree. Every open element keeps its
+// finished children in a list and links them when it closes, so a wide
+// element costs one pass, not one walk of its children per child.
+class TreeBuilder
 {
-    int depth = 0;
-    size_t i = 0;
-
-    while ((i = text.find ('<', i)) != std::string::npos)
+public:
+    explicit TreeBuilder (XML_Parser p) : parser (p)
     {
-        if (text.compare (i, 4, "<!--") == 0)
-            i = skipPast (text, i + 4, "-->");
-        else if (text.compare (i, 9, "<![CDATA[") == 0)
-            i = skipPast (text, i + 9, "]]>");
-        else if (text.compare (i, 2, "<?") == 0)
-            i = skipPast (text, i + 2, "?>");
-        else if (text.compare (i, 2, "</") == 0 || text.compare (i, 2, "<!") == 0)
-        {
-            if (text[i + 1] == '/' && depth > 0)
-                --depth;
-            i = skipPast (text, i + 2, ">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quotes, note whether it closes itself.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < text.size(); ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                    quote = (c == quote) ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= text.size())
-                return depth;
-            if (text[j - 1] != '/' && ++depth > limit)
-                return depth;
-            i = j + 1;
-        }
-
-        if (i == std::string::npos)
-            break;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
+        XML_SetCharacterDataHandler (parser, &TreeBuilder::onText);
+        XML_SetStartDoctypeDeclHandler (parser, &TreeBuilder::onDoctype);
+        XML_SetEntityDeclHandler (parser, &TreeBuilder::onEntity);
     }
-    return depth;
-}
+
+    std::unique_ptr<juce::XmlElement> takeRoot()
+    {
+        return refused ? nullptr : std::move (root);
+    }
+
+private:
+    struct Open
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    // Text between tags becomes a text element, as JUCE's own parser makes
+    // it; blank runs are dropped.
+    void flushText()
+    {
+        if (! open.empty() && ! isXmlBlank (text))
+            open.back().children.push_back (std::unique_ptr<juce::XmlElement> (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size()))));
+        text.clear();
+    }
+
+    void start (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (refused)
+            return;
+        if ((int) open.size() >= maxXmlDepth || XML_GetSpecifiedAttributeCount (parser) > 2 * maxXmlAttributes)
+            return refuse();
+
+        flushText();
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+        open.push_back ({ std::move (element), {} });
+    }
+
+    void end()
+    {
+        if (refused || open.empty())
+            return;
+
+        flushText();
+        auto finished = std::move (open.back());
+        open.pop_back();
+        for (auto child = finished.children.rbegin(); child != finished.children.rend(); ++child)
+            finished.element->prependChildElement (child->release());
+
+        if (open.empty())
+            root = std::move (finished.element);
+        else
+            open.back().children.push_back (std::move (finished.element));
+    }
+
+    static void XMLCALL onStart (void* self, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<TreeBuilder*> (self)->start (name, attributes);
+    }
+    static void XMLCALL onEnd (void* self, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->end();
+    }
+    static void XMLCALL onText (void* self, const XML_Char* s, int length)
+    {
+        auto& builder = *static_cast<TreeBuilder*> (self);
+        if (! builder.refused && ! builder.open.empty())
+            builder.text.append (s, (size_t) length);
+    }
+    static void XMLCALL onDoctype (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<TreeBuilder*> (self)->refuse();
+    }
+    static void XMLCALL onEntity (void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                  const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->refuse();
+    }
+
+    XML_Parser parser;
+    std::vector<Open> open;
+    std::string text;
+    std::unique_ptr<juce::XmlElement> root;
+    bool refused = false;
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser p) const { XML_ParserFree (p); }
+};
 } // namespace
+
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBytes)
+{
+    if (numBytes == 0 || numBytes > (size_t) maxXmlBytes)
+        return nullptr;
+
+    // UTF-8 whatever the declaration says: our files are written so, and no
+    // other decoder gets a say.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
+        return nullptr;
+
+    TreeBuilder builder (parser.get());
+    if (XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE) != XML_STATUS_OK)
+        return nullptr;
+    return builder.takeRoot();
+}
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxXmlBytes)
-        return nullptr;
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-    if (nestingDepth (text.toStdString(), maxXmlDepth) > maxXmlDepth)
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    const auto numBytes = text.getNumBytesAsUTF8();
+    return parseXmlSafely (text.toRawUTF8(), numBytes);
 }
 
 std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file)
@@ -84,15 +154,22 @@ std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file)
         return nullptr;
 
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxXmlBytes)
+    if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
         return nullptr;
+    return parseXmlSafely (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
 
-    // Text with NULs or invalid UTF-8 is not an XML file of ours.
-    const auto* data = static_cast<const char*> (bytes.getData());
-    if (std::memchr (data, 0, bytes.getSize()) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
-        return nullptr;
+bool xmlFileMayBeReplaced (const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+    if (! file.existsAsFile() || file.getSize() > maxXmlBytes)
+        return false;
 
-    return parseXmlSafely (juce::String::fromUTF8 (data, (int) bytes.getSize()));
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return isXmlBlank (text) || parseXmlSafely (text.data(), text.size()) != nullptr;
 }
 } // namespace tavo

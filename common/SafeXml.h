@@ -6,15 +6,23 @@
 
 namespace tavo
 {
-// The one reader for XML from outside: files and texts are capped in size,
-// refused when they declare a DOCTYPE or entities (JUCE's parser would follow
-// them to other files or loop on them), refused when their elements nest
-// deeper than any file of ours does (JUCE's parser, ValueTree and the
-// element's destructor all recurse once per level, so a few hundred kilobytes
-// of "<a>" would overflow the stack), and parsed from text.
+// The one reader for XML from outside. libexpat parses it (streaming, no
+// recursion, strict UTF-8) and the element tree is built from its events
+// without recursion. Refused, as nullptr: anything not well-formed, more than
+// maxXmlBytes, a DOCTYPE or entity declaration, elements nesting deeper than
+// any file of ours does (ValueTree and the element's destructor recurse once
+// per level) and elements with more attributes than ours have (each one added
+// is checked against all before it: a few hundred thousand take minutes).
 inline constexpr juce::int64 maxXmlBytes = 4 * 1024 * 1024;
 inline constexpr int maxXmlDepth = 64;
+inline constexpr int maxXmlAttributes = 256;
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBytes);
 std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file);
+
+// True when the file is missing, blank or readable by readXmlSafely: writing
+// over it loses nothing that could have been read back. A file that holds
+// something else may be the user's work in a form we cannot read; it stays.
+bool xmlFileMayBeReplaced (const juce::File& file);
 } // namespace tavo

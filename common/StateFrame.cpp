@@ -25,6 +25,6 @@ std::unique_ptr<juce::XmlElement> xmlFromStateFrame (const void* data, int sizeI
     if (count > (size_t) maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (text, (int) count))
         return nullptr;
 
-    return parseXmlSafely (juce::String::fromUTF8 (text, (int) count));
+    return parseXmlSafely (text, count);
 }
 } // namespace tavo

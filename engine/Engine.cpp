@@ -82,12 +82,16 @@ Engine::Engine()
 
 Engine::~Engine() = default;
 
+double usableSampleRate (double rate)
+{
+    if (! std::isfinite (rate) || rate <= 0.0)
+        return defaultRate;
+    return std::clamp (rate, 8000.0, 768000.0);
+}
+
 void Engine::prepare (double newSampleRate, int)
 {
-    if (! std::isfinite (newSampleRate) || newSampleRate <= 0.0)
-        sampleRate = defaultRate;
-    else
-        sampleRate = std::clamp (newSampleRate, 8000.0, 768000.0);
+    sampleRate = usableSampleRate (newSampleRate);
 
     const auto sr = sampleRate;
     auto& k = coefficients;

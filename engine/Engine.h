@@ -30,6 +30,11 @@ float getLightRatio (int index, bool second);
 // The index is clamped into 0..4.
 double getGateBeats (int index, int numerator);
 
+// The sample rate everything is timed by, engine and processor alike: a rate
+// that is not a finite number above 0 counts as 48000; others are held to
+// 8000..768000.
+double usableSampleRate (double rate);
+
 // The DSP core: renders one block in place from a parameter vector and a
 // transport, and publishes a snapshot for the user interface. Everything is
 // allocated in prepare; process and reset allocate nothing.
@@ -108,8 +113,7 @@ public:
     Engine (const Engine&) = delete;
     Engine& operator= (const Engine&) = delete;
 
-    // Sizes every ring for the rate and clears the engine. A rate that is not a
-    // finite number above 0 counts as 48000; others are held to 8000..768000.
+    // Sizes every ring for usableSampleRate (rate) and clears the engine.
     void prepare (double newSampleRate, int maximumBlockSize);
 
     // Clears the sound and the per-sound state; the next block snaps its glides.

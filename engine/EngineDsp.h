@@ -90,6 +90,10 @@ inline float wrapPhase (float phase) { return phase - std::floor (phase); }
 
 inline bool finite (float v) { return std::isfinite (v); }
 
+// Input samples are held to +60 dBFS: far above any real signal, far enough
+// below the float limit that no follower, square or feedback sum overflows.
+inline constexpr float maxInputLevel = 1000.0f;
+
 // Sixteen lines read and written at sixteen places are more streams than the
 // hardware follows on its own: ask for each line's next cache lines early.
 constexpr int prefetchAhead = 64;

@@ -490,6 +490,9 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             xL = 0.0f;
         if (! finite (xR))
             xR = 0.0f;
+        // A finite 1e38 would still overflow the followers and the network.
+        xL = std::clamp (xL, -maxInputLevel, maxInputLevel);
+        xR = std::clamp (xR, -maxInputLevel, maxInputLevel);
         const auto a = std::abs ((xL + xR) * 0.5f);
 
         // Stage 2: input follower.
@@ -988,7 +991,16 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         }
 
     if (! stateIsFinite())
+    {
+        // reset keeps the meters and the phases; one left non-finite would
+        // trip this check again at every block.
         reset();
+        inputLevel = outputLevel = lightLevel = thunderLevel = 0.0f;
+        if (! finite (windPhase))
+            windPhase = 0.0f;
+        if (! std::isfinite (rumblePhase))
+            rumblePhase = 0.0;
+    }
 
     sizeSmoothed += (std::clamp (p[param::size], 0.0f, 1.0f) - sizeSmoothed) * 0.2f;
     publishView (b, n);

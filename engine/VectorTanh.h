@@ -12,9 +12,11 @@ namespace tavo::brum
 // lines of the cloud vectorises. The library's tanh costs more than the rest of
 // a driven cloud together.
 
-// e^y for 0 <= y <= 40.
+// e^y for 0 <= y <= 40; any other y is held to that range first, NaN to 40,
+// so that no NaN reaches the conversion to a whole number.
 inline float vectorExp (float y)
 {
+    y = std::max (0.0f, std::min (40.0f, y));
     constexpr float log2e = 1.44269504088896341f;
     constexpr float ln2High = 0.693359375f;      // few bits, so n * ln2High is exact
     constexpr float ln2Low = -2.12194440e-4f;    // ln 2 - ln2High
@@ -56,7 +58,7 @@ inline float vectorTanh (float x)
     const auto small = x + x * (u * p);
 
     // Above it, 1 - 2 / (e^2a + 1) loses nothing to cancellation. tanh(20) is 1 in float.
-    const auto e = vectorExp (std::min (2.0f * a, 40.0f));
+    const auto e = vectorExp (2.0f * a);
     const auto large = std::copysign (1.0f - 2.0f / (e + 1.0f), x);
     return a < 0.55f ? small : large;
 }

@@ -1,5 +1,7 @@
 #include "pad/Drive.h"
 
+#include "common/Finite.h"
+
 #include <cmath>
 
 namespace tavo::pad
@@ -43,6 +45,7 @@ double driveBeats (int rate)           { return rateBeats[clampIndex (rate)]; }
 
 juce::Point<float> drivePoint (int shape, double phase, float size, float cx, float cy)
 {
+    phase = tavo::usablePosition (phase);
     const auto a = 2.0 * juce::MathConstants<double>::pi * phase;
     double dx = std::cos (a), dy = std::sin (a);
 

@@ -449,14 +449,14 @@ void Engine::driveStep (double dt)
     if (isPlaying.load())
     {
         const auto position = ppqPosition.load();
-        turns = std::isfinite (position) ? position / beats : 0.0;
+        turns = tavo::usablePosition (position / beats);
     }
     else
     {
         auto tempo = bpm.load();
         if (! (tempo > 1.0) || ! std::isfinite (tempo))
             tempo = 120.0;
-        phase += dt * tempo / 60.0 / beats;
+        phase = tavo::usablePosition (phase + dt * tempo / 60.0 / beats);
         turns = phase;
     }
 

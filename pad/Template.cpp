@@ -21,15 +21,6 @@ bool readFlag (const juce::XmlElement& element, const juce::String& name)
     const auto first = text[0];
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
-
-bool isBlank (const juce::MemoryBlock& bytes)
-{
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    for (size_t i = 0; i < bytes.getSize(); ++i)
-        if (data[i] != ' ' && data[i] != '\t' && data[i] != '\r' && data[i] != '\n')
-            return false;
-    return true;
-}
 } // namespace
 
 std::vector<Template> readTemplateFile (const juce::File& file)
@@ -58,15 +49,7 @@ std::vector<Template> readTemplateFile (const juce::File& file)
 
 bool templateFileMayBeReplaced (const juce::File& file)
 {
-    if (! file.exists())
-        return true;
-    if (! file.existsAsFile() || file.getSize() > tavo::maxXmlBytes)
-        return false;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return false;
-    return isBlank (bytes) || tavo::readXmlSafely (file) != nullptr;
+    return tavo::xmlFileMayBeReplaced (file);
 }
 
 bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates)

@@ -1,5 +1,6 @@
 #include "processor/Ferry.h"
 
+#include "common/Finite.h"
 #include "engine/ModuleGroups.h"
 
 #include <cmath>
@@ -137,9 +138,9 @@ double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, doubl
         return 0.0;
     const double cycleBeats = std::max (tideBeats[(size_t) tideIndex], 0.25);
     const bool followHost = clock.transport.hostSync && clock.positionKnown && clock.transport.isPlaying;
-    double phase = followHost ? clock.transport.ppqPosition / cycleBeats : tidePhase + beats / cycleBeats;
-    if (! std::isfinite (phase))
-        phase = 0.0; // a host position of NaN or inf must not poison the point
+    // A host position of NaN, inf or 1e300 must not poison the point.
+    const double phase = tavo::usablePosition (followHost ? clock.transport.ppqPosition / cycleBeats
+                                                          : tidePhase + beats / cycleBeats);
     tidePhase = phase;
     return phase - std::floor (phase);
 }

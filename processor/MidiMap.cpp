@@ -2,6 +2,7 @@
 
 #include "common/DataFolder.h"
 #include "common/SafeFileWriter.h"
+#include "common/SafeXml.h"
 #include "engine/ParamTable.h"
 #include "pad/Engine.h"
 
@@ -134,16 +135,19 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
     for (size_t slot = 0; slot < loaded.size(); ++slot)
         slots[slot].exchange (loaded[slot]);
 
+    // Only a host's state restore asks to save here, and it has no status line
+    // to report to; a failed save leaves the old file as it was.
     if (save)
         saveDefault();
 }
 
 bool MidiMap::saveDefault() const
 {
+    const auto file = defaultFile();
     const auto xml = toTree().createXml();
-    if (xml == nullptr)
+    if (xml == nullptr || ! tavo::xmlFileMayBeReplaced (file))
         return false;
-    return tavo::writeFileSafely (defaultFile(), xml->toString());
+    return tavo::writeFileSafely (file, xml->toString());
 }
 
 juce::File MidiMap::defaultFile() const
@@ -184,7 +188,7 @@ void MidiMap::cancelLearn()
     learnTarget.exchange (-1);
 }
 
-void MidiMap::forget (int target)
+bool MidiMap::forget (int target)
 {
     for (auto& slot : slots)
     {
@@ -192,14 +196,14 @@ void MidiMap::forget (int target)
         int expected = target + 1;
         slot.compare_exchange_strong (expected, 0);
     }
-    saveDefault();
+    return saveDefault();
 }
 
-void MidiMap::forgetAll()
+bool MidiMap::forgetAll()
 {
     for (auto& slot : slots)
         slot.exchange (0);
-    saveDefault();
+    return saveDefault();
 }
 
 void MidiMap::handleController (int channel, int cc, int value) noexcept

@@ -23,6 +23,9 @@ enum class MidiAction : int
 
 inline constexpr int numMidiActions = 5;
 
+// Ends a status text whose change to the links could not be written to "MIDI Map.xml".
+inline constexpr const char* midiNotSavedText = "  |  NOT SAVED";
+
 // The learned links from MIDI controllers to targets: parameters 0..51, the
 // pad axes 52..55 and the actions from kActionBase on. The audio thread reads
 // the slots and applies controller messages; the message thread learns,
@@ -67,8 +70,10 @@ public:
     // Replaces every link by the tree's; ignores a tree that is not a
     // MIDI_MAP. With save true the file is rewritten afterwards.
     void fromTree (const juce::ValueTree& tree, bool save);
-    // Writes the links to defaultFile(). False when nothing could be written;
-    // the links in memory stay either way.
+    // Writes the links to defaultFile(). False when nothing could be written,
+    // and when the file holds something that cannot be read (it may be the
+    // user's links in a form we cannot read, and stays); the links in memory
+    // stay either way.
     bool saveDefault() const;
     juce::File defaultFile() const;
 
@@ -81,10 +86,10 @@ public:
 
     void startLearn (int target);
     void cancelLearn();
-    // Unlinks every slot of target, then saves.
-    void forget (int target);
-    // Unlinks every slot, then saves.
-    void forgetAll();
+    // Unlinks every slot of target, then saves; the result is saveDefault's.
+    bool forget (int target);
+    // Unlinks every slot, then saves; the result is saveDefault's.
+    bool forgetAll();
 
     // Audio thread: one controller message (channel 1..16, cc and value
     // 0..127). Captures an armed learn, or applies the linked target:

@@ -25,7 +25,8 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
             samples[i] = 0.0f;
 }
 
-// One load per parameter, kept within its row.
+// One load per parameter, kept within its row; a host that wrote NaN gets the
+// row's default.
 void takeSnapshot (tavo::brum::ParamValues& values,
                    const std::array<std::atomic<float>*, numParams>& rawValues) noexcept
 {
@@ -33,7 +34,7 @@ void takeSnapshot (tavo::brum::ParamValues& values,
         if (const auto* raw = rawValues[(size_t) i])
         {
             const auto& row = tavo::brum::getParamSpec (i);
-            values[(size_t) i] = juce::jlimit (row.min, row.max, raw->load (std::memory_order_relaxed));
+            values[(size_t) i] = juce::jlimit (row.min, row.max, tavo::finiteOr (raw->load (std::memory_order_relaxed), row.def));
         }
 }
 
@@ -51,7 +52,7 @@ tavo::brum::Transport readTransport (juce::AudioPlayHead* head, bool hostSync, f
                 transport.bpm = tavo::finiteOr (*bpm, 120.0f);
             if (const auto ppq = position->getPpqPosition())
             {
-                transport.ppqPosition = std::isfinite (*ppq) ? *ppq : 0.0;
+                transport.ppqPosition = tavo::usablePosition (*ppq);
                 positionKnown = true;
             }
             if (const auto signature = position->getTimeSignature())

@@ -3,6 +3,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "engine/FactoryPresets.h"
+#include "common/SafeFileWriter.h"
 #include "common/SafeXml.h"
 #include "pad/Engine.h"
 
@@ -21,6 +22,8 @@ void TavoBrumProcessor::buildMidiMap()
     targets.insert (targets.end(), padEngine->axes.begin(), padEngine->axes.end());
 
     auto map = std::make_unique<tavo::MidiMap> (std::move (targets), "TAVO BRUM");
+    // Saves killed halfway leave their temporary files beside the map and the templates.
+    tavo::removeStaleTemporaryFiles (map->defaultFile().getParentDirectory());
     // Read only: a file that cannot be read leaves the map empty and stays as it is.
     if (const auto xml = tavo::readXmlSafely (map->defaultFile()))
         map->fromTree (juce::ValueTree::fromXml (*xml), false);
@@ -42,9 +45,10 @@ void TavoBrumProcessor::runMidi()
     {
         const int slot = learned - 1;
         const int target = map.slots[(size_t) slot].load() - 1;
-        map.saveDefault();
+        const bool saved = map.saveDefault();
         learnedText = "MIDI  |  " + describeMidiTarget (target) + "  <  CC " + juce::String (slot % tavo::MidiMap::numControllers)
-                      + ", CHANNEL " + juce::String (slot / tavo::MidiMap::numControllers + 1);
+                      + ", CHANNEL " + juce::String (slot / tavo::MidiMap::numControllers + 1)
+                      + (saved ? "" : tavo::midiNotSavedText);
     }
     // At most one program and one action per tick: the latest request of each.
     const int action = map.pendingAction.exchange (-1);

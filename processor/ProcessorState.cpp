@@ -74,21 +74,24 @@ TavoBrumProcessor::Shores shoresFromTree (const juce::ValueTree& vaiven)
 
 // Removes every child of the type and returns the first one (invalid when
 // there was none): a stale duplicate left in the tree would be saved again
-// and could win on a later restore.
+// and could win on a later restore. One pass: a crafted state with hundreds
+// of thousands of duplicates must not take one shift of the list per child.
 juce::ValueTree takeChildren (juce::ValueTree& tree, const juce::Identifier& type)
 {
     juce::ValueTree first;
-    for (int i = 0; i < tree.getNumChildren();)
+    std::vector<juce::ValueTree> kept;
+    for (const auto& child : tree)
     {
-        auto child = tree.getChild (i);
         if (! child.hasType (type))
-        {
-            ++i;
-            continue;
-        }
-        if (! first.isValid())
+            kept.push_back (child);
+        else if (! first.isValid())
             first = child;
-        tree.removeChild (i, nullptr);
+    }
+    if (first.isValid())
+    {
+        tree.removeAllChildren (nullptr);
+        for (auto& child : kept)
+            tree.appendChild (child, nullptr);
     }
     return first;
 }
@@ -127,6 +130,11 @@ std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::V
 juce::ValueTree TavoBrumProcessor::makeStateTree()
 {
     auto tree = apvts.copyState();
+    // A host may have written NaN or inf into a parameter: the copy holds the row's default.
+    for (auto child : tree)
+        if (const auto* parameter = apvts.getParameter (child.getProperty (idKey).toString()))
+            if (child.hasProperty (valueKey) && ! std::isfinite ((double) child.getProperty (valueKey)))
+                child.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
     tree.setProperty (presetNameKey, presetName, nullptr);
     tree.setProperty (factoryKey, factoryIndex, nullptr);
     tree.setProperty (versionKey, stateVersion, nullptr);

@@ -1,5 +1,6 @@
 #include "processor/TavoBrumProcessor.h"
 
+#include "common/Finite.h"
 #include "engine/FactoryPresets.h"
 #include "engine/ModuleGroups.h"
 #include "ui/stepnames/HistoryPanel.h"
@@ -26,7 +27,7 @@ ParamValues liveValues (const TavoBrumProcessor& p)
 {
     ParamValues v {};
     for (size_t i = 0; i < (size_t) numParams; ++i)
-        v[i] = p.rawValues[i]->load();
+        v[i] = tavo::finiteOr (p.rawValues[i]->load(), tavo::brum::getParamSpec ((int) i).def);
     return v;
 }
 

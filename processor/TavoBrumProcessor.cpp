@@ -1,5 +1,6 @@
 #include "processor/TavoBrumProcessor.h"
 
+#include "common/Finite.h"
 #include "engine/FactoryPresets.h"
 #include "processor/MidiInput.h"
 
@@ -44,7 +45,7 @@ void TavoBrumProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock
 
     for (size_t i = 0; i < values.size(); ++i)
         if (rawValues[i] != nullptr)
-            values[i] = rawValues[i]->load();
+            values[i] = tavo::finiteOr (rawValues[i]->load(), tavo::brum::getParamSpec ((int) i).def);
 
     engineA.prepare (newSampleRate, samplesPerBlock);
     engineB.prepare (newSampleRate, samplesPerBlock);
@@ -59,8 +60,8 @@ void TavoBrumProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock
 
     engineBRunning = false;
     crossfade = 0.0f;
-    // A rate that is not above 0 (NaN included) keeps the default.
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    // VAIVÉN is timed by the rate the engines run at.
+    sampleRate = tavo::brum::usableSampleRate (newSampleRate);
     setLatencySamples (0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -46,6 +47,39 @@ TEST_P (EngineOutput, FiniteBoundedAndSilenceDecaysToSilence)
             const auto lastPart = test::seconds (0.3, rate);
             EXPECT_LT (test::peak (out, length - lastPart, lastPart), 1.0e-4f);
         }
+    }
+}
+
+// One block of finite but absurd samples once turned the meters into NaN;
+// the engine then reset itself at the end of every block and the tail was
+// gone for good.
+TEST (EngineExtremeInput, AHugeBlockLeavesTheReverbRinging)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    for (const float level : { 1.8e38f, -std::numeric_limits<float>::max(), 1.0e20f, 5000.0f })
+    {
+        SCOPED_TRACE (level);
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (rate, blockSize);
+        const auto values = test::wetOnly (test::everyModuleOn());
+
+        auto blast = test::makeSilence (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (blast.getWritePointer (c), level, blockSize);
+        const auto loud = test::render (*engine, values, blast, blockSize);
+        const auto after = test::render (*engine, values, test::makeImpulse (2, test::seconds (1.0, rate)), blockSize);
+
+        for (const auto* out : { &loud, &after })
+        {
+            ASSERT_TRUE (test::allFinite (*out));
+            EXPECT_LT (test::peak (*out), 4.0f);
+        }
+        // Still sounding half a second on: no block ended in a reset.
+        EXPECT_GT (test::rms (after, 0, test::seconds (0.5, rate), test::seconds (0.1, rate)), 1.0e-4f);
+        const auto view = engine->readView();
+        for (const float meter : { view.inputLevel, view.outputLevel, view.lightLevel, view.thunderLevel })
+            EXPECT_TRUE (std::isfinite (meter));
     }
 }
 

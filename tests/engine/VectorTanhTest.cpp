@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace tavo::brum
 {
@@ -31,6 +32,18 @@ TEST (VectorTanh, StaysWithinAFewUlpsOfTheExactValue)
     EXPECT_EQ (vectorTanh (1.0e30f), 1.0f);
     EXPECT_EQ (vectorTanh (-1.0e30f), -1.0f);
     EXPECT_EQ (vectorTanh (0.0f), 0.0f);
+}
+
+// A state gone non-finite must not turn into a whole number out of range
+// (undefined) on its way through; the result stays a number.
+TEST (VectorTanh, NonFiniteInputsGiveNumbers)
+{
+    for (float x : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        EXPECT_TRUE (std::isfinite (vectorTanh (x))) << x;
+    for (float y : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0e30f, 1.0e30f })
+        EXPECT_TRUE (std::isfinite (vectorExp (y))) << y;
+    EXPECT_EQ (vectorExp (-5.0f), 1.0f);
 }
 } // namespace
 } // namespace tavo::brum

@@ -119,6 +119,37 @@ TEST (PadDrive, HostClockFollowsThePlayPositionAndOwnPhaseResumesWhenItStops)
     EXPECT_NEAR (PadEngineProbe::phase (*rig.engine), ownPhase + 0.125, 1.0e-9);
 }
 
+// A host far out (or lying) about its position: SQUARE at 1/4 once made a
+// corner index of NaN and read outside its table.
+TEST (PadDrive, HugePlayPositionsCountAsTheStart)
+{
+    for (int shape = 0; shape <= pad::driftShape; ++shape)
+        for (int rate = 0; rate <= 5; ++rate)
+        {
+            DriveRig rig (shape);
+            rig.setPad ("rate", rate);
+            rig.engine->isPlaying = true;
+            rig.engine->ppqPosition = 0.0;
+            rig.tick();
+            const auto start = rig.dot();
+            for (const double ppq : { 1.0e308, 4.5e307, -1.0e308, 1.0e20, std::numeric_limits<double>::infinity() })
+            {
+                rig.engine->ppqPosition = ppq;
+                rig.tick();
+                const auto dot = rig.dot();
+                SCOPED_TRACE (juce::String (shape) + " " + juce::String (rate) + " " + juce::String (ppq));
+                if (shape != pad::driftShape) // DRIFT's legs are random
+                {
+                    EXPECT_EQ (dot, start);
+                }
+                EXPECT_TRUE (dot.x >= 0.0f && dot.x <= 1.0f && dot.y >= 0.0f && dot.y <= 1.0f);
+            }
+        }
+
+    for (const double phase : { 1.0e308, -1.0e308, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_EQ (pad::drivePoint (4, phase, 1.0f, 0.5f, 0.5f), pad::drivePoint (4, 0.0, 1.0f, 0.5f, 0.5f)) << phase;
+}
+
 TEST (PadDrive, DriveMovesTargetsAndKeepsTheTouchOpen)
 {
     DriveRig rig (0);   // AXES: X on BODY, Y on DECAY

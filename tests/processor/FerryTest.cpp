@@ -454,12 +454,16 @@ TEST (Ferry, TideRunsOnItsOwnWithoutAPlayingHost)
     rig.run (0.5, clock);
     EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.5f, 1.0e-4f);
 
-    // A non-finite host position never reaches the point.
+    // A host position that is no number, or too large to keep a fraction of
+    // a turn, counts as the start of the cycle.
     clock.transport.isPlaying = true;
-    clock.transport.ppqPosition = std::numeric_limits<double>::quiet_NaN();
-    rig.run (0.01, clock);
-    EXPECT_TRUE (std::isfinite (FerryProbe::position (rig.ferry)));
-    EXPECT_TRUE (std::isfinite (rig.a[param::decay]));
+    for (const double ppq : { std::numeric_limits<double>::quiet_NaN(), 1.0e308, -1.0e308, 1.0e20 })
+    {
+        clock.transport.ppqPosition = ppq;
+        rig.run (0.01, clock);
+        EXPECT_EQ (FerryProbe::position (rig.ferry), 0.0f) << ppq;
+        EXPECT_TRUE (std::isfinite (rig.a[param::decay])) << ppq;
+    }
 }
 
 TEST (Ferry, ParkingPutsThePointOnTheKnobs)

@@ -83,6 +83,27 @@ TEST_F (ProcessorFixture, PublishesWhatTheEngineWasGivenAndWhen)
     EXPECT_LE (now - processor->heardTimeMs.load(), 1000u);
 }
 
+// A host that writes NaN into a parameter (JUCE clamps inf into the range):
+// the block and the saved state see the row's default, never "nan".
+TEST_F (ProcessorFixture, NonFiniteHostValuesReadAsTheDefault)
+{
+    const int rows[] = { param::decay, param::mix, param::size };
+    for (const int row : rows)
+        processor->params[(size_t) row]->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    runBlock();
+    EXPECT_TRUE (allFinite (buffer));
+
+    const auto state = processor->makeStateTree();
+    for (const int row : rows)
+    {
+        const auto& spec = tavo::brum::getParamSpec (row);
+        EXPECT_EQ (ProcessorProbe::values (*processor)[(size_t) row], spec.def) << spec.id;
+        const auto saved = state.getChildWithProperty ("id", spec.id);
+        ASSERT_TRUE (saved.isValid()) << spec.id;
+        EXPECT_NEAR ((double) saved.getProperty ("value"), spec.def, 1.0e-4 * (1.0 + std::abs (spec.def))) << spec.id;
+    }
+}
+
 // Controller and program-change filter: channel 0 is omni.
 TEST (ProcessorMidiFilter, ChannelAndProgramChangeSwitch)
 {

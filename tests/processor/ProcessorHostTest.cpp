@@ -220,20 +220,27 @@ TEST (ProcessorBuses, StereoOrMonoOnBothSidesOnly)
     EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
 }
 
+// VAIVÉN is timed by the rate the engines run at: a rate they refuse once
+// froze the tide at inf.
 TEST (ProcessorPreparation, BadRateAndEmptyBlockFallBack)
 {
     const auto processor = tavo::test::makeStandaloneProcessor();
     processor->prepareToPlay (0.0, 0);
-    EXPECT_EQ (ProcessorProbe::sampleRate (*processor), 44100.0);
     EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumChannels(), 2);
     EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 1);
 
-    processor->prepareToPlay (std::nan (""), 256);
-    EXPECT_EQ (ProcessorProbe::sampleRate (*processor), 44100.0);
-    EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 256);
+    const std::pair<double, double> rates[] = {
+        { 0.0, 48000.0 }, { std::nan (""), 48000.0 }, { -44100.0, 48000.0 },
+        { std::numeric_limits<double>::infinity(), 48000.0 }, { 1.0, 8000.0 }, { 1.0e9, 768000.0 }, { 96000.0, 96000.0 },
+    };
+    for (const auto& [rate, used] : rates)
+    {
+        processor->prepareToPlay (rate, 256);
+        EXPECT_EQ (ProcessorProbe::sampleRate (*processor), used) << rate;
+        EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 256);
+    }
 
     processor->prepareToPlay (96000.0, 128);
-    EXPECT_EQ (ProcessorProbe::sampleRate (*processor), 96000.0);
     EXPECT_EQ (ProcessorProbe::scratch (*processor).getNumSamples(), 128);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 }

@@ -380,6 +380,8 @@ TEST_F (ProcessorMidiTest, HostileMapFilesLeaveAnEmptyMap)
         { "binary", binary },
         { "not utf-8", badUtf8 },
         { "truncated", bytesOf ("<MIDI_MAP>" + link + "<LINK channel=\"2\" cc") },
+        { "nesting hidden in comments", bytesOf ("<MIDI_MAP>" + juce::String::repeatedString ("<a<!--/>-->>", 30000) + "</MIDI_MAP>") },
+        { "instruction before text", bytesOf ("<MIDI_MAP><?x?>b</MIDI_MAP>") },
     };
 
     const auto file = map().defaultFile();
@@ -394,6 +396,75 @@ TEST_F (ProcessorMidiTest, HostileMapFilesLeaveAnEmptyMap)
         ASSERT_TRUE (file.loadFileAsData (after));
         EXPECT_EQ (after, bytes); // reading never rewrites
     }
+}
+
+// A map that cannot be read may still be the user's links (a hand edit, a
+// newer version, a moment of trouble reading it): learning, forgetting and
+// a state restore leave it as it is and say the change was not saved.
+TEST_F (ProcessorMidiTest, AMapThatCannotBeReadIsNeverOverwritten)
+{
+    const auto file = map().defaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const std::pair<const char*, std::string> cases[] = {
+        { "binary", std::string ("\x01\x02<MIDI_MAP>\0\xff", 15) },
+        { "deep", "<MIDI_MAP>" + juce::String::repeatedString ("<a>", 20000).toStdString() },
+        { "written by something else", "MIDI_MAP: 1 1 decay\n" },
+    };
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        build();
+        texts.clear();
+        learn (param::decay, 1, 7);
+        EXPECT_EQ (texts, juce::StringArray ("MIDI  |  DECAY  <  CC 7, CHANNEL 1  |  NOT SAVED"));
+        EXPECT_FALSE (map().forget (param::decay));
+        EXPECT_FALSE (map().forgetAll());
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, juce::MemoryBlock (bytes.data(), bytes.size()));
+    }
+}
+
+// A map with a byte order mark is read like any other: its links stay and
+// the next learn adds to them.
+TEST_F (ProcessorMidiTest, AMapWithAByteOrderMarkKeepsItsLinks)
+{
+    std::string text = "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDI_MAP>";
+    std::vector<MidiMap::Link> expected;
+    for (int row = 0; row < 40; ++row)
+    {
+        text += "<LINK channel=\"1\" cc=\"" + std::to_string (row) + "\" param=\""
+                + tavo::brum::getParamSpec (row).id.toStdString() + "\"/>";
+        expected.push_back ({ 1, row, row });
+    }
+    text += "</MIDI_MAP>\n";
+    const auto file = map().defaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+    build();
+    EXPECT_EQ (map().getLinks(), expected);
+    texts.clear();
+    learn (param::vaivenTide, 2, 1);
+    EXPECT_EQ (texts, juce::StringArray ("MIDI  |  TIDE  <  CC 1, CHANNEL 2"));
+    expected.push_back ({ 2, 1, param::vaivenTide });
+    EXPECT_EQ (linksInFile(), expected);
+}
+
+TEST_F (ProcessorMidiTest, StartClearsTheTemporaryFilesOfKilledSaves)
+{
+    const auto folder = map().defaultFile().getParentDirectory();
+    const auto stale = folder.getChildFile (".MIDI Map.xml.saving-00c0ffee");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (stale.replaceWithText ("<MIDI_MAP><LINK channel=\"1\" cc=\"1\" param=\"decay\"/>"));
+    ASSERT_TRUE (stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (3)));
+    build();
+    EXPECT_FALSE (stale.exists());
 }
 
 TEST_F (ProcessorMidiTest, RandomMidiBytesNeverCrashAndNeverAllocate)

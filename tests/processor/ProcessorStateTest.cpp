@@ -1,3 +1,4 @@
+#include "tests/support/CpuTime.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/ProcessorProbe.h"
@@ -281,6 +282,9 @@ TEST_F (ProcessorState, BlobsThatAreNotOursChangeNothingAndKeepTheHistory)
         { "invalid UTF-8", frameBytes (invalidUtf8, sizeof (invalidUtf8) - 1) },
         { "entity declarations", frame ("<!DOCTYPE a [<!ENTITY e \"x\">]><TAVO_BRUM presetName=\"&e;\"/>") },
         { "nested too deep", frame ("<TAVO_BRUM>" + juce::String::repeatedString ("<a>", 100000) + "</TAVO_BRUM>") },
+        { "nesting hidden in comments", frame ("<TAVO_BRUM>" + juce::String::repeatedString ("<a<!--/>-->>", 30000) + "</TAVO_BRUM>") },
+        { "nesting hidden in instructions", frame ("<TAVO_BRUM>" + juce::String::repeatedString ("<a<?/>?>>", 30000) + "</TAVO_BRUM>") },
+        { "nesting behind a stray quote", frame ("<TAVO_BRUM>" + juce::String::repeatedString ("<a '>", 30000) + "</TAVO_BRUM>") },
         // Another root would still reset the MIDI settings, take its links and
         // empty the shores: it is refused as a whole.
         { "foreign root", frame ("<OTHER><MIDI_MAP/><MIDI_SETTINGS channel=\"3\"/><VAIVEN/></OTHER>") },
@@ -409,6 +413,34 @@ TEST_F (ProcessorState, EveryDuplicateOfTheBlobsChildrenIsRemovedAndTheFirstUsed
             count += child->hasTagName (type) ? 1 : 0;
         EXPECT_EQ (count, 1) << type;
     }
+}
+
+// Hundreds of thousands of duplicates were once removed one shift of the
+// list at a time (about ten seconds); an instruction before text once looped
+// the parser for ever.
+TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+    const Case cases[] = {
+        { "400,000 VAIVEN children", blobOf (juce::String::repeatedString ("<VAIVEN/>", 400000)) },
+        { "140,000 MIDI_SETTINGS children", blobOf (juce::String::repeatedString ("<MIDI_SETTINGS channel=\"2\"/>", 140000)) },
+        { "instruction before text", frame ("<TAVO_BRUM><?x?>b</TAVO_BRUM>") },
+    };
+    for (const auto& c : cases)
+    {
+        const auto start = tavo::test::threadCpuSeconds();
+        restore (*processor, c.blob);
+        // About a second in a release build (a few with sanitizers); the
+        // removal one by one took ten and more.
+        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 8.0) << c.what;
+        for (auto type : { "MIDI_SETTINGS", "MIDI_MAP", "VAIVEN" })
+            EXPECT_FALSE (processor->apvts.state.getChildWithName (type).isValid()) << c.what;
+    }
+    EXPECT_EQ (processor->presetName, "INIT");
 }
 
 TEST_F (ProcessorState, ShoreChildrenAreSkippedWhenMalformedAndALaterDuplicateWins)

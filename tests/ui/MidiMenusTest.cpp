@@ -111,6 +111,27 @@ TEST_F (MidiMenus, OneTargetAnswers)
     EXPECT_EQ (said.size(), 3);
 }
 
+// A map file that could not be written (here: one that cannot be read, which
+// is never overwritten) is not called saved.
+TEST_F (MidiMenus, AForgetThatCouldNotBeSavedSaysSo)
+{
+    const int hielo = 8;
+    const auto file = map().defaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("not a map"));
+    link (2, 5, hielo);
+
+    midimenu::answer (*proc, hielo, proc->describeMidiTarget (hielo), midimenu::forgetId, say);
+    EXPECT_EQ (slotsOf (hielo), 0);
+    EXPECT_EQ (said, juce::StringArray ("MIDI  |  HIELO  |  FORGOTTEN  |  NOT SAVED"));
+    EXPECT_EQ (file.loadFileAsString(), "not a map");
+
+    said.clear();
+    link (1, 3, 30);
+    midimenu::answerList (*proc, { 30 }, 101, say);
+    EXPECT_EQ (said, juce::StringArray ("MIDI  |  " + proc->describeMidiTarget (30) + "  |  FORGOTTEN  |  NOT SAVED"));
+}
+
 TEST_F (MidiMenus, ListMenuInterleavesLearnAndForget)
 {
     const std::vector<int> pad { 52, 53 };

@@ -27,8 +27,8 @@ void learn (TavoBrumProcessor& proc, int target, const juce::String& name, const
 
 void forget (TavoBrumProcessor& proc, int target, const juce::String& name, const Say& say)
 {
-    proc.midiMap->forget (target);
-    tell (say, "MIDI  |  " + name + "  |  FORGOTTEN");
+    const bool saved = proc.midiMap->forget (target);
+    tell (say, "MIDI  |  " + name + "  |  FORGOTTEN" + (saved ? "" : tavo::midiNotSavedText));
 }
 
 void cancel (TavoBrumProcessor& proc, const Say& say)

@@ -1,0 +1,155 @@
+#include "common/SafeFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+struct Folder
+{
+    juce::TemporaryFile holder;
+    juce::File path = holder.getFile();
+    Folder() { path.createDirectory(); }
+    ~Folder() { path.deleteRecursively(); }
+};
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info {};
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return info.st_mode & 07777;
+}
+
+// A 256 KiB file system of its own, so the disk can really be filled.
+struct SmallDisk
+{
+    Folder mountPoint;
+    bool mounted = false;
+    SmallDisk()
+    {
+        mounted = ::geteuid() == 0
+                  && ::mount ("tavo-test", mountPoint.path.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2 (mountPoint.path.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    // Writes filler until nothing more fits.
+    void fill()
+    {
+        juce::FileOutputStream filler (mountPoint.path.getChildFile ("filler"));
+        const juce::String block = juce::String::repeatedString ("f", 512);
+        while (filler.write (block.toRawUTF8(), 512) && (filler.flush(), filler.getStatus().wasOk()))
+        {
+        }
+    }
+};
+} // namespace
+
+TEST (SafeFileWriter, ReplacesTheTargetAndLeavesNothingBehind)
+{
+    Folder folder;
+    const auto target = folder.path.getChildFile ("new folder").getChildFile ("MIDI Map.xml");
+    ASSERT_TRUE (tavo::writeFileSafely (target, "first"));
+    ASSERT_TRUE (tavo::writeFileSafely (target, juce::String::fromUTF8 ("second \xc3\x89")));
+    EXPECT_EQ (target.loadFileAsString(), juce::String::fromUTF8 ("second \xc3\x89"));
+    EXPECT_EQ (namesIn (target.getParentDirectory()), juce::StringArray ("MIDI Map.xml"));
+
+    // A parent that is a file cannot become a folder.
+    const auto blocked = folder.path.getChildFile ("plain");
+    ASSERT_TRUE (blocked.replaceWithText ("x"));
+    EXPECT_FALSE (tavo::writeFileSafely (blocked.getChildFile ("MIDI Map.xml"), "text"));
+}
+
+// A short write anywhere, the final one of a small text included, used to be
+// missed and the short file renamed over the good one.
+TEST (SafeFileWriter, AFullDiskLeavesTheOldFileAndReportsFailure)
+{
+    SmallDisk disk;
+    if (! disk.mounted)
+        GTEST_SKIP() << "needs root to mount a small tmpfs; the full-disk case is not tried";
+
+    const auto target = disk.mountPoint.path.getChildFile ("MIDI Map.xml");
+    const auto good = juce::String::repeatedString ("<LINK channel=\"1\" cc=\"7\" param=\"mix\"/>\n", 80);
+    ASSERT_TRUE (tavo::writeFileSafely (target, good));
+    disk.fill();
+
+    for (const int size : { 100, 4000, 5000, 20000, 200000 })
+    {
+        EXPECT_FALSE (tavo::writeFileSafely (target, juce::String::repeatedString ("x", size))) << size;
+        EXPECT_EQ (target.loadFileAsString(), good) << size;
+        EXPECT_EQ (namesIn (disk.mountPoint.path), juce::StringArray ("MIDI Map.xml", "filler")) << size;
+    }
+}
+
+TEST (SafeFileWriter, KeepsLinksAndPermissions)
+{
+    Folder folder;
+    const auto real = folder.path.getChildFile ("elsewhere").getChildFile ("map.xml");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithText ("old"));
+    const auto link = folder.path.getChildFile ("MIDI Map.xml");
+    ASSERT_EQ (::symlink ("elsewhere/map.xml", link.getFullPathName().toRawUTF8()), 0);
+
+    ASSERT_TRUE (::chmod (real.getFullPathName().toRawUTF8(), 0640) == 0);
+    ASSERT_TRUE (tavo::writeFileSafely (link, "new"));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (real.loadFileAsString(), "new");
+    EXPECT_EQ (modeOf (real), (mode_t) 0640);
+    EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ("map.xml"));
+
+    // Read-only is the user's word that the file stays as it is, even for root.
+    ASSERT_TRUE (::chmod (real.getFullPathName().toRawUTF8(), 0444) == 0);
+    EXPECT_FALSE (tavo::writeFileSafely (link, "newer"));
+    EXPECT_EQ (real.loadFileAsString(), "new");
+    EXPECT_EQ (modeOf (real), (mode_t) 0444);
+}
+
+TEST (SafeFileWriter, RemovesOnlyItsOwnStaleTemporaryFiles)
+{
+    Folder folder;
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    struct Case
+    {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        { ".MIDI Map.xml.saving-0123abcd", true, true },
+        { ".Pad Templates_temp7f3e21.xml", true, true },
+        { ".MIDI Map.xml.saving-89abcdef", false, false }, // a save running now
+        { "MIDI Map.xml", true, false },
+        { ".hidden notes", true, false },
+        { "plain.saving-0123abcd", true, false },
+        { ".my.saving-draft", true, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.path.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithText ("x"));
+        if (c.old)
+        {
+            ASSERT_TRUE (file.setLastModificationTime (old));
+        }
+    }
+
+    EXPECT_EQ (tavo::removeStaleTemporaryFiles (folder.path), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.path.getChildFile (c.name).exists(), ! c.removed) << c.name;
+    EXPECT_EQ (tavo::removeStaleTemporaryFiles (folder.path.getChildFile ("missing")), 0);
+}
