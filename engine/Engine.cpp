@@ -178,13 +178,10 @@ void Engine::reset()
     for (auto& side : springY)
         side.fill (0.0f);
 
-    lowCutState = {};
-    highCutState = {};
     lightFilter = {};
     lightLowCut = 0.0f;
     rainLowCut = 0.0f;
-    dcIn = {};
-    dcOut = {};
+    output.reset();
     thunderLow = {};
     thunderSub = {};
     thunderEnv = 0.0f;
@@ -192,18 +189,15 @@ void Engine::reset()
     thunderLast = 0.0f;
 
     freeze = 0.0f;
-    swell = duckGain = gateGain = 1.0f;
-    inputEnv = duckEnv = gateEnv = 0.0f;
+    swell = 1.0f;
+    inputEnv = 0.0f;
     tankGain = 1.0f;
 
     // One second counts as already quiet, so a BLOOM swell starts with the first sound.
     quietCount = static_cast<int> (sampleRate);
-    gateHold = 0;
 
     rainFeed = 0.0f;
     lightEnv = 0.0f;
-    drySmoothed = 1.0f;
-    wetSmoothed = 0.0f;
     lineEnergy = {};
 
     firstBlock = true;
@@ -233,8 +227,6 @@ bool Engine::stateIsFinite() const
         for (auto v : springY[(size_t) side]) add (v);
         add (tail[(size_t) side]);
         add (lightFilter[(size_t) side]);
-        add (dcIn[(size_t) side]);
-        add (dcOut[(size_t) side]);
         add (thunderLow[(size_t) side]);
         add (thunderSub[(size_t) side]);
         add (readBack (early[(size_t) side], 0));
@@ -243,13 +235,12 @@ bool Engine::stateIsFinite() const
         add (readBack (shifters[(size_t) side].ring, 0));
         add (shifters[(size_t) side].phase);
     }
-    for (auto v : lowCutState) add (v);
-    for (auto v : highCutState) add (v);
-    for (auto v : { thunderEnv, thunderLast, thunderSign, lightEnv, lightLowCut, rainLowCut, rainFeed, freeze, swell, duckGain, gateGain,
-                    inputEnv, duckEnv, gateEnv, tankGain, drySmoothed, wetSmoothed, windPhase,
+    for (auto v : { thunderEnv, thunderLast, thunderSign, lightEnv, lightLowCut, rainLowCut, rainFeed, freeze, swell,
+                    inputEnv, tankGain, windPhase,
                     inputLevel, outputLevel, lightLevel, thunderLevel })
         add (v);
     for (auto v : lineEnergy) add (v);
+    output.checkFinite (add);
     return ok && std::isfinite (rumblePhase);
 }
 

@@ -3,6 +3,9 @@
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
 #include "engine/Transport.h"
+#include "engine/dsp/Allpass.h"
+#include "engine/dsp/Ring.h"
+#include "engine/stages/OutputStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -44,15 +47,8 @@ double usableSampleRate (double rate);
 class Engine
 {
 public:
-    struct Ring
-    {
-        std::vector<float> buffer;
-        int mask = 0;
-        int index = 0; // where the next sample is written
-    };
-
-    // A Schroeder allpass keeps the same state as a ring.
-    using Allpass = Ring;
+    using Ring = dsp::Ring;
+    using Allpass = dsp::Allpass;
 
     struct Line
     {
@@ -144,13 +140,9 @@ private:
     std::array<Ring, 2> rainRings;
     std::array<Drop, numDrops> drops;
     juce::Random random { 7 };
-    std::array<float, 4> lowCutState {};
-    std::array<float, 4> highCutState {};
     std::array<float, 2> lightFilter {};
     float lightLowCut = 0.0f; // low-pass state of the LIGHT feed's 40 Hz low cut
     float rainLowCut = 0.0f;  // low-pass state of the RAIN feed's 40 Hz low cut
-    std::array<float, 2> dcIn {};
-    std::array<float, 2> dcOut {};
     std::array<float, 2> thunderLow {};
     std::array<float, 2> thunderSub {};
     float thunderEnv = 0.0f;
@@ -159,14 +151,9 @@ private:
     double rumblePhase = 0.0;
     float freeze = 0.0f;
     float swell = 1.0f;
-    float duckGain = 1.0f;
-    float gateGain = 1.0f;
     float inputEnv = 0.0f;
-    float duckEnv = 0.0f;
-    float gateEnv = 0.0f;
     float tankGain = 1.0f;
     int quietCount = 0; // saturates instead of overflowing
-    int gateHold = 0;
     float windPhase = 0.0f;
     float sizeSmoothed = 0.5f;
     std::array<float, numLines> lineTargets {};
@@ -175,8 +162,6 @@ private:
     float lightEnv = 0.0f;
     std::array<EngineView::Spawn, numSpawns> spawns {};
     int spawnCount = 0;
-    float drySmoothed = 1.0f;
-    float wetSmoothed = 0.0f;
 
 public:
     juce::SpinLock viewLock; // guards view
@@ -214,5 +199,6 @@ private:
 
     Coefficients coefficients;
     std::array<float, numLines> lineEnergy {};
+    OutputStage output;
 };
 } // namespace tavo::brum

@@ -3,7 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineDsp.h"
-#include "engine/VectorTanh.h"
+#include "engine/dsp/VectorTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,20 +74,6 @@ ParamValues sanitise (const ParamValues& values)
     }
     return clean;
 }
-
-// A Butterworth (damping sqrt 2) state-variable filter in trapezoidal form, for one g.
-struct FilterCoefficients
-{
-    float g = 0.0f;
-    float gPlusDamping = 0.0f;
-    float a1 = 0.0f;
-
-    static FilterCoefficients make (float g)
-    {
-        constexpr float damping = 1.41421356f;
-        return { g, g + damping, 1.0f / (1.0f + g * (g + damping)) };
-    }
-};
 
 // The per-sample state of the 16 lines, held side by side during a block.
 struct NetworkState
@@ -388,14 +374,13 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     const auto mixValue = p[mix];
     const auto wetGain = std::min (2.0f * mixValue, 1.0f);
     const auto dryGain = isOn (p[dryOn]) ? std::min (2.0f * (1.0f - mixValue), 1.0f) : 0.0f;
-    const auto outDb = p[output];
+    const auto outDb = p[param::output];
     const auto outGain = outDb > -100.0f ? std::pow (10.0f, outDb / 20.0f) : 0.0f;
     b.wetTarget = wetGain * outGain;
     b.dryTarget = dryGain * outGain;
     if (snap)
     {
-        drySmoothed = b.dryTarget;
-        wetSmoothed = b.wetTarget;
+        output.snap (b);
     }
     const auto lowCutHz = std::min (static_cast<double> (p[lowCut]), 0.45 * sr);
     const auto highCutHz = std::min (static_cast<double> (p[highCut]), 0.45 * sr);
@@ -789,10 +774,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         const auto tailGain = 0.8f * tankGain;
         tail[0] = tailGain * (y[0] - y[2] + y[4] - y[6] + y[8] - y[10] + y[12] - y[14]);
         tail[1] = tailGain * (y[1] + y[3] - y[5] - y[7] + y[9] + y[11] - y[13] - y[15]);
-        butterflies<1> (y);
-        butterflies<2> (y);
-        butterflies<4> (y);
-        butterflies<8> (y);
+        hadamard16 (y);
         for (int j = 0; j < numLines; ++j)
         {
             const auto sign = (j & 2) == 0 ? 1.0f : -1.0f;
@@ -897,61 +879,10 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         auto wetL = (b.cloudLevel * tail[0] + earlyL + b.rainLevel * rainL + thunderWet) * b.wetCompensation;
         auto wetR = (b.cloudLevel * tail[1] + earlyR + b.rainLevel * rainR + thunderWet) * b.wetCompensation;
 
-        duckEnv += (a - duckEnv) * (a > duckEnv ? k.duckFast : k.duckSlow);
-        const auto duckTarget = 1.0f - b.duck * std::min (5.0f * duckEnv, 1.0f);
-        duckGain += (duckTarget - duckGain) * (duckTarget < duckGain ? k.duckFast : k.duckSlow);
-
-        if (b.gateWorks)
-        {
-            gateEnv += (a - gateEnv) * (a > gateEnv ? k.envUp : k.gateEnvDown);
-            if (gateEnv > 0.02f)
-                gateHold = b.gateHoldLength;
-            else if (gateHold > 0)
-                --gateHold;
-            const auto gateTarget = gateHold > 0 ? 1.0f : 0.0f;
-            gateGain += (gateTarget - gateGain) * (gateGain < gateTarget ? k.gateOpen : k.gateClose);
-        }
-        else
-        {
-            gateGain += (1.0f - gateGain) * k.gateClose;
-        }
-
-        const auto shape = duckGain * gateGain;
+        const auto shape = output.shape (a, b, k);
         wetL *= shape;
         wetR *= shape;
-
-        // LOW CUT (high-pass) then HIGH CUT (low-pass): trapezoidal state-variable filters.
-        const auto svf = [] (float x, const FilterCoefficients& c, float& s1, float& s2, bool highPass)
-        {
-            const auto hp = (x - c.gPlusDamping * s1 - s2) * c.a1;
-            const auto bp = c.g * hp + s1;
-            const auto lp = c.g * bp + s2;
-            s1 = c.g * hp + bp;
-            s2 = c.g * bp + lp;
-            return highPass ? hp : lp;
-        };
-        wetL = svf (wetL, b.lowCut, lowCutState[0], lowCutState[1], true);
-        wetR = svf (wetR, b.lowCut, lowCutState[2], lowCutState[3], true);
-        wetL = svf (wetL, b.highCut, highCutState[0], highCutState[1], false);
-        wetR = svf (wetR, b.highCut, highCutState[2], highCutState[3], false);
-
-        // DC blocker.
-        const auto blockedL = wetL - dcIn[0] + k.dcPole * dcOut[0];
-        dcIn[0] = wetL;
-        dcOut[0] = blockedL;
-        const auto blockedR = wetR - dcIn[1] + k.dcPole * dcOut[1];
-        dcIn[1] = wetR;
-        dcOut[1] = blockedR;
-
-        // WIDTH.
-        const auto mid = (blockedL + blockedR) * 0.5f;
-        const auto side = (blockedL - blockedR) * 0.5f * b.width;
-
-        drySmoothed += (b.dryTarget - drySmoothed) * k.mixGlide;
-        wetSmoothed += (b.wetTarget - wetSmoothed) * k.mixGlide;
-
-        const auto leftOut = xL * drySmoothed + (mid + side) * wetSmoothed;
-        const auto rightOut = xR * drySmoothed + (mid - side) * wetSmoothed;
+        const auto [leftOut, rightOut, mid] = output.mix (xL, xR, wetL, wetR, b, k);
         if (outR != nullptr)
         {
             outL[i] = outputClip (leftOut);
@@ -1042,9 +973,9 @@ void Engine::publishView (const BlockSettings& b, int numSamples)
     view.decay = b.decay;
     view.freeze = freeze;
     view.drive = b.drive;
-    view.gate = gateGain;
+    view.gate = output.gateGain;
     view.swell = swell;
-    view.duck = duckGain;
+    view.duck = output.duckGain;
     view.windDepth = b.windDepthShown;
     view.preDelay = static_cast<float> (static_cast<double> (b.preDelaySamples) / sampleRate);
     view.ground = b.ground;

@@ -1,4 +1,4 @@
-#include "engine/VectorTanh.h"
+#include "engine/dsp/VectorTanh.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace tavo::test
@@ -10,16 +11,29 @@ namespace tavo::test
 // constness of the object it is given.
 struct EngineProbe
 {
-    template <typename T> static auto& dcOut (T& owner) { return owner.dcOut; }
+    // The blockers' and filters' states as the flat arrays tests index: [side], [2 * side + stage].
+    template <typename Stage>
+    struct OutputStates
+    {
+        Stage* stages;
+        auto& operator[] (int i) const
+        {
+            if constexpr (std::is_same_v<std::remove_const_t<Stage>, brum::dsp::DcBlocker>)
+                return stages[i].out;
+            else
+                return (i & 1) == 0 ? stages[i / 2].s1 : stages[i / 2].s2;
+        }
+    };
+    template <typename T> static auto dcOut (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.dcBlockers[0])>> { owner.output.dcBlockers.data() }; }
     template <typename T> static auto& diffusers (T& owner) { return owner.diffusers; }
     template <typename T> static auto& drops (T& owner) { return owner.drops; }
-    template <typename T> static auto& duckGain (T& owner) { return owner.duckGain; }
+    template <typename T> static auto& duckGain (T& owner) { return owner.output.duckGain; }
     template <typename T> static auto& early (T& owner) { return owner.early; }
     template <typename T> static auto& earlyDiffusers (T& owner) { return owner.earlyDiffusers; }
     template <typename T> static auto& firstBlock (T& owner) { return owner.firstBlock; }
-    template <typename T> static auto& gateGain (T& owner) { return owner.gateGain; }
-    template <typename T> static auto& gateHold (T& owner) { return owner.gateHold; }
-    template <typename T> static auto& highCutState (T& owner) { return owner.highCutState; }
+    template <typename T> static auto& gateGain (T& owner) { return owner.output.gateGain; }
+    template <typename T> static auto& gateHold (T& owner) { return owner.output.gateHold; }
+    template <typename T> static auto highCutState (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.highCutFilters[0])>> { owner.output.highCutFilters.data() }; }
     template <typename T> static auto& inputLevel (T& owner) { return owner.inputLevel; }
     template <typename T> static auto& lightFilter (T& owner) { return owner.lightFilter; }
     template <typename T> static auto& lightLevel (T& owner) { return owner.lightLevel; }

@@ -1,0 +1,109 @@
+#pragma once
+
+// The engine's last stage: SHAPE's ducking and gate on the wet signal, LOW CUT and
+// HIGH CUT, the DC blocker, WIDTH and the gliding dry and wet gains. Its functions
+// take the engine's block settings and coefficients by type so that they inline in
+// the one unit that renders the block.
+
+#include "engine/dsp/DcBlocker.h"
+#include "engine/dsp/OnePole.h"
+#include "engine/dsp/StateVariableFilter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavo::brum
+{
+struct OutputStage
+{
+    std::array<dsp::StateVariableFilter, 2> lowCutFilters {};
+    std::array<dsp::StateVariableFilter, 2> highCutFilters {};
+    std::array<dsp::DcBlocker, 2> dcBlockers {};
+    float duckEnv = 0.0f;
+    float duckGain = 1.0f;
+    float gateEnv = 0.0f;
+    float gateGain = 1.0f;
+    int gateHold = 0;
+    float drySmoothed = 1.0f;
+    float wetSmoothed = 0.0f;
+
+    void reset() { *this = OutputStage {}; }
+
+    // The glides start at their targets.
+    template <typename Block>
+    void snap (const Block& b)
+    {
+        drySmoothed = b.dryTarget;
+        wetSmoothed = b.wetTarget;
+    }
+
+    // The gain of DUCK and GATE for this sample, from the input level a.
+    template <typename Block, typename Coefficients>
+    float shape (float a, const Block& b, const Coefficients& k)
+    {
+        duckEnv += (a - duckEnv) * (a > duckEnv ? k.duckFast : k.duckSlow);
+        const auto duckTarget = 1.0f - b.duck * std::min (5.0f * duckEnv, 1.0f);
+        duckGain += (duckTarget - duckGain) * (duckTarget < duckGain ? k.duckFast : k.duckSlow);
+
+        if (b.gateWorks)
+        {
+            gateEnv += (a - gateEnv) * (a > gateEnv ? k.envUp : k.gateEnvDown);
+            if (gateEnv > 0.02f)
+                gateHold = b.gateHoldLength;
+            else if (gateHold > 0)
+                --gateHold;
+            const auto gateTarget = gateHold > 0 ? 1.0f : 0.0f;
+            gateGain += (gateTarget - gateGain) * (gateGain < gateTarget ? k.gateOpen : k.gateClose);
+        }
+        else
+        {
+            gateGain += (1.0f - gateGain) * k.gateClose;
+        }
+        return duckGain * gateGain;
+    }
+
+    struct Frame
+    {
+        float left, right, mid;
+    };
+
+    // Filters the shaped wet pair and mixes it with the dry input; mid is the
+    // filtered wet signal's middle, for the output meter.
+    template <typename Block, typename Coefficients>
+    Frame mix (float dryL, float dryR, float wetL, float wetR, const Block& b, const Coefficients& k)
+    {
+        // LOW CUT (high-pass) then HIGH CUT (low-pass), then the DC blocker.
+        wetL = lowCutFilters[0].highPass (wetL, b.lowCut);
+        wetR = lowCutFilters[1].highPass (wetR, b.lowCut);
+        wetL = highCutFilters[0].lowPass (wetL, b.highCut);
+        wetR = highCutFilters[1].lowPass (wetR, b.highCut);
+        const auto blockedL = dcBlockers[0].process (wetL, k.dcPole);
+        const auto blockedR = dcBlockers[1].process (wetR, k.dcPole);
+
+        // WIDTH.
+        const auto mid = (blockedL + blockedR) * 0.5f;
+        const auto side = (blockedL - blockedR) * 0.5f * b.width;
+
+        drySmoothed += (b.dryTarget - drySmoothed) * k.mixGlide;
+        wetSmoothed += (b.wetTarget - wetSmoothed) * k.mixGlide;
+
+        return { dryL * drySmoothed + (mid + side) * wetSmoothed, dryR * drySmoothed + (mid - side) * wetSmoothed, mid };
+    }
+
+    template <typename Check>
+    void checkFinite (Check&& add) const
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            add (dcBlockers[(size_t) side].in);
+            add (dcBlockers[(size_t) side].out);
+            add (lowCutFilters[(size_t) side].s1);
+            add (lowCutFilters[(size_t) side].s2);
+            add (highCutFilters[(size_t) side].s1);
+            add (highCutFilters[(size_t) side].s2);
+        }
+        for (auto v : { duckEnv, duckGain, gateEnv, gateGain, drySmoothed, wetSmoothed })
+            add (v);
+    }
+};
+} // namespace tavo::brum

@@ -1,0 +1,122 @@
+// Bit-exact guard for changes of structure or speed that must not move the sound:
+// every factory preset and the default vector, rendered from three inputs at three
+// rates and two block sizes, hashed sample by sample.
+
+#include "engine/Engine.h"
+#include "engine/FactoryPresets.h"
+#include "tests/engine/EngineRender.h"
+#include "tests/engine/RenderHashes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+using namespace tavo::brum;
+using namespace tavo::test;
+
+namespace
+{
+constexpr double renderSeconds = 0.3;
+constexpr double rates[] { 44100.0, 48000.0, 96000.0 };
+constexpr int blockSizes[] { 37, 512 };
+
+// A decaying noise hit every 90 ms, loud enough to drive STORM and trip the gate.
+juce::AudioBuffer<float> makeDrumTrain (int samples, double sampleRate)
+{
+    auto noise = makeNoise (2, samples, 0.8f, 5);
+    const auto period = static_cast<int> (0.09 * sampleRate);
+    const auto fall = static_cast<float> (1.0 / (0.012 * sampleRate));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            noise.setSample (c, i, noise.getSample (c, i) * std::exp (-fall * static_cast<float> (i % period)));
+    return noise;
+}
+
+// 40 ms of noise, then the tail.
+juce::AudioBuffer<float> makeNoiseBurst (int samples, double sampleRate)
+{
+    auto noise = makeNoise (2, samples, 0.5f, 3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = static_cast<int> (0.04 * sampleRate); i < samples; ++i)
+            noise.setSample (c, i, 0.0f);
+    return noise;
+}
+
+void mix (std::uint64_t& hash, const juce::AudioBuffer<float>& buffer)
+{
+    // FNV-1a over the bit patterns of every sample.
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            const auto v = buffer.getSample (c, i);
+            std::memcpy (&bits, &v, sizeof (bits));
+            for (int b = 0; b < 4; ++b)
+            {
+                hash ^= (bits >> (8 * b)) & 0xffu;
+                hash *= 0x100000001b3ull;
+            }
+        }
+}
+
+std::uint64_t renderHash (const ParamValues& values)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const auto rate : rates)
+    {
+        const auto samples = seconds (renderSeconds, rate);
+        const juce::AudioBuffer<float> inputs[] { makeImpulse (2, samples, 7, 0.9f), makeNoiseBurst (samples, rate),
+                                                  makeDrumTrain (samples, rate) };
+        for (const auto blockSize : blockSizes)
+            for (const auto& input : inputs)
+            {
+                auto engine = std::make_unique<Engine>();
+                engine->prepare (rate, blockSize);
+                mix (hash, render (*engine, values, input, blockSize));
+            }
+    }
+    return hash;
+}
+
+juce::String hex (std::uint64_t v)
+{
+    return "0x" + juce::String::toHexString (static_cast<juce::int64> (v)).paddedLeft ('0', 16) + "ull";
+}
+
+// Row 0 is the default vector, row k the factory preset k - 1. The rows are
+// dealt out to a few shards so that CTest spreads the renders over the cores.
+constexpr int shards = 8;
+
+class RenderHash : public ::testing::TestWithParam<int>
+{
+};
+
+TEST (RenderHashTable, HasARowForTheDefaultVectorAndEveryPreset)
+{
+    EXPECT_EQ (std::size (expectedRenderHashes), getFactoryPresets().size() + 1);
+}
+
+TEST_P (RenderHash, DefaultVectorAndEveryFactoryPresetRenderBitForBit)
+{
+    const auto& presets = getFactoryPresets();
+    juce::String actualTable;
+    int mismatches = 0;
+    for (size_t row = (size_t) GetParam(); row <= presets.size(); row += shards)
+    {
+        const auto name = row == 0 ? juce::String ("default vector") : presets[row - 1].name;
+        const auto actual = renderHash (row == 0 ? getDefaultValues() : presets[row - 1].values);
+        actualTable << "    row " << (int) row << ": " << hex (actual) << ", // " << name << "\n";
+        if (row >= std::size (expectedRenderHashes) || actual != expectedRenderHashes[row])
+        {
+            ++mismatches;
+            ADD_FAILURE() << name << " renders differently: " << hex (actual);
+        }
+    }
+    if (mismatches > 0)
+        std::cout << "Hashes of this build:\n" << actualTable;
+}
+
+INSTANTIATE_TEST_SUITE_P (Shards, RenderHash, ::testing::Range (0, shards));
+} // namespace
