@@ -74,9 +74,9 @@ shoot() {
 # How many pixels differ between two screenshots inside design box x y w h.
 changed() {
     local box="$5x$6+$((4 + $3))+$((30 + $4))"
-    compare -metric AE -fuzz 4% \
-        <(convert "$shots/$1.png" -crop "$box" +repage png:-) \
-        <(convert "$shots/$2.png" -crop "$box" +repage png:-) null: 2>&1 | sed 's/[^0-9].*//'
+    convert "$shots/$1.png" -crop "$box" +repage "$work/a.png"
+    convert "$shots/$2.png" -crop "$box" +repage "$work/b.png"
+    compare -metric AE -fuzz 4% "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//'
 }
 
 click() {
@@ -126,8 +126,9 @@ run_skin() {
         xdotool mousemove $((x + 8 * step)) $((y - 6 * step))
         sleep 0.05
     done
-    xdotool mouseup 1
+    # Without HOLD the dot goes back when let go: photograph it held.
     shoot "$run-pad-dragged"
+    xdotool mouseup 1
     [ "$(changed "$run-pad" "$run-pad-dragged" 368 462 332 246)" -gt 20 ] || fail "the dot did not move ($run)"
 
     quit_app "$run" window
