@@ -104,6 +104,19 @@ tavo::pad::Style padStyle()
 }
 } // namespace
 
+// Closing a dock through its toggle is the one road that keeps its state.
+static void closeDock (std::unique_ptr<Dock>& dock, juce::Button& key, juce::PropertiesFile* settings,
+                       const char* settingsKey)
+{
+    if (settings != nullptr)
+    {
+        settings->setValue (settingsKey, dock->getState());
+        settings->saveIfNeeded();
+    }
+    dock.reset();
+    key.setToggleState (false, juce::dontSendNotification);
+}
+
 // A panel's own close request (its close key, Esc on it): on a later turn,
 // and only while the editor and that panel are still there.
 template <typename Member>
@@ -122,16 +135,7 @@ static std::function<void()> closeLater (TavoBrumEditor* editor, Member member, 
 void TavoBrumEditor::toggleRandomDock()
 {
     if (randomDock != nullptr)
-    {
-        if (settings != nullptr)
-        {
-            settings->setValue ("random", randomDock->getState());
-            settings->saveIfNeeded();
-        }
-        randomDock.reset();
-        randomKey.setToggleState (false, juce::dontSendNotification);
-        return;
-    }
+        return closeDock (randomDock, randomKey, settings.get(), "random");
 
     if (resetPanel != nullptr)
         toggleResetPanel();
@@ -160,16 +164,7 @@ void TavoBrumEditor::toggleRandomDock()
 void TavoBrumEditor::toggleResetPanel()
 {
     if (resetPanel != nullptr)
-    {
-        if (settings != nullptr)
-        {
-            settings->setValue ("reset", resetPanel->getState());
-            settings->saveIfNeeded();
-        }
-        resetPanel.reset();
-        resetKey.setToggleState (false, juce::dontSendNotification);
-        return;
-    }
+        return closeDock (resetPanel, resetKey, settings.get(), "reset");
 
     if (randomDock != nullptr)
         toggleRandomDock();
