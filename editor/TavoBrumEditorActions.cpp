@@ -36,11 +36,8 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the preset, MIDI, skin and size menus, SAVE, KEEP and the
-// module menus. Their keys and clicks are wired; they do nothing until those pieces land.
-void TavoBrumEditor::showPresetMenu() {}
-void TavoBrumEditor::savePreset() {}
+// Not built yet: the MIDI menu, KEEP and the module menus. Their keys and
+// clicks are wired; they do nothing until those pieces land.
 void TavoBrumEditor::showMidiLinks() {}
-void TavoBrumEditor::showViewMenu() {}
 void TavoBrumEditor::keepBlend() {}
 void TavoBrumEditor::showModuleMenu (int) {}

@@ -27,7 +27,7 @@ const Exclusive resetPanel { "RESET", &TavoBrumEditor::toggleResetPanel,
                              [] (TavoBrumEditor& e) -> juce::Component* { return Probe::resetPanel (e); },
                              "resetKey", "reset" };
 const Exclusive padWindow { "PAD", &TavoBrumEditor::togglePad,
-                            [] (TavoBrumEditor& e) -> juce::Component* { return Probe::padPanel (e); }, "padKey",
+                            [] (TavoBrumEditor& e) -> juce::Component* { return Probe::padPanel (e).get(); }, "padKey",
                             "" };
 
 class Panels : public EditorFixture
@@ -134,7 +134,7 @@ TEST_F (Panels, CloseRequestsComeLaterAndOnlyWhileThereIsSomethingToClose)
         (editor.get()->*panel->toggle)();
         auto* open = panel->open (*editor);
         std::function<void()> close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose
-                                                                 : Probe::padPanel (*editor)->onClose;
+                                                                 : Probe::padPanel (*editor).get()->onClose;
         close();
         EXPECT_EQ (panel->open (*editor), open);
         pump (30);
@@ -143,7 +143,7 @@ TEST_F (Panels, CloseRequestsComeLaterAndOnlyWhileThereIsSomethingToClose)
 
         // Closed by its key meanwhile: the late request must not open it again.
         (editor.get()->*panel->toggle)();
-        close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose : Probe::padPanel (*editor)->onClose;
+        close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose : Probe::padPanel (*editor).get()->onClose;
         close();
         (editor.get()->*panel->toggle)();
         pump (30);
@@ -151,7 +151,7 @@ TEST_F (Panels, CloseRequestsComeLaterAndOnlyWhileThereIsSomethingToClose)
 
         // The editor gone before the request runs.
         (editor.get()->*panel->toggle)();
-        close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose : Probe::padPanel (*editor)->onClose;
+        close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose : Probe::padPanel (*editor).get()->onClose;
         close();
         closeEditor();
         pump (30);
@@ -175,7 +175,7 @@ TEST_F (Panels, PadWindowOpensFromItsKeyInItsPlace)
     editor->toggleRandomDock();
     key ("padKey").triggerClick();
     pump (20);
-    auto* pad = Probe::padPanel (*editor);
+    auto* pad = Probe::padPanel (*editor).get();
     ASSERT_NE (pad, nullptr);
     EXPECT_EQ (Probe::randomDock (*editor), nullptr);
     EXPECT_TRUE (key ("padKey").getToggleState());
@@ -183,7 +183,7 @@ TEST_F (Panels, PadWindowOpensFromItsKeyInItsPlace)
 
     key ("padKey").triggerClick();
     pump (20);
-    EXPECT_EQ (Probe::padPanel (*editor), nullptr);
+    EXPECT_EQ (Probe::padPanel (*editor).get(), nullptr);
     EXPECT_FALSE (key ("padKey").getToggleState());
 }
 
@@ -191,7 +191,7 @@ TEST_F (Panels, PadWindowOpensFromItsKeyInItsPlace)
 TEST_F (Panels, PadLearnOpensTheMenuOfThePadAxes)
 {
     editor->togglePad();
-    auto* pad = Probe::padPanel (*editor);
+    auto* pad = Probe::padPanel (*editor).get();
     ASSERT_NE (pad, nullptr);
     ASSERT_TRUE (pad->learn);
     // Showing a menu needs a desktop; here only that the hook survives the editor.

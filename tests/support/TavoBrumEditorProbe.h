@@ -31,8 +31,8 @@ struct TavoBrumEditorProbe
     static tavo::brum::ui::HistoryPanel* historyPanel (E& e) { return e.historyPanel.get(); }
     static E::RandomDock* randomDock (E& e) { return e.randomDock.get(); }
     static E::RandomDock* resetPanel (E& e) { return e.resetPanel.get(); }
-    static E::PadPanel* padPanel (E& e) { return e.padPanel.get(); }
     static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
+    static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
     static juce::String cloudCaption (E& e) { return e.cloudCaption(); }
 
