@@ -2,16 +2,14 @@
 
 // Stand-ins for window components that are built elsewhere and do not exist
 // yet: each has only the members the editor touches, does nothing and paints
-// nothing. TavoBrumEditor names them through its aliases (CloudView,
-// RandomDock, PadPanel); swapping in a real class is a change of one alias and
-// one include.
+// nothing. TavoBrumEditor names them through its aliases (CloudView);
+// swapping in a real class is a change of one alias and one include.
 
 #include "engine/EngineView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <vector>
 
 class TavoBrumProcessor;
 
@@ -32,22 +30,4 @@ public:
     juce::uint32 lastTickMs = 0;
 };
 
-// Stands in for tavo::brum::ui::RandomDock.
-class RandomDock : public juce::Component
-{
-public:
-    void setOriginal (bool, bool) {}
-    void roll() {}
-
-    std::vector<juce::Component*> chips;
-    std::vector<juce::Component*> quicks;
-};
-
-// Stands in for tavo::pad::Panel.
-class PadPanel : public juce::Component
-{
-public:
-    std::function<void (const juce::String&)> say;
-    std::function<void (std::vector<int>, const juce::String&, juce::Component*)> learn;
-};
 } // namespace tavo::placeholder

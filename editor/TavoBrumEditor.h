@@ -1,11 +1,13 @@
 #pragma once
 
 #include "editor/Placeholders.h"
+#include "pad/window/Panel.h"
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
 #include "processor/TavoBrumProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/dock/RandomDock.h"
 #include "ui/look/Palette.h"
 #include "ui/stepnames/HistoryPanel.h"
 #include "ui/thanks/NameSpot.h"
@@ -84,6 +86,15 @@ public:
     void togglePad();
     void keepBlend();
 
+    // The RANDOM panel's handlers (TavoBrumEditorRandom.cpp): amounts are fractions.
+    void randomRoll (const juce::StringArray& parts, float amount);
+    void randomAmountStart();
+    void randomAmountLive (float amount);
+    void randomAmountEnd (float amount);
+    void randomOriginal();
+    // The RESET panel's action (TavoBrumEditorPanels.cpp); the amount is unused.
+    void resetParts (const juce::StringArray& parts, float amount);
+
     // The preset menu (TavoBrumEditorPresets.cpp): built over the user files
     // found when it opens; id 1000 + k always means entry k of that list.
     static juce::Array<juce::File> findUserPresets();
@@ -108,8 +119,8 @@ public:
 
     // Components built elsewhere; stand-ins until they exist (editor/Placeholders.h).
     using CloudView = tavo::placeholder::CloudView;     // tavo::brum::ui::CloudView
-    using RandomDock = tavo::placeholder::RandomDock;   // tavo::brum::ui::RandomDock
-    using PadPanel = tavo::placeholder::PadPanel;       // tavo::pad::Panel
+    using RandomDock = tavo::brum::ui::RandomDock;
+    using PadPanel = tavo::pad::Panel;
     using VaivenStrip = tavo::brum::ui::VaivenStrip;
     using NameSpot = tavo::thanks::NameSpot;
     using ThanksPage = tavo::thanks::Page;

@@ -36,12 +36,8 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the MIDI menu, KEEP, the
-// RANDOM and RESET panels, the pad window and the module menus. Their keys and clicks are wired; they do
-// nothing until those pieces land.
+// Not built yet: the MIDI menu, KEEP and the module menus. Their keys and
+// clicks are wired; they do nothing until those pieces land.
 void TavoBrumEditor::showMidiLinks() {}
-void TavoBrumEditor::toggleRandomDock() {}
-void TavoBrumEditor::toggleResetPanel() {}
-void TavoBrumEditor::togglePad() {}
 void TavoBrumEditor::keepBlend() {}
 void TavoBrumEditor::showModuleMenu (int) {}

@@ -117,13 +117,12 @@ const Box padPanelBox { 150, 420, 700, 300 };
 
 // A dock spans the left column and ends at y 720; each row of chips, and the
 // quick-set keys, add 30 units upward.
-template <typename Dock>
-Box dockBounds (const Dock& dock)
+Box dockBounds (const tavo::brum::ui::RandomDock& dock)
 {
-    const int n = (int) dock.chips.size();
+    const int n = dock.chipCount();
     const int perRow = std::min (n, 7);
     const int rows = (n + perRow - 1) / std::max (perRow, 1);
-    const int extra = 30 * rows + (dock.quicks.empty() ? 0 : 30);
+    const int extra = 30 * rows + (dock.quickCount() == 0 ? 0 : 30);
     return { 24, 604 - extra, 600, 116 + extra };
 }
 } // namespace
@@ -189,7 +188,8 @@ void TavoBrumEditor::layoutContent()
             controlOf (place.index).setBounds (place.bounds);
     }
 
-    // Open panels, above the controls the pad layout brought to front.
+    // Open panels stay above every control, also those the pad layout
+    // brought to front.
     if (randomDock != nullptr)
         randomDock->setBounds (dockBounds (*randomDock));
     if (resetPanel != nullptr)
@@ -198,10 +198,9 @@ void TavoBrumEditor::layoutContent()
         historyPanel->setBounds (historyBox);
     if (padPanel != nullptr)
         padPanel->setBounds (padPanelBox);
-    if (pad)
-        for (juce::Component* panel : { (juce::Component*) randomDock.get(), (juce::Component*) resetPanel.get(),
-                                        (juce::Component*) historyPanel.get(), (juce::Component*) padPanel.get(),
-                                        (juce::Component*) &thanksPage })
-            if (panel != nullptr && panel->isVisible() && panel->getParentComponent() == &content)
-                panel->toFront (false);
+    for (juce::Component* panel : { (juce::Component*) randomDock.get(), (juce::Component*) resetPanel.get(),
+                                    (juce::Component*) historyPanel.get(), (juce::Component*) padPanel.get(),
+                                    (juce::Component*) &thanksPage })
+        if (panel != nullptr && panel->isVisible() && panel->getParentComponent() == &content)
+            panel->toFront (false);
 }

@@ -125,8 +125,7 @@ TEST_F (ViewMenu, SkinSwitchesColoursSettingsAndThePadWindow)
 {
     auto& look = TavoBrumEditorProbe::lookAndFeel (*editor);
     editor->togglePad();
-    if (TavoBrumEditorProbe::padPanel (*editor) == nullptr)
-        TavoBrumEditorProbe::padPanel (*editor) = std::make_unique<TavoBrumEditor::PadPanel>();
+    ASSERT_NE (TavoBrumEditorProbe::padPanel (*editor), nullptr);
 
     for (const auto skin : { tavo::brum::Skin::Tavo, tavo::brum::Skin::Noche, tavo::brum::Skin::Noche })
     {

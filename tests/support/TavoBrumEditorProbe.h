@@ -29,6 +29,8 @@ struct TavoBrumEditorProbe
     static juce::PropertiesFile& settings (E& e) { return *e.settings; }
     static E::ThanksPage& thanksPage (E& e) { return e.thanksPage; }
     static tavo::brum::ui::HistoryPanel* historyPanel (E& e) { return e.historyPanel.get(); }
+    static E::RandomDock* randomDock (E& e) { return e.randomDock.get(); }
+    static E::RandomDock* resetPanel (E& e) { return e.resetPanel.get(); }
     static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
     static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }

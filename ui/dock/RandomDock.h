@@ -87,6 +87,11 @@ public:
     // equal to the last one does nothing.
     void setOriginal (bool hasOriginal, bool showingOriginal);
 
+    // How many chips and quick-set keys it shows; the host's layout grows
+    // the dock by their rows.
+    int chipCount() const { return (int) chips.size(); }
+    int quickCount() const { return (int) quicks.size(); }
+
     // "amount|lit keys|style", e.g. "60|CLOUD WIND|0".
     juce::String getState() const;
 

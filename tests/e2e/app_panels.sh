@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The RANDOM panel, HISTORY and the pad window in the running application: on a
+# JACK dummy server under Xvfb, once in each skin at 100 %. RANDOM opens from
+# its key, Return rolls, ctrl+Z takes the roll back, HISTORY lists the steps;
+# then the WXYZ key opens the pad window (closing RANDOM) and the dot is
+# dragged. The roll must move DECAY or another CLOUD/WIND knob on screen and
+# the undo must bring the picture back; the drag must move the dot.
+#
+#   tests/e2e/app_panels.sh "/path/to/TAVO BRUM" [screenshot folder]
+#
+# Screenshots stay in the folder (default: a temporary one, removed).
+# Every process started here is stopped by its PID on the way out.
+set -uo pipefail
+
+app="${1:?usage: app_panels.sh <application> [screenshot folder]}"
+shots="${2:-}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
+for tool in jackd jack_wait Xvfb cc xdotool import convert compare; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-panels.XXXXXX")"
+[ -n "$shots" ] || shots="$work/shots"
+mkdir -p "$shots"
+server="tavo-e2e-panels-$$-$RANDOM"
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+
+jackd_pid=""
+xvfb_pid=""
+app_pid=""
+
+source "$here/common.sh"
+
+start_session
+
+home="$work/home"
+shell_settings="$home/.config/TAVO BRUM.settings"
+editor_settings="$home/.config/Quillmoor/TAVO BRUM.settings"
+mkdir -p "$home/.config/Quillmoor"
+write_shell_settings "$shell_settings" 0
+
+write_editor_settings() {
+    cat >"$editor_settings" <<EOS
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="skin" val="$1"/>
+  <VALUE name="scale" val="1.0"/>
+</PROPERTIES>
+EOS
+}
+
+start_app() {
+    local run="$1" skin="$2"
+    write_editor_settings "$skin"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
+    app_pid=$!
+    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
+    shown() { xdotool search --onlyvisible --name '^TAVO BRUM$' >/dev/null 2>&1; }
+    wait_for 100 shown || fail "xdotool finds no window named TAVO BRUM ($run run)"
+    window_id="$(xdotool search --onlyvisible --name '^TAVO BRUM$' | head -n 1)"
+    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    ox=$((X + 4)) oy=$((Y + 30))
+    sleep 2
+    kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
+}
+
+shoot() {
+    sleep 0.6
+    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
+}
+
+# How many pixels differ between two screenshots inside design box x y w h.
+changed() {
+    local box="$5x$6+$((4 + $3))+$((30 + $4))"
+    convert "$shots/$1.png" -crop "$box" +repage "$work/a.png"
+    convert "$shots/$2.png" -crop "$box" +repage "$work/b.png"
+    compare -metric AE -fuzz 4% "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//'
+}
+
+click() {
+    xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+    sleep 0.3
+}
+
+# The header keys, 26 units apart from x 768 (centres at +13).
+random_key=781
+history_key=859
+pad_key=911
+
+run_skin() {
+    local run="$1" skin="$2"
+    start_app "$run" "$skin"
+    shoot "$run-start"
+
+    click "$random_key" 29
+    shoot "$run-random"
+    [ "$(changed "$run-start" "$run-random" 24 460 600 260)" -gt 2000 ] || fail "RANDOM did not open ($run)"
+
+    xdotool key Return
+    shoot "$run-rolled"
+    [ "$(changed "$run-random" "$run-rolled" 36 360 576 70)" -gt 30 ] \
+        || fail "Return did not roll the CLOUD knobs ($run)"
+
+    xdotool key ctrl+z
+    shoot "$run-undone"
+    [ "$(changed "$run-random" "$run-undone" 36 360 576 70)" -lt 30 ] \
+        || fail "ctrl+Z did not take the roll back ($run)"
+
+    xdotool key ctrl+shift+z
+    click "$history_key" 29
+    shoot "$run-history"
+    [ "$(changed "$run-undone" "$run-history" 656 64 320 400)" -gt 2000 ] || fail "HISTORY did not open ($run)"
+
+    click "$pad_key" 29
+    shoot "$run-pad"
+    [ "$(changed "$run-history" "$run-pad" 150 420 700 300)" -gt 2000 ] || fail "the pad window did not open ($run)"
+
+    # Drag the dot from the pad's centre up and to the right.
+    local x=$((ox + 534)) y=$((oy + 585))
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    for step in $(seq 1 10); do
+        xdotool mousemove $((x + 8 * step)) $((y - 6 * step))
+        sleep 0.05
+    done
+    # Without HOLD the dot goes back when let go: photograph it held.
+    shoot "$run-pad-dragged"
+    xdotool mouseup 1
+    [ "$(changed "$run-pad" "$run-pad-dragged" 368 462 332 246)" -gt 20 ] || fail "the dot did not move ($run)"
+
+    quit_app "$run" window
+    log "$run: RANDOM rolled and undone, HISTORY open, pad dot dragged"
+}
+
+run_skin noche 1
+run_skin tavo 0
+log "PASS: RANDOM, HISTORY and the pad window work from the window in both skins"
