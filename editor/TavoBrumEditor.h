@@ -4,6 +4,7 @@
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
 #include "processor/TavoBrumProcessor.h"
+#include "ui/cloud/CloudView.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Palette.h"
@@ -91,7 +92,7 @@ public:
     static juce::PropertiesFile::Options settingsOptions();
 
     // Components built elsewhere; stand-ins until they exist (editor/Placeholders.h).
-    using CloudView = tavo::placeholder::CloudView;     // tavo::brum::ui::CloudView
+    using CloudView = tavo::brum::ui::CloudView;
     using RandomDock = tavo::placeholder::RandomDock;   // tavo::brum::ui::RandomDock
     using PadPanel = tavo::placeholder::PadPanel;       // tavo::pad::Panel
     using VaivenStrip = tavo::brum::ui::VaivenStrip;
@@ -133,9 +134,6 @@ private:
 
     // The status line's clearing rule, run last on every tick.
     void clearStaleStatus();
-    // The cloud view's caption: the space type, the decay and the body.
-    juce::String cloudCaption() const;
-
     // The timer's parts: the hint line's text and the heard ghosts.
     juce::String hintText() const;
     void showHeard();

@@ -36,7 +36,7 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the preset, MIDI, skin and size menus, SAVE, KEEP, the
+// Not built yet: the preset, MIDI, skin and size menus, SAVE, the
 // RANDOM and RESET panels, the pad window and the module menus. Their keys and clicks are wired; they do
 // nothing until those pieces land.
 void TavoBrumEditor::showPresetMenu() {}
@@ -46,5 +46,4 @@ void TavoBrumEditor::showViewMenu() {}
 void TavoBrumEditor::toggleRandomDock() {}
 void TavoBrumEditor::toggleResetPanel() {}
 void TavoBrumEditor::togglePad() {}
-void TavoBrumEditor::keepBlend() {}
 void TavoBrumEditor::showModuleMenu (int) {}

@@ -31,7 +31,7 @@ struct TavoBrumEditorProbe
     static tavo::brum::ui::HistoryPanel* historyPanel (E& e) { return e.historyPanel.get(); }
     static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
-    static juce::String cloudCaption (E& e) { return e.cloudCaption(); }
+    static juce::String cloudCaption (E& e) { return e.cloudView.caption(); }
 
     // Every child of Content the editor holds as a member, by member name.
     static std::map<std::string, juce::Component*> members (E& e)
