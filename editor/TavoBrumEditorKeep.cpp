@@ -103,14 +103,11 @@ void TavoBrumEditor::keepBlend()
     const auto live = normalised (proc, knobs);
     const auto out = heardBlend (proc, live);
 
-    // Where the blend is the knob itself the knob's own value is written back:
-    // a trip through the normalised domain moves a value in hertz by more than
-    // the smallest change, which would make a step of nothing.
     ParamValues values {};
     bool changes = false;
     for (size_t j = 0; j < (size_t) numParams; ++j)
     {
-        values[j] = out[j] == live[j] ? knobs[j] : proc.params[j]->convertFrom0to1 (out[j]);
+        values[j] = proc.params[j]->convertFrom0to1 (out[j]);
         changes = changes || std::abs (values[j] - knobs[j]) > 1.0e-6f;
     }
 
