@@ -36,13 +36,10 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the preset, MIDI, skin and size menus, SAVE, the
+// Not built yet: the MIDI menu, the
 // RANDOM and RESET panels, the pad window and the module menus. Their keys and clicks are wired; they do
 // nothing until those pieces land.
-void TavoBrumEditor::showPresetMenu() {}
-void TavoBrumEditor::savePreset() {}
 void TavoBrumEditor::showMidiLinks() {}
-void TavoBrumEditor::showViewMenu() {}
 void TavoBrumEditor::toggleRandomDock() {}
 void TavoBrumEditor::toggleResetPanel() {}
 void TavoBrumEditor::togglePad() {}

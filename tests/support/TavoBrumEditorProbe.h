@@ -30,6 +30,7 @@ struct TavoBrumEditorProbe
     static E::ThanksPage& thanksPage (E& e) { return e.thanksPage; }
     static tavo::brum::ui::HistoryPanel* historyPanel (E& e) { return e.historyPanel.get(); }
     static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
+    static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
     static juce::String cloudCaption (E& e) { return e.cloudView.caption(); }
 
