@@ -29,7 +29,8 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
     lookAndFeel.applyColours();
 
     content.addAndMakeVisible (cloudView);
-    cloudView.caption = [this] { return cloudCaption(); };
+    cloudView.setOpaque (true);
+    cloudView.caption = [this] { return CloudView::captionText (proc); };
 
     buildControls();
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "editor/Placeholders.h"
-#include "pad/window/Panel.h"
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
+#include "pad/window/Panel.h"
 #include "processor/TavoBrumProcessor.h"
+#include "ui/cloud/CloudView.h"
+#include "ui/dock/RandomDock.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
-#include "ui/dock/RandomDock.h"
 #include "ui/look/Palette.h"
 #include "ui/stepnames/HistoryPanel.h"
 #include "ui/thanks/NameSpot.h"
@@ -117,8 +117,8 @@ public:
     // The settings file's options ("~/.config/Quillmoor/TAVO BRUM.settings").
     static juce::PropertiesFile::Options settingsOptions();
 
-    // Components built elsewhere; stand-ins until they exist (editor/Placeholders.h).
-    using CloudView = tavo::placeholder::CloudView;     // tavo::brum::ui::CloudView
+    // The window components the editor hosts, by the names it uses.
+    using CloudView = tavo::brum::ui::CloudView;
     using RandomDock = tavo::brum::ui::RandomDock;
     using PadPanel = tavo::pad::Panel;
     using VaivenStrip = tavo::brum::ui::VaivenStrip;
@@ -160,9 +160,6 @@ private:
 
     // The status line's clearing rule, run last on every tick.
     void clearStaleStatus();
-    // The cloud view's caption: the space type, the decay and the body.
-    juce::String cloudCaption() const;
-
     // The timer's parts: the hint line's text and the heard ghosts.
     juce::String hintText() const;
     void showHeard();

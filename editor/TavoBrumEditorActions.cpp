@@ -36,8 +36,7 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the MIDI menu, KEEP and the module menus. Their keys and
-// clicks are wired; they do nothing until those pieces land.
+// Not built yet: the MIDI menu and the module menus. Their keys and clicks are
+// wired; they do nothing until those pieces land.
 void TavoBrumEditor::showMidiLinks() {}
-void TavoBrumEditor::keepBlend() {}
 void TavoBrumEditor::showModuleMenu (int) {}

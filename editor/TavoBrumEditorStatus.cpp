@@ -35,26 +35,3 @@ void TavoBrumEditor::clearStaleStatus()
         content.repaint (statusStrip);
     }
 }
-
-// What is heard when it is fresh, else the knobs: TYPE, DECAY and BODY.
-juce::String TavoBrumEditor::cloudCaption() const
-{
-    const auto valueOf = [this] (int index)
-    {
-        const bool fresh = juce::Time::getMillisecondCounter() - proc.heardTimeMs.load() <= 399u;
-        const float heard = proc.heardValues[(size_t) index].load();
-        return fresh && std::isfinite (heard) ? heard : proc.rawValues[(size_t) index]->load();
-    };
-
-    const float type = valueOf (tavo::brum::param::spaceType);
-    const float decay = valueOf (tavo::brum::param::decay);
-    const float body = valueOf (tavo::brum::param::size);
-
-    const auto& types = tavo::brum::getParamSpec (tavo::brum::param::spaceType).choices;
-    const int typeIndex = (int) type;
-    const auto typeName = type >= 0.0f && typeIndex < types.size() ? types[typeIndex] : juce::String();
-    auto* decayParam = proc.params[(size_t) tavo::brum::param::decay];
-
-    return typeName + "   DECAY " + decayParam->getText (decayParam->convertTo0to1 (decay), 12) + "   BODY "
-           + juce::String (juce::roundToInt (body * 100.0f));
-}

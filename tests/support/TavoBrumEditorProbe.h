@@ -34,7 +34,7 @@ struct TavoBrumEditorProbe
     static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
     static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
-    static juce::String cloudCaption (E& e) { return e.cloudCaption(); }
+    static juce::String cloudCaption (E& e) { return e.cloudView.caption(); }
 
     // Every child of Content the editor holds as a member, by member name.
     static std::map<std::string, juce::Component*> members (E& e)

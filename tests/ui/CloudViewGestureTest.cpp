@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace
@@ -312,5 +313,10 @@ TEST (CloudViewCaption, UsesHeardValuesOnlyWhileFresh)
     rig.processor.heardTimeMs = juce::Time::getMillisecondCounter();
     rig.processor.heardValues[param::spaceType] = 6.0f;
     EXPECT_TRUE (tavo::brum::ui::CloudView::captionText (rig.processor).startsWith ("   DECAY ")) << "an unknown type shows no name";
+
+    // A heard value that is not a number gives way to the knob's.
+    rig.processor.heardValues[param::spaceType] = std::numeric_limits<float>::quiet_NaN();
+    rig.processor.heardValues[param::size] = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (tavo::brum::ui::CloudView::captionText (rig.processor), "PLATE   DECAY 10.0 s   BODY 62");
 }
 } // namespace

@@ -311,13 +311,14 @@ void CloudView::turn (Zone zone, juce::Point<float> offset, juce::Point<float> p
 
 juce::String CloudView::captionText (TavoBrumProcessor& p)
 {
-    // Each value from what the audio used while that is fresh (at most 399 ms old).
+    // Each value from what the audio used while that is fresh (at most 399 ms
+    // old); a non-finite one would reach an int conversion, so the knob stands in.
     const auto read = [&p] (int index)
     {
         const auto now = juce::Time::getMillisecondCounter();
         const auto fresh = static_cast<juce::uint32> (now - p.heardTimeMs.load()) <= 399u;
-        return fresh ? p.heardValues[static_cast<size_t> (index)].load()
-                     : p.rawValues[static_cast<size_t> (index)]->load();
+        const auto heard = p.heardValues[static_cast<size_t> (index)].load();
+        return fresh && std::isfinite (heard) ? heard : p.rawValues[static_cast<size_t> (index)]->load();
     };
 
     const auto type = read (param::spaceType);
