@@ -36,15 +36,13 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the preset, MIDI, skin and size menus, SAVE, KEEP, the
-// RANDOM and RESET panels, the pad window and the module menus. Their keys and clicks are wired; they do
+// Not built yet: the preset, skin and size menus, SAVE, KEEP, the
+// RANDOM and RESET panels and the pad window. Their keys and clicks are wired; they do
 // nothing until those pieces land.
 void TavoBrumEditor::showPresetMenu() {}
 void TavoBrumEditor::savePreset() {}
-void TavoBrumEditor::showMidiLinks() {}
 void TavoBrumEditor::showViewMenu() {}
 void TavoBrumEditor::toggleRandomDock() {}
 void TavoBrumEditor::toggleResetPanel() {}
 void TavoBrumEditor::togglePad() {}
 void TavoBrumEditor::keepBlend() {}
-void TavoBrumEditor::showModuleMenu (int) {}
