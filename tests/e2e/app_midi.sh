@@ -38,7 +38,7 @@ home="$work/home"
 shell_settings="$home/.config/TAVO BRUM.settings"
 editor_settings="$home/.config/Quillmoor/TAVO BRUM.settings"
 mkdir -p "$home/.config/Quillmoor"
-write_shell_settings "$shell_settings" 1
+write_shell_settings "$shell_settings" 0
 
 start_app() {
     local run="$1" skin="$2"
