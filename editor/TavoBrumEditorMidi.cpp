@@ -86,8 +86,10 @@ void TavoBrumEditor::answerMidiLinks (int id)
 
     if (id == forgetAllId)
     {
-        map.forgetAll();
-        say ("MIDI LEARN  |  ALL LINKS FORGOTTEN");
+        for (auto& slot : map.slots)
+            slot.exchange (0);
+        // What could not be written is not called forgotten for good.
+        say (juce::String ("MIDI LEARN  |  ALL LINKS FORGOTTEN") + (map.saveDefault() ? "" : "  |  NOT SAVED"));
     }
     else if (id == cancelLearnId)
     {

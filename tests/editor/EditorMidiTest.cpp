@@ -413,6 +413,20 @@ TEST_F (EditorMidi, ForgetAllAndCancelFromTheMidiKey)
     EXPECT_EQ (status(), "MIDI LEARN  |  ALL LINKS FORGOTTEN");
 }
 
+// A map file that could not be written is not called saved.
+TEST_F (EditorMidi, ForgetAllThatCouldNotBeSavedSaysSo)
+{
+    link (1, 74, 4);
+    const auto folder = map().defaultFile().getParentDirectory();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("a file where the folder should be"));
+
+    Probe::answerMidiLinks (*editor, 1);
+    EXPECT_TRUE (map().getLinks().empty());
+    EXPECT_EQ (status(), "MIDI LEARN  |  ALL LINKS FORGOTTEN  |  NOT SAVED");
+    EXPECT_TRUE (folder.deleteFile());
+}
+
 //==============================================================================
 // A learn chosen from a knob's menu waits for a controller; the block that
 // brings one links it, and the processor's timer saves the map and reports
