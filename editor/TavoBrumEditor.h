@@ -84,6 +84,22 @@ public:
     void togglePad();
     void keepBlend();
 
+    // The preset menu (TavoBrumEditorPresets.cpp): built over the user files
+    // found when it opens; id 1000 + k always means entry k of that list.
+    static juce::Array<juce::File> findUserPresets();
+    juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& userFiles) const;
+    void answerPresetMenu (int id, const juce::Array<juce::File>& userFiles);
+    void loadUserPreset (const juce::File& file);
+    // SAVE: the file the dialog suggests, and what happens with the chosen one.
+    juce::File suggestedPresetFile() const;
+    void finishSave (const juce::File& chosen);
+
+    // The skin and size menu (TavoBrumEditorView.cpp).
+    static constexpr std::array<float, 7> kSizeSteps { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+    juce::PopupMenu buildViewMenu() const;
+    void answerViewMenu (int id);
+    void applySkin (tavo::brum::Skin skin);
+
     // The stored window scale, read from the settings: clamped to the
     // allowed range, and 1 when it is not a number.
     static float storedScale (double stored);

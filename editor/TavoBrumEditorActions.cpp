@@ -36,12 +36,8 @@ void TavoBrumEditor::toggleHistory()
     layoutContent();
 }
 
-// Not built yet: the preset, skin and size menus, SAVE, KEEP, the
-// RANDOM and RESET panels and the pad window. Their keys and clicks are wired; they do
-// nothing until those pieces land.
-void TavoBrumEditor::showPresetMenu() {}
-void TavoBrumEditor::savePreset() {}
-void TavoBrumEditor::showViewMenu() {}
+// Not built yet: KEEP, the RANDOM and RESET panels and the pad window. Their
+// keys and clicks are wired; they do nothing until those pieces land.
 void TavoBrumEditor::toggleRandomDock() {}
 void TavoBrumEditor::toggleResetPanel() {}
 void TavoBrumEditor::togglePad() {}

@@ -212,6 +212,12 @@ juce::File TavoBrumProcessor::getUserPresetFolder()
 
 std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (const juce::File& file) const
 {
+    return filePresetValues (file, tavo::brum::getDefaultValues());
+}
+
+std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (const juce::File& file,
+                                                                            const tavo::brum::ParamValues& nonFinite) const
+{
     const auto xml = tavo::readXmlSafely (file);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return std::nullopt;
@@ -226,7 +232,7 @@ std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (cons
         const auto row = tavo::brum::findParamRow (child->getStringAttribute (idKey.toString()));
         if (row >= 0)
             preset[(size_t) row] = tavo::finiteOr (child->getDoubleAttribute (valueKey.toString()),
-                                                   tavo::brum::getParamSpec (row).def);
+                                                   nonFinite[(size_t) row]);
     }
     return preset;
 }

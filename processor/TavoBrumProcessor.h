@@ -94,6 +94,9 @@ public:
     juce::ValueTree makeStateTree();
     static juce::File getUserPresetFolder();
     std::optional<tavo::brum::ParamValues> filePresetValues (const juce::File& file) const;
+    // The same, with a value that is not a finite number taken from `nonFinite`.
+    std::optional<tavo::brum::ParamValues> filePresetValues (const juce::File& file,
+                                                             const tavo::brum::ParamValues& nonFinite) const;
 
     // The preset identity as one value: the name shown and the factory index.
     struct Held

@@ -63,12 +63,13 @@ start_jack() {
 }
 
 # Starts an Xvfb display of our own, on the first number whose server comes
-# up, and exports DISPLAY; sets xvfb_pid.
+# up, and exports DISPLAY; sets xvfb_pid. A script may set xvfb_screen
+# (default 1280x1024x24) for windows larger than that.
 start_display() {
     local display=""
     for n in $(seq 140 200); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         if wait_for 100 test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
             display=":$n"

@@ -56,6 +56,7 @@ struct TavoBrumEditorProbe
         return e.moduleMenuAnswerer (zone.title, targets, onKeys);
     }
     static std::function<void (int)> midiLinksAnswerer (E& e) { return e.midiLinksAnswerer(); }
+    static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
     static juce::String cloudCaption (E& e) { return e.cloudCaption(); }
 

@@ -1,0 +1,151 @@
+// The preset menu, loading a user preset file and SAVE.
+#include "editor/TavoBrumEditor.h"
+
+#include "common/SafeFileWriter.h"
+#include "engine/FactoryPresets.h"
+
+namespace
+{
+namespace param = tavo::brum::param;
+constexpr int kUserIdBase = 1000;
+
+// Rows a user preset never changes: HIELO, VAIVÉN, TEMPO, the pad and MIX LOCK.
+bool keptOnLoad (int row) { return row == param::freeze || row >= param::vaivenOn; }
+// The mixer rows MIX LOCK keeps: MIX through OUT.
+bool mixerRow (int row) { return row >= param::mix && row <= param::output; }
+} // namespace
+
+juce::Array<juce::File> TavoBrumEditor::findUserPresets()
+{
+    return TavoBrumProcessor::getUserPresetFolder().findChildFiles (juce::File::findFiles, false, "*.brum");
+}
+
+juce::PopupMenu TavoBrumEditor::buildPresetMenu (const juce::Array<juce::File>& userFiles) const
+{
+    juce::PopupMenu menu;
+    const auto& presets = tavo::brum::getFactoryPresets();
+    juce::String category;
+    for (int i = 0; i < (int) presets.size(); ++i)
+    {
+        const auto& preset = presets[(size_t) i];
+        if (preset.category != category)
+        {
+            category = preset.category;
+            menu.addSectionHeader (category == "INIT" ? category : category + "S");
+        }
+        // The tick needs the name too: after a user preset or a save under a
+        // new name the index alone would still point at a factory item.
+        menu.addItem (i + 1, preset.name, true,
+                      i == proc.getCurrentProgram() && proc.presetName == preset.name);
+    }
+
+    if (! userFiles.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int k = 0; k < userFiles.size(); ++k)
+            mine.addItem (kUserIdBase + k, userFiles[k].getFileNameWithoutExtension());
+        menu.addSubMenu ("MY PRESETS", mine);
+    }
+    return menu;
+}
+
+void TavoBrumEditor::showPresetMenu()
+{
+    auto files = findUserPresets();
+    buildPresetMenu (files).showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&presetKey),
+        [safe = juce::Component::SafePointer<TavoBrumEditor> (this), files] (int id)
+        {
+            if (id == 0 || safe == nullptr)
+                return;
+            safe->answerPresetMenu (id, files);
+        });
+}
+
+void TavoBrumEditor::answerPresetMenu (int id, const juce::Array<juce::File>& userFiles)
+{
+    const int factoryCount = (int) tavo::brum::getFactoryPresets().size();
+    if (id >= 1 && id <= factoryCount)
+    {
+        proc.loadFactoryPreset (id - 1);
+        say ("PRESET  |  " + proc.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    }
+    else if (id >= kUserIdBase && id - kUserIdBase < userFiles.size())
+    {
+        loadUserPreset (userFiles[id - kUserIdBase]);
+    }
+}
+
+void TavoBrumEditor::loadUserPreset (const juce::File& file)
+{
+    tavo::brum::ParamValues current {};
+    for (size_t i = 0; i < current.size(); ++i)
+        current[i] = proc.rawValues[i]->load();
+
+    // A value that is not a number keeps what the parameter holds now.
+    auto values = proc.filePresetValues (file, current);
+    if (! values.has_value())
+        return;
+
+    const bool mixLocked = current[(size_t) param::mixLock] >= 0.5f;
+    for (int row = 0; row < tavo::brum::numParams; ++row)
+    {
+        auto& v = (*values)[(size_t) row];
+        const auto& spec = tavo::brum::getParamSpec (row);
+        if (keptOnLoad (row) || (mixLocked && mixerRow (row)))
+            v = current[(size_t) row];
+        else
+            v = juce::jlimit (spec.min, spec.max, v);
+    }
+
+    const auto name = file.getFileNameWithoutExtension();
+    const TavoBrumProcessor::Held before { proc.presetName, proc.factoryIndex };
+    proc.setValues (*values, tavo::brum::ui::HistoryPanel::name ("PRESET  " + name));
+    proc.presetName = name;
+    proc.factoryIndex = 0;
+    proc.addHeldStep (before);
+    proc.endRandomSession();
+    say ("PRESET  |  " + name.toUpperCase());
+}
+
+juce::File TavoBrumEditor::suggestedPresetFile() const
+{
+    // The name may come from a restored state: it must stay a plain file name.
+    return TavoBrumProcessor::getUserPresetFolder().getChildFile (juce::File::createLegalFileName (proc.presetName)
+                                                                  + ".brum");
+}
+
+void TavoBrumEditor::savePreset()
+{
+    TavoBrumProcessor::getUserPresetFolder().createDirectory();
+    chooser = std::make_unique<juce::FileChooser> ("Save these settings", suggestedPresetFile(), "*.brum");
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [safe = juce::Component::SafePointer<TavoBrumEditor> (this)] (const juce::FileChooser& fc)
+                          {
+                              if (safe != nullptr)
+                                  safe->finishSave (fc.getResult());
+                          });
+}
+
+void TavoBrumEditor::finishSave (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = chosen.withFileExtension ("brum");
+    const auto name = file.getFileNameWithoutExtension();
+    const auto previousName = proc.presetName;
+
+    // The state tree carries the preset name, so it is set first and put back
+    // when the file could not be written.
+    proc.presetName = name;
+    const auto xml = proc.makeStateTree().createXml();
+    if (xml == nullptr || ! tavo::writeFileSafely (file, xml->toString()))
+    {
+        proc.presetName = previousName;
+        say ("NOT SAVED  |  " + name.toUpperCase());
+        return;
+    }
+    say ("SAVED  |  " + name.toUpperCase() + "  |  MY PRESETS");
+}

@@ -1,0 +1,346 @@
+#include "tests/support/EditorFixture.h"
+
+#include "engine/FactoryPresets.h"
+
+#include <vector>
+
+namespace tavo::test
+{
+namespace
+{
+namespace param = tavo::brum::param;
+
+struct MenuEntry
+{
+    bool header = false;
+    int id = 0;
+    juce::String text;
+    bool ticked = false;
+    const juce::PopupMenu* subMenu = nullptr;
+};
+
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> out;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        out.push_back ({ item.isSectionHeader, item.itemID, item.text, item.isTicked, item.subMenu.get() });
+    }
+    return out;
+}
+
+class Presets : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        openEditor();
+        folder = TavoBrumProcessor::getUserPresetFolder();
+    }
+
+    juce::String& status() { return TavoBrumEditorProbe::status (*editor); }
+
+    std::vector<int> tickedIds()
+    {
+        std::vector<int> ids;
+        for (const auto& e : entriesOf (editor->buildPresetMenu ({})))
+            if (e.ticked)
+                ids.push_back (e.id);
+        return ids;
+    }
+
+    // A file written the way SAVE writes it, from values set on a scratch processor.
+    juce::File writePreset (const juce::String& name, const tavo::brum::ParamValues& values)
+    {
+        auto other = std::make_unique<TavoBrumProcessor>();
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+            other->params[(size_t) i]->setValueNotifyingHost (other->params[(size_t) i]->convertTo0to1 (values[(size_t) i]));
+        other->presetName = name;
+        auto file = folder.getChildFile (name + ".brum");
+        EXPECT_TRUE (folder.createDirectory());
+        EXPECT_TRUE (file.replaceWithText (other->makeStateTree().createXml()->toString()));
+        return file;
+    }
+
+    tavo::brum::ParamValues plainValues() const
+    {
+        tavo::brum::ParamValues v {};
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+            v[(size_t) i] = plain (i);
+        return v;
+    }
+
+    juce::File folder;
+};
+
+// The factory list under its category headers, ids 1..N in list order.
+TEST_F (Presets, MenuListsFactoryPresetsUnderCategoryHeaders)
+{
+    const auto& factory = tavo::brum::getFactoryPresets();
+    juce::StringArray headers;
+    std::vector<int> ids;
+    for (const auto& e : entriesOf (editor->buildPresetMenu ({})))
+    {
+        if (e.header)
+            headers.add (e.text);
+        else
+        {
+            ASSERT_EQ (e.subMenu, nullptr) << "no user files, no submenu";
+            ASSERT_GE (e.id, 1);
+            EXPECT_EQ (e.text, factory[(size_t) e.id - 1].name);
+            ids.push_back (e.id);
+        }
+    }
+    EXPECT_EQ (headers.joinIntoString (","), "INIT,ROOMS,HALLS,PLATES,SPRINGS,LIGHTS,CLOUDS,ICES,RAINS,STORMS,SHAPEDS,SENDS");
+    ASSERT_EQ (ids.size(), factory.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (ids[i], (int) i + 1);
+}
+
+// A tick needs both the factory index and the exact name.
+TEST_F (Presets, TickNeedsIndexAndExactName)
+{
+    const auto& factory = tavo::brum::getFactoryPresets();
+    EXPECT_EQ (tickedIds(), std::vector<int> { 1 }) << "INIT at start";
+
+    editor->answerPresetMenu (6, {});
+    EXPECT_EQ (tickedIds(), std::vector<int> { 6 });
+
+    struct Case { const char* what; juce::String name; int index; std::vector<int> ticked; };
+    const Case cases[] = {
+        { "saved under a new name", "My Room", 5, {} },
+        { "name differs in case only", factory[5].name.toLowerCase(), 5, {} },
+        { "user file named like preset 6, index 0", factory[5].name, 0, {} },
+        { "user file named INIT", "INIT", 0, { 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        processor->presetName = c.name;
+        processor->factoryIndex = c.index;
+        EXPECT_EQ (tickedIds(), c.ticked) << c.what;
+    }
+}
+
+// Only "*.brum" files directly in the folder, under MY PRESETS, ids 1000 + k
+// over the list given.
+TEST_F (Presets, UserFilesFormTheirSubmenu)
+{
+    EXPECT_TRUE (TavoBrumEditor::findUserPresets().isEmpty()) << "no folder yet";
+
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("sub/Deep.brum").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile ("Notes.txt").replaceWithText ("x"));
+    EXPECT_TRUE (TavoBrumEditor::findUserPresets().isEmpty());
+
+    ASSERT_TRUE (folder.getChildFile ("Alpha.brum").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile (juce::String::fromUTF8 ("Vaivén Night.brum")).replaceWithText ("x"));
+    const auto files = TavoBrumEditor::findUserPresets();
+    ASSERT_EQ (files.size(), 2);
+
+    const auto menu = editor->buildPresetMenu (files);
+    const auto entries = entriesOf (menu);
+    const auto& last = entries.back();
+    EXPECT_EQ (last.text, "MY PRESETS");
+    ASSERT_NE (last.subMenu, nullptr);
+    const auto mine = entriesOf (*last.subMenu);
+    ASSERT_EQ (mine.size(), 2u);
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ (mine[(size_t) k].id, 1000 + k);
+        EXPECT_EQ (mine[(size_t) k].text, files[k].getFileNameWithoutExtension());
+        EXPECT_FALSE (mine[(size_t) k].ticked);
+    }
+}
+
+// A user preset replaces the sound but keeps HIELO, VAIVÉN, TEMPO, the pad
+// and MIX LOCK, and the mixer too while MIX LOCK is on; one UNDO takes back
+// values, name and index together.
+TEST_F (Presets, UserPresetKeepsThePerformanceRows)
+{
+    auto fileValues = tavo::brum::getDefaultValues();
+    for (int i = 0; i < tavo::brum::numParams; ++i)
+    {
+        const auto& spec = tavo::brum::getParamSpec (i);
+        fileValues[(size_t) i] = spec.kind == tavo::brum::ParamKind::Real ? spec.min + 0.25f * (spec.max - spec.min)
+                                                                           : spec.max;
+    }
+    const auto file = writePreset ("Wet Stone", fileValues);
+
+    for (const bool locked : { false, true })
+    {
+        SCOPED_TRACE (locked ? "MIX LOCK on" : "MIX LOCK off");
+        editor->answerPresetMenu (1, {}); // INIT
+        setPlain (param::mixLock, locked ? 1.0f : 0.0f);
+        setPlain (param::tempo, 97.0f);
+        processor->apvts.copyState();
+        const auto before = plainValues();
+        const auto heldName = processor->presetName;
+
+        editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
+
+        const auto after = plainValues();
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+        {
+            const bool kept = i == param::freeze || i >= param::vaivenOn
+                              || (locked && i >= param::mix && i <= param::output);
+            EXPECT_NEAR (after[(size_t) i], kept ? before[(size_t) i] : fileValues[(size_t) i],
+                         1.0e-3f * (1.0f + std::abs (fileValues[(size_t) i])))
+                << tavo::brum::getParamSpec (i).id;
+        }
+        EXPECT_EQ (processor->presetName, "Wet Stone");
+        EXPECT_EQ (processor->getCurrentProgram(), 0);
+        EXPECT_EQ (status(), "PRESET  |  WET STONE");
+        EXPECT_EQ (tavo::brum::ui::HistoryPanel::labelOf (processor->undoManager.getUndoDescription()),
+                   "PRESET  Wet Stone");
+
+        ASSERT_TRUE (processor->undoManager.undo());
+        EXPECT_EQ (processor->presetName, heldName);
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+            EXPECT_NEAR (plain (i), before[(size_t) i], 1.0e-3f * (1.0f + std::abs (before[(size_t) i])))
+                << tavo::brum::getParamSpec (i).id;
+    }
+}
+
+// A file from outside: what cannot be read changes nothing; a value that is
+// not a number keeps the parameter's value; others are held to their rows.
+TEST_F (Presets, HostileUserFilesChangeNothingUnsafe)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    struct Case { const char* what; std::function<void (const juce::File&)> write; bool loads; };
+    const Case cases[] = {
+        { "missing", [] (const juce::File&) {}, false },
+        { "binary", [] (const juce::File& f) { juce::MemoryBlock b (4096); for (size_t i = 0; i < b.getSize(); ++i) b[i] = (char) (i * 37 + 11); f.replaceWithData (b.getData(), b.getSize()); }, false },
+        { "huge", [] (const juce::File& f) { f.replaceWithText ("<TAVO_BRUM>" + juce::String::repeatedString ("<PARAM id=\"decay\" value=\"3\"/>", 200000) + "</TAVO_BRUM>"); }, false },
+        { "other root", [] (const juce::File& f) { f.replaceWithText ("<OTHER><PARAM id=\"decay\" value=\"3\"/></OTHER>"); }, false },
+        { "doctype", [] (const juce::File& f) { f.replaceWithText ("<!DOCTYPE x [<!ENTITY e \"3\">]><TAVO_BRUM><PARAM id=\"decay\" value=\"&e;\"/></TAVO_BRUM>"); }, false },
+        { "nan and out of range", [] (const juce::File& f) { f.replaceWithText ("<TAVO_BRUM><PARAM id=\"decay\" value=\"nan\"/><PARAM id=\"size\" value=\"inf\"/><PARAM id=\"cold\" value=\"1e30\"/><PARAM id=\"ground\" value=\"-1e30\"/></TAVO_BRUM>"); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor->answerPresetMenu (1, {});
+        setPlain (param::decay, 7.5f);
+        setPlain (param::size, 0.8f);
+        processor->apvts.copyState();
+        const auto before = plainValues();
+        const auto steps = processor->undoManager.getNumActionsInCurrentTransaction();
+        const auto undoText = processor->undoManager.getUndoDescription();
+        status() = {};
+
+        const auto file = folder.getChildFile ("Hostile.brum");
+        file.deleteFile();
+        c.write (file);
+        editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (plainValues(), before);
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), undoText);
+            EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), steps);
+            EXPECT_TRUE (status().isEmpty());
+            continue;
+        }
+        const auto& cold = tavo::brum::getParamSpec (param::cold);
+        const auto& ground = tavo::brum::getParamSpec (param::ground);
+        EXPECT_NEAR (plain (param::decay), 7.5f, 1.0e-3f);
+        EXPECT_NEAR (plain (param::size), 0.8f, 1.0e-4f);
+        EXPECT_FLOAT_EQ (plain (param::cold), cold.max);
+        EXPECT_FLOAT_EQ (plain (param::ground), ground.min);
+        EXPECT_EQ (processor->presetName, "Hostile");
+    }
+}
+
+// "<" and ">" wrap round the factory list, and after a user preset start
+// from index 0.
+TEST_F (Presets, SteppingWrapsAndStartsFromTheFactoryIndex)
+{
+    const int n = (int) tavo::brum::getFactoryPresets().size();
+    struct Case { int from; int step; int to; };
+    const Case cases[] = { { 0, -1, n - 1 }, { n - 1, +1, 0 }, { 5, +1, 6 }, { 5, -1, 4 } };
+    for (const auto& c : cases)
+    {
+        processor->loadFactoryPreset (c.from);
+        editor->stepPreset (c.step);
+        EXPECT_EQ (processor->getCurrentProgram(), c.to) << c.from << " by " << c.step;
+        EXPECT_EQ (status(), "PRESET  |  " + processor->presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    }
+
+    const auto file = writePreset ("Mine", tavo::brum::getDefaultValues());
+    for (const auto& [step, to] : { std::pair { +1, 1 }, std::pair { -1, n - 1 } })
+    {
+        processor->loadFactoryPreset (40);
+        editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
+        ASSERT_EQ (processor->presetName, "Mine");
+        editor->stepPreset (step);
+        EXPECT_EQ (processor->getCurrentProgram(), to);
+    }
+}
+
+// SAVE writes a file that loads back as the same sound and names the preset;
+// another extension is replaced, a cancelled dialog changes nothing.
+TEST_F (Presets, SavedFileLoadsBackEqual)
+{
+    processor->loadFactoryPreset (30);
+    setPlain (param::decay, 11.25f);
+    processor->apvts.copyState();
+    const auto saved = plainValues();
+
+    editor->finishSave (folder.getChildFile ("Night Field.txt"));
+    const auto file = folder.getChildFile ("Night Field.brum");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Night Field.txt").exists());
+    EXPECT_EQ (processor->presetName, "Night Field");
+    EXPECT_EQ (processor->getCurrentProgram(), 30) << "a save keeps the factory index";
+    EXPECT_EQ (status(), "SAVED  |  NIGHT FIELD  |  MY PRESETS");
+
+    editor->answerPresetMenu (1, {});
+    editor->answerPresetMenu (1000, TavoBrumEditor::findUserPresets());
+    for (int i = 0; i < tavo::brum::numParams; ++i)
+        EXPECT_NEAR (plain (i), saved[(size_t) i], 1.0e-4f * (1.0f + std::abs (saved[(size_t) i])))
+            << tavo::brum::getParamSpec (i).id;
+
+    // Saving over it again replaces it (the dialog asked first).
+    setPlain (param::decay, 3.0f);
+    processor->apvts.copyState();
+    editor->finishSave (file);
+    EXPECT_NEAR ((*processor->filePresetValues (file))[(size_t) param::decay], 3.0f, 1.0e-3f);
+
+    const auto text = file.loadFileAsString();
+    editor->finishSave (juce::File());
+    EXPECT_EQ (file.loadFileAsString(), text);
+    EXPECT_EQ (processor->presetName, "Night Field");
+}
+
+// A save that cannot be written says so and keeps the preset's name.
+TEST_F (Presets, FailedSaveKeepsTheNameAndSaysSo)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    const auto blocker = folder.getChildFile ("not a folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    processor->loadFactoryPreset (3);
+    const auto name = processor->presetName;
+
+    editor->finishSave (blocker.getChildFile ("Lost.brum"));
+    EXPECT_EQ (processor->presetName, name);
+    EXPECT_EQ (status(), "NOT SAVED  |  LOST");
+    EXPECT_FALSE (blocker.getChildFile ("Lost.brum").exists());
+}
+
+// The suggested file always lies in the Presets folder, whatever a restored
+// state named the preset.
+TEST_F (Presets, SuggestedFileStaysInThePresetsFolder)
+{
+    for (const char* name : { "../../x", "a/b", "..", "/etc/passwd", "x\\..\\..\\y", "Dust", "" })
+    {
+        processor->presetName = juce::String::fromUTF8 (name);
+        const auto file = editor->suggestedPresetFile();
+        EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        EXPECT_TRUE (file.getFileName().endsWith (".brum")) << name;
+    }
+    processor->presetName = "Dust";
+    EXPECT_EQ (editor->suggestedPresetFile().getFileName(), "Dust.brum");
+}
+} // namespace
+} // namespace tavo::test

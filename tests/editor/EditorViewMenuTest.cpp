@@ -1,0 +1,147 @@
+#include "tests/support/EditorFixture.h"
+
+#include <vector>
+
+namespace tavo::test
+{
+namespace
+{
+class ViewMenu : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        openEditor();
+    }
+
+    struct Row
+    {
+        bool header;
+        int id;
+        juce::String text;
+        bool ticked;
+    };
+
+    std::vector<Row> rows()
+    {
+        std::vector<Row> out;
+        const auto menu = editor->buildViewMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            out.push_back ({ item.isSectionHeader, item.itemID, item.text, item.isTicked });
+        }
+        return out;
+    }
+
+    juce::String tickedSize()
+    {
+        juce::String found;
+        for (const auto& r : rows())
+            if (r.id >= 10 && r.ticked)
+                found << r.text << ";";
+        return found;
+    }
+
+    static double savedValue (const char* key)
+    {
+        juce::PropertiesFile file (TavoBrumEditor::settingsOptions());
+        return file.getDoubleValue (key, -1.0);
+    }
+};
+
+TEST_F (ViewMenu, ListsSkinsAndSizesWithTheirTicks)
+{
+    editor->applySkin (tavo::brum::Skin::Noche);
+    const auto r = rows();
+    const std::vector<std::pair<int, const char*>> expected {
+        { 0, "SKIN" }, { 1, "NOCHE" }, { 2, "TAVO" }, { 0, "SIZE  (or drag the bottom-right corner)" },
+        { 10, "70 %" }, { 11, "85 %" }, { 12, "100 %" }, { 13, "115 %" }, { 14, "130 %" }, { 15, "150 %" }, { 16, "175 %" },
+    };
+    ASSERT_EQ (r.size(), expected.size());
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        EXPECT_EQ (r[i].id, expected[i].first);
+        EXPECT_EQ (r[i].text, expected[i].second);
+        EXPECT_EQ (r[i].header, expected[i].first == 0);
+    }
+    EXPECT_TRUE (r[1].ticked);
+    EXPECT_FALSE (r[2].ticked);
+    editor->applySkin (tavo::brum::Skin::Tavo);
+    EXPECT_FALSE (rows()[1].ticked);
+    EXPECT_TRUE (rows()[2].ticked);
+}
+
+// A size is ticked while the width lies within 20 of it (exactly 20 away
+// falls either way in single precision).
+TEST_F (ViewMenu, SizeTickFollowsTheWidth)
+{
+    const std::vector<std::pair<int, const char*>> cases {
+        { 1000, "100 %;" }, { 1010, "100 %;" }, { 1019, "100 %;" }, { 1021, "" }, { 979, "" }, { 1100, "" },
+        { 700, "70 %;" }, { 681, "70 %;" }, { 1750, "175 %;" }, { 1300, "130 %;" },
+    };
+    for (const auto& [width, ticked] : cases)
+    {
+        editor->setSize (width, 744);
+        EXPECT_EQ (tickedSize(), ticked) << width;
+    }
+}
+
+// Each size gives its window and is remembered in the settings file.
+TEST_F (ViewMenu, SizeChoiceResizesAndIsRemembered)
+{
+    struct Case { int id; int w; int h; float scale; };
+    const Case cases[] = {
+        { 10, 700, 521, 0.7f }, { 11, 850, 632, 0.85f }, { 12, 1000, 744, 1.0f }, { 13, 1150, 856, 1.15f },
+        { 14, 1300, 967, 1.3f }, { 15, 1500, 1116, 1.5f }, { 16, 1750, 1302, 1.75f },
+    };
+    for (const auto& c : cases)
+    {
+        editor->answerViewMenu (c.id);
+        EXPECT_EQ (editor->getWidth(), c.w) << c.id;
+        EXPECT_EQ (editor->getHeight(), c.h) << c.id;
+        EXPECT_NEAR (savedValue ("scale"), (double) c.scale, 1.0e-6) << c.id;
+        EXPECT_EQ (tickedSize(), juce::String (juce::roundToInt (c.scale * 100.0f)) + " %;");
+    }
+
+    for (const int id : { 0, -1, 3, 9, 17, 1000 })
+    {
+        editor->answerViewMenu (id);
+        EXPECT_EQ (editor->getWidth(), 1750) << id;
+    }
+
+    // The next window opens at the last size chosen.
+    editor->answerViewMenu (10);
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 700);
+    EXPECT_EQ (editor->getHeight(), 521);
+}
+
+// A skin reaches the colours, the settings file and an open pad window,
+// which stays open.
+TEST_F (ViewMenu, SkinSwitchesColoursSettingsAndThePadWindow)
+{
+    auto& look = TavoBrumEditorProbe::lookAndFeel (*editor);
+    editor->togglePad();
+    if (TavoBrumEditorProbe::padPanel (*editor) == nullptr)
+        TavoBrumEditorProbe::padPanel (*editor) = std::make_unique<TavoBrumEditor::PadPanel>();
+
+    for (const auto skin : { tavo::brum::Skin::Tavo, tavo::brum::Skin::Noche, tavo::brum::Skin::Noche })
+    {
+        editor->answerViewMenu (skin == tavo::brum::Skin::Noche ? 1 : 2);
+        EXPECT_EQ (tavo::brum::currentSkin(), skin);
+        EXPECT_EQ (savedValue ("skin"), skin == tavo::brum::Skin::Noche ? 1.0 : 0.0);
+        EXPECT_EQ (look.findColour (juce::ResizableWindow::backgroundColourId),
+                   tavo::brum::getPalette (skin).colours[0]);
+        EXPECT_NE (TavoBrumEditorProbe::padPanel (*editor), nullptr) << "the pad window stays open";
+    }
+
+    closeEditor();
+    tavo::brum::currentSkin() = tavo::brum::Skin::Tavo;
+    openEditor();
+    EXPECT_EQ (tavo::brum::currentSkin(), tavo::brum::Skin::Noche) << "the next window opens in the last skin";
+}
+} // namespace
+} // namespace tavo::test
