@@ -8,6 +8,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "editor/CreateEditor.h"
+
 #include <csignal>
 #include <dlfcn.h>
 
@@ -75,12 +77,19 @@ public:
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);
+        // The window's MIDI menu reaches the shell's device settings through this.
+        openStandalonePorts = []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->showAudioSettingsDialog();
+        };
         startTimer (100);
     }
 
     void shutdown() override
     {
         stopTimer();
+        openStandalonePorts = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }

@@ -6,3 +6,5 @@ juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor)
 {
     return new TavoBrumEditor (processor);
 }
+
+std::function<void()> openStandalonePorts;

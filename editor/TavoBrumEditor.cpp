@@ -22,6 +22,10 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
     {
         tavo::brum::ui::showMidiMenu (proc, target, &attachTo, sayLater());
     };
+    openMidiMenuFor = [this] (std::vector<int> targets, const juce::String& title, juce::Component& attachTo)
+    {
+        tavo::brum::ui::showMidiMenuFor (proc, std::move (targets), title, &attachTo, sayLater());
+    };
 
     settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
     tavo::brum::currentSkin() = settings->getIntValue ("skin", 1) != 0 ? tavo::brum::Skin::Noche

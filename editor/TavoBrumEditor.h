@@ -172,8 +172,30 @@ private:
     // A writer of the status line that does nothing once the editor is gone,
     // for callbacks that may outlive it (menus, hooks).
     std::function<void (const juce::String&)> sayLater();
-    // Not built yet: a module's menu.
-    void showModuleMenu (int zone);
+    // The module panels as the module menu sees them (TavoBrumEditorModules.cpp).
+public:
+    struct ModuleZone
+    {
+        juce::String title;
+        juce::Rectangle<int> area;
+        std::vector<int> onKeys; // fixed ON keys; empty: the zone's switches named "...On"
+    };
+    std::vector<ModuleZone> moduleZones() const;
+
+private:
+    void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys);
+    void showModuleMenu (const ModuleZone& zone);
+    juce::PopupMenu buildModuleMenu (const ModuleZone& zone, const std::vector<int>& targets,
+                                     const std::vector<int>& onKeys) const;
+    void answerModuleMenu (const juce::String& title, const std::vector<int>& targets, const std::vector<int>& onKeys,
+                           int id);
+    std::function<void (int)> moduleMenuAnswerer (const juce::String& title, const std::vector<int>& targets,
+                                                  const std::vector<int>& onKeys);
+
+    // The MIDI key's menu (TavoBrumEditorMidi.cpp).
+    juce::PopupMenu buildMidiLinks() const;
+    void answerMidiLinks (int id);
+    std::function<void (int)> midiLinksAnswerer();
 
     // Current plain values of the 52 parameters.
     tavo::brum::ParamValues currentValues() const;
@@ -252,6 +274,9 @@ private:
     // Opens the MIDI-learn menu of a target at a component; tests put a
     // recorder in its place, since a menu cannot be shown without a desktop.
     std::function<void (int target, juce::Component& attachTo)> openMidiMenu;
+    // The same for the MIDI-learn menu of a list of targets under a title.
+    std::function<void (std::vector<int> targets, const juce::String& title, juce::Component& attachTo)>
+        openMidiMenuFor;
     juce::String status;
     juce::uint32 statusTime = 0;
     tavo::brum::EngineView view;

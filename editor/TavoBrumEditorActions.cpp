@@ -35,8 +35,3 @@ void TavoBrumEditor::toggleHistory()
     historyKey.setToggleState (true, juce::dontSendNotification);
     layoutContent();
 }
-
-// Not built yet: the MIDI menu and the module menus. Their keys and clicks are
-// wired; they do nothing until those pieces land.
-void TavoBrumEditor::showMidiLinks() {}
-void TavoBrumEditor::showModuleMenu (int) {}

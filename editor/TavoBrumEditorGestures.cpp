@@ -50,11 +50,11 @@ void TavoBrumEditor::mouseDown (const juce::MouseEvent& e)
         if (c == &content)
         {
             const auto point = e.getEventRelativeTo (&content).getPosition();
-            for (size_t zone = 0; zone < moduleAreas.size(); ++zone)
+            for (const auto& zone : moduleZones())
             {
-                if (moduleAreas[zone].contains (point))
+                if (zone.area.contains (point))
                 {
-                    showModuleMenu ((int) zone);
+                    showModuleMenu (zone);
                     return;
                 }
             }

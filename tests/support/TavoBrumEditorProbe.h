@@ -32,6 +32,32 @@ struct TavoBrumEditorProbe
     static E::RandomDock* randomDock (E& e) { return e.randomDock.get(); }
     static E::RandomDock* resetPanel (E& e) { return e.resetPanel.get(); }
     static auto& openMidiMenu (E& e) { return e.openMidiMenu; }
+    static auto& openMidiMenuFor (E& e) { return e.openMidiMenuFor; }
+    static void collectModule (E& e, const E::ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys)
+    {
+        e.collectModule (zone, targets, onKeys);
+    }
+    static juce::PopupMenu buildModuleMenu (E& e, const E::ModuleZone& zone)
+    {
+        std::vector<int> targets, onKeys;
+        e.collectModule (zone, targets, onKeys);
+        return e.buildModuleMenu (zone, targets, onKeys);
+    }
+    static void answerModuleMenu (E& e, const E::ModuleZone& zone, int id)
+    {
+        std::vector<int> targets, onKeys;
+        e.collectModule (zone, targets, onKeys);
+        e.answerModuleMenu (zone.title, targets, onKeys, id);
+    }
+    static juce::PopupMenu buildMidiLinks (E& e) { return e.buildMidiLinks(); }
+    static void answerMidiLinks (E& e, int id) { e.answerMidiLinks (id); }
+    static std::function<void (int)> moduleMenuAnswerer (E& e, const E::ModuleZone& zone)
+    {
+        std::vector<int> targets, onKeys;
+        e.collectModule (zone, targets, onKeys);
+        return e.moduleMenuAnswerer (zone.title, targets, onKeys);
+    }
+    static std::function<void (int)> midiLinksAnswerer (E& e) { return e.midiLinksAnswerer(); }
     static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
     static juce::String cloudCaption (E& e) { return e.cloudView.caption(); }
