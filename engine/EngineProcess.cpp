@@ -143,14 +143,8 @@ void Engine::renderSamples (const BlockSettings& b, const ParamValues& p, float*
         const auto drops = rain.process (tail, input.gain(), playingDrops, random, p, b, k, sr);
         const auto thunder = StormStage::thunders (b) ? storm.process ((tail[0] + tail[1]) * 0.5f, b, k, sr) : 0.0f;
 
-        // The wet mix, SHAPE, the filters, WIDTH and the gains.
-        const auto thunderWet = 0.8f * b.thunderLevel * thunder;
-        auto wetL = (b.cloudLevel * tail[0] + early.left + b.rainLevel * drops.left + thunderWet) * b.wetCompensation;
-        auto wetR = (b.cloudLevel * tail[1] + early.right + b.rainLevel * drops.right + thunderWet) * b.wetCompensation;
-        const auto shape = output.shape (a, b, k);
-        wetL *= shape;
-        wetR *= shape;
-        const auto [leftOut, rightOut, mid] = output.mix (xL, xR, wetL, wetR, b, k);
+        const auto [leftOut, rightOut, mid] = output.process (
+            a, xL, xR, { tail[0], tail[1], early.left, early.right, drops.left, drops.right, thunder }, b, k);
         if (outR != nullptr)
         {
             outL[i] = outputClip (leftOut);

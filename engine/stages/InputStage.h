@@ -3,6 +3,7 @@
 // The input: its follower, BLOOM's swell and HIELO's ramp, the pre-delay, the
 // early reflections and the diffusion (with SPRING's dispersion) into the cloud.
 
+#include "engine/ChoiceValues.h"
 #include "engine/ParamTable.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/OnePole.h"
@@ -19,9 +20,6 @@
 
 namespace tavo::brum
 {
-// Length in beats of an ALTITUDE SYNC choice (defined with the engine).
-double getSyncBeats (int index);
-
 struct InputStage
 {
     static constexpr int numTaps = 12;

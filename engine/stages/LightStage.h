@@ -3,6 +3,7 @@
 // THE LIGHT: two granular pitch shifters read the cloud's tail of the sample
 // before, and their filtered, guarded sum is fed back into the cloud.
 
+#include "engine/ChoiceValues.h"
 #include "engine/ParamTable.h"
 #include "engine/dsp/Limits.h"
 #include "engine/dsp/OnePole.h"
@@ -18,9 +19,6 @@
 
 namespace tavo::brum
 {
-// Pitch ratio of a LIGHT PITCH choice (defined with the engine).
-float getLightRatio (int index, bool second);
-
 struct LightStage
 {
     struct Shifter

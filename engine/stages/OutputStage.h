@@ -5,6 +5,7 @@
 // take the engine's block settings and coefficients by type so that they inline in
 // the one unit that renders the block.
 
+#include "engine/ChoiceValues.h"
 #include "engine/ParamTable.h"
 
 #include "engine/dsp/DcBlocker.h"
@@ -18,9 +19,6 @@
 
 namespace tavo::brum
 {
-// GATE LENGTH in beats (defined with the engine).
-double getGateBeats (int index, int numerator);
-
 struct OutputStage
 {
     struct Settings
@@ -118,6 +116,26 @@ struct OutputStage
     {
         float left, right, mid;
     };
+
+    // What the modules give the wet signal this sample.
+    struct Sources
+    {
+        float cloudL, cloudR, earlyL, earlyR, rainL, rainR, thunder;
+    };
+
+    // The wet mix at the modules' levels, shaped, filtered and mixed with the dry
+    // input; a is the input level SHAPE follows.
+    template <typename Block, typename Coefficients>
+    Frame process (float a, float dryL, float dryR, const Sources& s, const Block& b, const Coefficients& k)
+    {
+        const auto thunderWet = 0.8f * b.thunderLevel * s.thunder;
+        auto wetL = (b.cloudLevel * s.cloudL + s.earlyL + b.rainLevel * s.rainL + thunderWet) * b.wetCompensation;
+        auto wetR = (b.cloudLevel * s.cloudR + s.earlyR + b.rainLevel * s.rainR + thunderWet) * b.wetCompensation;
+        const auto gain = shape (a, b, k);
+        wetL *= gain;
+        wetR *= gain;
+        return mix (dryL, dryR, wetL, wetR, b, k);
+    }
 
     // Filters the shaped wet pair and mixes it with the dry input; mid is the
     // filtered wet signal's middle, for the output meter.
