@@ -174,14 +174,16 @@ TEST (PadWindowPaint, ThePanelHookDrawsTheBoxAndTitleInsteadOfTheWindow)
 }
 
 // The readout names the X and Y targets with their values, beside the dot,
-// away from the nearer side edge and above it, but not above the top band.
+// away from the nearer side edge and above it; with no room above (under the
+// top band) it goes below the gauges.
 TEST (PadWindowPaint, TheReadoutStandsBesideTheDotAwayFromTheNearerEdge)
 {
     struct Case { const char* what; float x, y; const char* t0; const char* t1; const char* text; bool right; float top; };
     const Case cases[] = {
         { "left half", 0.5f, 0.5f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 131.0f },
         { "right half", 0.75f, 0.5f, "size", "decay", "BODY 0.25   DECAY 4.00 s", true, 131.0f },
-        { "at the top", 0.3f, 1.0f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 64.0f },
+        { "at the top", 0.3f, 1.0f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 72.0f },
+        { "room above", 0.3f, 180.0f / 230.0f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 66.0f },
         { "no X target", 0.5f, 0.5f, "", "decay", "   DECAY 4.00 s", false, 131.0f },
         { "no Y target", 0.5f, 0.5f, "size", "", "BODY 0.25", false, 131.0f },
         { "a unit before the number", 0.5f, 0.5f, "ground", "", "GROUND x 2.00", false, 131.0f },
@@ -203,5 +205,30 @@ TEST (PadWindowPaint, TheReadoutStandsBesideTheDotAwayFromTheNearerEdge)
         EXPECT_FLOAT_EQ (readout.box.getY(), c.top) << c.what;
         EXPECT_EQ (readout.justification, c.right ? juce::Justification::centredRight : juce::Justification::centredLeft)
             << c.what;
+    }
+}
+
+// Regression: near the top the readout used to be held at the top band, on
+// the dot's own row, where its end ran into the W or Z letter of the gauges.
+TEST (PadWindowPaint, TheReadoutNeverCoversTheGaugesOrTheirLetters)
+{
+    PanelRig rig;
+    for (const float x : { 0.3f, 0.7f })
+    {
+        for (int row = 0; row <= 230; ++row)
+        {
+            const auto y = (float) row / 230.0f;
+            placeDot (rig, x, y);
+            const auto dot = padPoint (x, y);
+            const auto box = PanelProbe::readout (*rig.panel).box;
+
+            // The arcs (radius 16, 3.5 wide) and the letters 25 to each side.
+            const auto gauges = juce::Rectangle<float> (36.0f, 36.0f).withCentre (dot);
+            const auto zLetter = juce::Rectangle<float> (10.0f, 12.0f).withCentre (dot.translated (25.0f, 0.0f));
+            const auto wLetter = juce::Rectangle<float> (10.0f, 12.0f).withCentre (dot.translated (-25.0f, 0.0f));
+            EXPECT_FALSE (box.intersects (gauges)) << "x " << x << " y " << y;
+            EXPECT_FALSE (box.intersects (zLetter)) << "x " << x << " y " << y;
+            EXPECT_FALSE (box.intersects (wLetter)) << "x " << x << " y " << y;
+        }
     }
 }
