@@ -216,7 +216,12 @@ Panel::Readout Panel::readout() const
     const auto top = juce::jmax (square.iy + 14.0f, juce::jmin (square.bottom() - 30.0f, wanted));
     const auto rightOfMiddle = dot.x > square.ix + square.iw / 2.0f;
     const auto left = rightOfMiddle ? dot.x - 262.0f : dot.x + 26.0f;
-    shown.box = { (float) juce::roundToInt (left), (float) juce::roundToInt (top), 236.0f, 12.0f };
+    // Kept within the pad's label area: a longer text ends in an ellipsis
+    // instead of running out over the window beside the pad.
+    const auto labels = square.labelArea().toFloat();
+    const auto from = juce::jmax ((float) juce::roundToInt (left), labels.getX());
+    const auto to = juce::jmin ((float) juce::roundToInt (left) + 236.0f, labels.getRight());
+    shown.box = { from, (float) juce::roundToInt (top), juce::jmax (to - from, 0.0f), 12.0f };
     shown.justification = rightOfMiddle ? juce::Justification::centredRight : juce::Justification::centredLeft;
     return shown;
 }

@@ -201,10 +201,37 @@ TEST (PadWindowPaint, TheReadoutStandsBesideTheDotAwayFromTheNearerEdge)
         const auto readout = PanelProbe::readout (*rig.panel);
         const auto dot = padPoint (c.x, c.y);
         EXPECT_EQ (readout.text, c.text) << c.what;
-        EXPECT_FLOAT_EQ (readout.box.getX(), std::round (c.right ? dot.x - 262.0f : dot.x + 26.0f)) << c.what;
+        // Its side of the dot, within the pad's label area (230 to 538).
+        const auto left = std::round (c.right ? dot.x - 262.0f : dot.x + 26.0f);
+        EXPECT_FLOAT_EQ (readout.box.getX(), std::max (left, 230.0f)) << c.what;
+        EXPECT_FLOAT_EQ (readout.box.getRight(), std::min (left + 236.0f, 538.0f)) << c.what;
         EXPECT_FLOAT_EQ (readout.box.getY(), c.top) << c.what;
         EXPECT_EQ (readout.justification, c.right ? juce::Justification::centredRight : juce::Justification::centredLeft)
             << c.what;
+    }
+}
+
+// Regression: the readout's box reached up to 262 pixels from the dot, past
+// the pad square, so long target names ran out over the window beside it.
+TEST (PadWindowPaint, TheReadoutStaysInsideThePadSquare)
+{
+    // Low in the pad, where no key of either column stands beside it.
+    struct Case { const char* what; float x; juce::Rectangle<int> outside; };
+    const Case cases[] = {
+        { "left of the middle, text to the right", 0.45f, { 550, 200, 150, 40 } },
+        { "right of the middle, text to the left", 0.55f, { 0, 214, 218, 40 } },
+    };
+    for (const auto& c : cases)
+    {
+        PanelRig rig;
+        rig.engine->set ("t0", "thunderLevel");
+        rig.engine->set ("t1", "rainDensity");
+        placeDot (rig, c.x, 0.1f);
+
+        const auto box = PanelProbe::readout (*rig.panel).box;
+        EXPECT_GE (box.getX(), 230.0f) << c.what;
+        EXPECT_LE (box.getRight(), 538.0f) << c.what;
+        EXPECT_EQ (brightPixels (rig.render(), c.outside, 0.5f), 0) << c.what;
     }
 }
 
