@@ -33,13 +33,6 @@ click_design() {
     sleep 0.6
 }
 
-shoot() {
-    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
-    local spread
-    spread="$(convert "$shots/$1.png" -format '%[fx:standard_deviation]' info:)"
-    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screenshot $1 is blank"
-}
-
 # Presses Down $1 times in the open menu, then Return.
 pick() {
     for _ in $(seq 1 "$1"); do xdotool key Down; sleep 0.1; done

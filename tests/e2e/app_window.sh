@@ -27,13 +27,6 @@ saved_decay() {
         | grep -o '<PARAM id="decay" value="[^"]*"' | sed 's/.*value="\([^"]*\)"/\1/'
 }
 
-# The colour at design point ($2, $3) of a window screenshot, as "r g b"; the
-# window's own picture starts at its frame.
-pixel() {
-    local at="$((4 + $2)),$((30 + $3))"
-    convert "$1" -format "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:
-}
-
 # The DECAY knob's centre, dragged upward with the first button held.
 drag_decay() {
     local x=$((ox + 295)) y=$((oy + 395))
@@ -55,13 +48,6 @@ start_app() {
     launch_app "$run"
     [ "$WIDTH" -eq 1008 ] && [ "$HEIGHT" -eq 778 ] \
         || fail "the window is ${WIDTH}x${HEIGHT}, not the editor's 1000x744 at 100 % in its frame ($run run)"
-}
-
-shoot() {
-    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
-    local spread
-    spread="$(convert "$shots/$1.png" -format '%[fx:standard_deviation]' info:)"
-    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screenshot $1 is blank"
 }
 
 #---- NOCHE: a drag that is kept ----------------------------------------------------

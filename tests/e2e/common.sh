@@ -128,6 +128,22 @@ launch_app() {
     kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
 }
 
+# Photographs the application's window into $shots/$1.png and fails on a
+# blank picture. (Scripts that photograph otherwise define their own shoot.)
+shoot() {
+    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
+    local spread
+    spread="$(convert "$shots/$1.png" -format '%[fx:standard_deviation]' info:)"
+    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screenshot $1 is blank"
+}
+
+# The colour at design point ($2, $3) of a window screenshot at 100 %, as
+# "r g b"; the window's own picture starts at its frame.
+pixel() {
+    local at="$((4 + $2)),$((30 + $3))"
+    convert "$1" -format "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:
+}
+
 # The application's JACK client (sets client): the one with in_1, in_2 and
 # out_1, out_2; fails while the application is not running.
 find_client() {
