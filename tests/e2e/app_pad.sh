@@ -73,12 +73,34 @@ click_at() {
     sleep 0.6
 }
 
-# Keys pressed one by one in an open menu: Down n times, then the rest.
+# Pop-up menus are windows of their own, named "menu"; $1 of them open.
+menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }
+
+# Clicks canvas point "x y" at the scale $2 % (default 100) and waits for
+# the menu it opens.
+open_menu() {
+    local x y scale_pct="${2:-100}"
+    read -r x y <<<"$1"
+    xdotool mousemove $((ox + x * scale_pct / 100)) $((oy + y * scale_pct / 100)) click 1
+    wait_for 100 menus_open 1 || fail "no menu opened at $1"
+    sleep 0.3
+}
+
+# Keys pressed one by one in an open menu: Down $1 times, then the rest;
+# Right waits for its sub-menu, and the menus must be gone at the end.
 menu_keys() {
-    local downs="$1"
+    local downs="$1" open=1
     shift
     for _ in $(seq 1 "$downs"); do xdotool key Down; sleep 0.1; done
-    for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+    for key in "$@"; do
+        xdotool key "$key"
+        if [ "$key" = Right ]; then
+            open=$((open + 1))
+            wait_for 100 menus_open "$open" || fail "no sub-menu opened"
+        fi
+        sleep 0.2
+    done
+    wait_for 100 menus_open 0 || fail "a menu stayed open"
     sleep 0.5
 }
 
@@ -157,10 +179,10 @@ play_into_app "$work/noise.wav"
 
 open_pad tavo 0.75 0.75
 # X: THE MIXER (the ninth entry after MIDI LEARN and NOTHING), its ninth item OUT.
-click_at "$(centre "$x_target" pad)"
+open_menu "$(centre "$x_target" pad)"
 menu_keys 9 Right Down Down Down Down Down Down Down Down Return
 # Y: THE MIXER, its seventh item HIGH CUT.
-click_at "$(centre "$y_target" pad)"
+open_menu "$(centre "$y_target" pad)"
 menu_keys 9 Right Down Down Down Down Down Down Return
 click_at "$(centre "$reset_key" pad)"
 xdotool mousemove $((ox + 500)) $((oy + 300))
@@ -200,7 +222,7 @@ within "$stopped" 0 4 || fail "the level kept moving after DRIVE was switched of
 #---- a template saved through the dialog -------------------------------------------
 # The TEMPLATES menu without templates of the user's: twelve built-ins, then
 # the save item.
-click_at "$(centre "$templates_key" pad)"
+open_menu "$(centre "$templates_key" pad)"
 import -window root "$shots/tavo-templates-menu.png" 2>>"$work/import.log"
 menu_keys 13 Return
 dialog_up() { [ -n "$(window_of '^SAVE THE PAD$')" ]; }
@@ -230,10 +252,7 @@ log "the dialog saved E2E NIGHT into $(basename "$templates_file")"
 click_at "$(centre "$reset_key" pad)"
 # In the view menu Down 1 = NOCHE, 2 = TAVO, 3 = 70 % ... 9 = 175 %.
 view_menu() {
-    local scale_pct="$1" x y
-    read -r x y <<<"$(centre "$view_key")"
-    xdotool mousemove $((ox + x * scale_pct / 100)) $((oy + y * scale_pct / 100)) click 1
-    sleep 0.6
+    open_menu "$(centre "$view_key")" "$1"
     menu_keys "$2" Return
     # A grown window keeps its top-left corner and may reach past the screen.
     xdotool windowmove "$window_id" 0 0
