@@ -16,10 +16,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 namespace tavo::test
 {
 struct EngineProbe;
