@@ -224,4 +224,5 @@ void TavoBrumEditor::togglePad()
     content.addAndMakeVisible (*padPanel);
     padKey.setToggleState (true, juce::dontSendNotification);
     layoutContent();
+    padPanel->grabKeyboardFocus();
 }

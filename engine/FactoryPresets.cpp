@@ -81,15 +81,9 @@ private:
 };
 
 // Core columns:                              ALTITUDE ms, BODY, DECAY s, MIX, EARLY, CLOUD
-std::vector<Preset> build()
+void addRealSpaces (ListMaker& p)
 {
     using namespace param;
-    std::vector<Preset> list;
-    list.reserve (115);
-    ListMaker p (list);
-
-    list.push_back (Builder ("INIT", "INIT", hall).preset());
-
     // Small real spaces: short decays, strong early reflections, little motion.
     p.section ("ROOM");
     p.add ("Kitchen At Night", room,             { 4, 0.32, 0.7, 0.22, 0.7, 0.8 },  { { cold, 9000 }, { ground, 1 } });
@@ -141,7 +135,11 @@ std::vector<Preset> build()
     p.add ("Spring In A Cathedral", spring,      { 35, 0.7, 7.0, 0.38, 0.5, 0.8 }, { { cold, 5500 }, { ground, 1.2 }, { windRate, 0.2 }, { windDepth, 0.25 }, { drift, 0.3 }, { lowCut, 180 }, { highCut, 9000 } });
     p.add ("Drip Drip", spring,                  { 12, 0.4, 1.8, 0.35, 0.3, 0.8 },  { { diffusion, 0.35 }, { cold, 9000 }, { ground, 0.8 }, { rainOn, on }, { rainDensity, 0.3 }, { rainSize, 15 }, { rainSpread, 0.6 }, { rainLevel, 0.2 }, { lowCut, 220 } });
     p.add ("Wide Coil", spring,                  { 8, 0.5, 2.6, 0.3, 0.45, 0.8 },   { { cold, 6500 }, { ground, 1 }, { windDepth, 0.3 }, { lowCut, 140 }, { highCut, 8000 }, { width, 1.15 } });
+}
 
+void addShimmersCloudsAndIce (ListMaker& p)
+{
+    using namespace param;
     // Shimmers: LIGHT on, the interval in the name; long, open tails for it to climb through.
     p.section ("LIGHT");
     p.add ("First Light", shimmer,               { 30, 0.7, 6, 0.3, 0.3, 0.8 },   { { cold, 8000 }, { ground, 1 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.35 }, { lightTone, 0.65 }, { lowCut, 200 } });
@@ -182,7 +180,11 @@ std::vector<Preset> build()
     p.add ("Snow Over Snow", cloud,              { 80, 0.9, 24, 0.5, 0, 0.8 },      { { diffusion, 1 }, { cold, 4500 }, { ground, 1 }, { windRate, 0.06 }, { windDepth, 0.2 }, { drift, 0.5 }, { highCut, 9000 } });
     p.add ("Black Ice", room,                    { 4, 0.3, 1.4, 0.3, 0.8, 0.8 },    { { diffusion, 0.55 }, { cold, 3500 }, { ground, 0.9 }, { windOn, off }, { highCut, 7000 }, { lowCut, 150 } });
     p.add ("Thaw", cloud,                        { 50, 0.8, 10, 0.45, 0, 0.8 },     { { cold, 6500 }, { ground, 1.2 }, { windRate, 0.25 }, { windDepth, 0.4 }, { drift, 0.7 }, { rainOn, on }, { rainDensity, 0.25 }, { rainSize, 40 }, { rainLevel, 0.35 }, { lowCut, 150 } });
+}
 
+void addModulesAndSends (ListMaker& p)
+{
+    using namespace param;
     // Rain: drops on, their pitch mode from the name. The drops fall back into the
     // cloud, so big dense drops on a long tail keep it ringing: size and density
     // are kept where the tail still dies away.
@@ -238,7 +240,18 @@ std::vector<Preset> build()
     p.add ("Return Dub", spring,                 { 0, 0.55, 4.5, 1, 0.5, 0.8 },     { { dryOn, off }, { preSync, syncEighth }, { stormOn, on }, { drive, 0.3 }, { thunder, 0.2 }, { thunderLevel, 0.5 }, { lowCut, 250 }, { highCut, 5000 } });
     p.add ("Return Ducked", hall,                { 25, 0.7, 3.5, 1, 0.5, 0.8 },     { { dryOn, off }, { shapeOn, on }, { duck, 0.75 }, { lowCut, 150 }, { highCut, 12000 } });
     p.add ("Return Sky", cloud,                  { 200, 1, 30, 1, 0, 0.8 },         { { dryOn, off }, { cold, 5500 }, { ground, 1.1 }, { windRate, 0.05 }, { windDepth, 0.3 }, { drift, 0.7 }, { lowCut, 250 }, { highCut, 11000 } });
+}
 
+std::vector<Preset> build()
+{
+    std::vector<Preset> list;
+    list.reserve (115);
+    ListMaker p (list);
+
+    list.push_back (Builder ("INIT", "INIT", hall).preset());
+    addRealSpaces (p);
+    addShimmersCloudsAndIce (p);
+    addModulesAndSends (p);
     return list;
 }
 } // namespace

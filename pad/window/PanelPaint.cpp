@@ -208,10 +208,20 @@ Panel::Readout Panel::readout() const
     Readout shown;
     shown.text = part (0) + (partY.isNotEmpty() ? "   " + partY : juce::String());
 
-    const auto top = juce::jmax (square.iy + 14.0f, juce::jmin (square.bottom() - 30.0f, dot.y - 34.0f));
+    // Above the dot when there is room under the top band; otherwise below
+    // the gauges, since at the dot's own height the text would run into the
+    // Z or W letter beside it (and under the top band into the Y label).
+    const auto above = dot.y - 34.0f;
+    const auto wanted = above >= square.iy + 14.0f ? above : dot.y + 22.0f;
+    const auto top = juce::jmax (square.iy + 14.0f, juce::jmin (square.bottom() - 30.0f, wanted));
     const auto rightOfMiddle = dot.x > square.ix + square.iw / 2.0f;
     const auto left = rightOfMiddle ? dot.x - 262.0f : dot.x + 26.0f;
-    shown.box = { (float) juce::roundToInt (left), (float) juce::roundToInt (top), 236.0f, 12.0f };
+    // Kept within the pad's label area: a longer text ends in an ellipsis
+    // instead of running out over the window beside the pad.
+    const auto labels = square.labelArea().toFloat();
+    const auto from = juce::jmax ((float) juce::roundToInt (left), labels.getX());
+    const auto to = juce::jmin ((float) juce::roundToInt (left) + 236.0f, labels.getRight());
+    shown.box = { from, (float) juce::roundToInt (top), juce::jmax (to - from, 0.0f), 12.0f };
     shown.justification = rightOfMiddle ? juce::Justification::centredRight : juce::Justification::centredLeft;
     return shown;
 }

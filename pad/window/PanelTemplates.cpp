@@ -132,6 +132,9 @@ std::unique_ptr<juce::AlertWindow> Panel::makeSaveDialog()
     dialog->addTextEditor ("name", "MY PAD", {});
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // The dialog's keys come first in its focus order: the name goes before
+    // them, so the focus the dialog takes lands there and typing replaces it.
+    dialog->getTextEditor ("name")->setExplicitFocusOrder (1);
     return dialog;
 }
 

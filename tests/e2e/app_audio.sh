@@ -10,23 +10,10 @@
 set -uo pipefail
 
 app="${1:?usage: app_audio.sh <application>}"
-[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
-for tool in jackd jack_lsp jack_wait jack_rec jack-play sox xvfb-run; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e.XXXXXX")"
-server="tavo-e2e-$$-$RANDOM"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-
-jackd_pid=""
-xvfb_pid=""
-app_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+prepare_run audio jackd jack_lsp jack_wait jack_rec jack-play sox xvfb-run
 rec_pid=""
 play_pid=""
-
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 fail_details() {
     echo "--- JACK ports"
@@ -56,15 +43,11 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 #---- JACK dummy server ------------------------------------------------------
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK server did not start"
+start_jack
 log "JACK server $server is up"
 
 #---- the application, with its shell settings in a private home ---------------
-home="$work/home"
-mkdir -p "$home/.config"
-write_shell_settings "$home/.config/TAVO BRUM.settings" 0
+make_home
 
 HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a "$app" >"$work/app.log" 2>&1 &
 xvfb_pid=$!
@@ -85,18 +68,6 @@ find_app_pid() {
 }
 wait_for 150 find_app_pid || fail "the application did not start"
 
-# The application's JACK client: the one with both an in_1 and an out_1 port.
-client=""
-find_client() {
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    local ports
-    ports="$(jack_lsp 2>/dev/null)"
-    client="$(sed -n 's/^\(.*\):in_1$/\1/p' <<<"$ports" | while read -r c; do
-        grep -qxF "$c:out_1" <<<"$ports" && grep -qxF "$c:out_2" <<<"$ports" && grep -qxF "$c:in_2" <<<"$ports" \
-            && { echo "$c"; break; }
-    done)"
-    [ -n "$client" ]
-}
 wait_for 300 find_client || fail "the application's JACK ports did not appear"
 log "application client: $client"
 

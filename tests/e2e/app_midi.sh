@@ -14,52 +14,10 @@ set -uo pipefail
 app="${1:?usage: app_midi.sh <application> [screenshot folder]}"
 shots="${2:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
-for tool in jackd jack_wait Xvfb cc xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-midi.XXXXXX")"
-[ -n "$shots" ] || shots="$work/shots"
-mkdir -p "$shots"
-server="tavo-e2e-midi-$$-$RANDOM"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-
-jackd_pid=""
-xvfb_pid=""
-app_pid=""
-
 source "$here/common.sh"
-
+prepare_run midi jackd jack_wait Xvfb cc xdotool import convert compare
 start_session
-
-home="$work/home"
-shell_settings="$home/.config/TAVO BRUM.settings"
-editor_settings="$home/.config/Quillmoor/TAVO BRUM.settings"
-mkdir -p "$home/.config/Quillmoor"
-write_shell_settings "$shell_settings" 0
-
-start_app() {
-    local run="$1" skin="$2"
-    cat >"$editor_settings" <<EOS
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="skin" val="$skin"/>
-  <VALUE name="scale" val="1.0"/>
-</PROPERTIES>
-EOS
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
-    app_pid=$!
-    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
-    shown() { xdotool search --onlyvisible --name '^TAVO BRUM$' >/dev/null 2>&1; }
-    wait_for 100 shown || fail "xdotool finds no window named TAVO BRUM ($run run)"
-    window_id="$(xdotool search --onlyvisible --name '^TAVO BRUM$' | head -n 1)"
-    eval "$(xdotool getwindowgeometry --shell "$window_id")"
-    ox=$((X + 4)) oy=$((Y + 30))
-    sleep 2
-    kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
-}
+make_home
 
 shoot() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }
 
@@ -69,7 +27,8 @@ differs() { [ "$(compare -metric AE "$work/$1-key.png" "$work/$2-key.png" null: 
 
 run() {
     local name="$1" skin="$2"
-    start_app "$name" "$skin"
+    write_editor_settings "$skin"
+    launch_app "$name"
     xdotool mousemove $((ox + 500)) $((oy + 300))
     sleep 0.3
     shoot "$name-idle"

@@ -16,68 +16,21 @@ app="${1:?usage: app_presets.sh <application> <standalone_state tool> [screensho
 state_tool="${2:?usage: app_presets.sh <application> <standalone_state tool> [screenshot folder]}"
 shots="${3:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
-[ -x "$state_tool" ] || { echo "FAIL: no standalone_state tool at $state_tool"; exit 1; }
-for tool in jackd jack_wait Xvfb cc xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-presets.XXXXXX")"
-[ -n "$shots" ] || shots="$work/shots"
-mkdir -p "$shots"
-server="tavo-e2e-presets-$$-$RANDOM"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
+source "$here/common.sh"
+prepare_run presets jackd jack_wait Xvfb cc xdotool import convert
 # Room for the window at 175 % (1750 x 1302 and its frame).
 xvfb_screen="1920x1400x24"
-
-jackd_pid=""
-xvfb_pid=""
-app_pid=""
-
-source "$here/common.sh"
-
 start_session
-
-home="$work/home"
-shell_settings="$home/.config/TAVO BRUM.settings"
-editor_settings="$home/.config/Quillmoor/TAVO BRUM.settings"
-presets="$home/Music/Quillmoor/TAVO BRUM/Presets"
-mkdir -p "$home/.config/Quillmoor"
-write_shell_settings "$shell_settings" 0
-cat >"$editor_settings" <<EOS
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="skin" val="1"/>
-  <VALUE name="scale" val="1.0"/>
-</PROPERTIES>
-EOS
-
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-
-HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "no window"
-shown() { [ -n "$(window_of '^TAVO BRUM$')" ]; }
-wait_for 100 shown || fail "xdotool finds no window named TAVO BRUM"
-window_id="$(window_of '^TAVO BRUM$')"
-eval "$(xdotool getwindowgeometry --shell "$window_id")"
-# JUCE draws its own frame: a 4-unit border and a 26-unit title bar.
-ox=$((X + 4)) oy=$((Y + 30))
-sleep 2
+make_home
+presets="$data_folder/Presets"
+write_editor_settings 1
+launch_app presets
 
 # A point of the 1000 x 744 design canvas at the window's current scale.
 click_design() {
     local scale_pct="$1" x="$2" y="$3"
     xdotool mousemove $((ox + x * scale_pct / 100)) $((oy + y * scale_pct / 100)) click 1
     sleep 0.6
-}
-
-shoot() {
-    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
-    local spread
-    spread="$(convert "$shots/$1.png" -format '%[fx:standard_deviation]' info:)"
-    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screenshot $1 is blank"
 }
 
 # Presses Down $1 times in the open menu, then Return.

@@ -17,30 +17,13 @@ set -uo pipefail
 app="${1:?usage: app_state.sh <application> <standalone_state tool>}"
 state_tool="${2:?usage: app_state.sh <application> <standalone_state tool>}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
-[ -x "$state_tool" ] || { echo "FAIL: no standalone_state tool at $state_tool"; exit 1; }
-for tool in jackd jack_wait Xvfb cc; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-state.XXXXXX")"
-server="tavo-e2e-state-$$-$RANDOM"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-
-jackd_pid=""
-xvfb_pid=""
-app_pid=""
-
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-
+source "$here/common.sh"
+prepare_run state jackd jack_wait Xvfb cc
 start_session
 
 #---- the application, with its shell settings in a private home ---------------
-home="$work/home"
-settings="$home/.config/TAVO BRUM.settings"
-mkdir -p "$home/.config"
-write_shell_settings "$settings" 1
+make_home 1
+settings="$shell_settings"
 
 # Starts the application, lets it run a moment, quits it and waits until it
 # has gone; $1 names the run in the logs, $2 is how it is asked to quit:

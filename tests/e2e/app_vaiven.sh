@@ -14,73 +14,19 @@ set -uo pipefail
 app="${1:?usage: app_vaiven.sh <application> [screenshot folder]}"
 shots="${2:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
-for tool in jackd jack_lsp jack_wait jack_rec jack-play sox Xvfb cc xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-vaiven.XXXXXX")"
-[ -n "$shots" ] || shots="$work/shots"
-mkdir -p "$shots"
-server="tavo-e2e-vaiven-$$-$RANDOM"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-
-jackd_pid=""
-xvfb_pid=""
-app_pid=""
-play_pid=""
-rec_pid=""
-
 source "$here/common.sh"
+prepare_run vaiven jackd jack_lsp jack_wait jack_rec jack-play sox Xvfb cc xdotool import convert compare
+start_audio_session
+make_home
+write_editor_settings "${TAVO_SKIN:-1}"
+launch_app vaiven
 
-stop_audio() {
-    stop_pid "$play_pid" 10
-    stop_pid "$rec_pid" 10
-    play_pid=""
-    rec_pid=""
-}
-trap 'stop_audio; stop_session' EXIT
-start_session
-trap 'stop_audio; stop_session' EXIT
-
-home="$work/home"
-mkdir -p "$home/.config/Quillmoor" "$home/Music"
-write_shell_settings "$home/.config/TAVO BRUM.settings" 0
-skin="${TAVO_SKIN:-1}"
-cat >"$home/.config/Quillmoor/TAVO BRUM.settings" <<EOS
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="skin" val="$skin"/>
-  <VALUE name="scale" val="1.0"/>
-</PROPERTIES>
-EOS
-
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-shown() { xdotool search --onlyvisible --name '^TAVO BRUM$' >/dev/null 2>&1; }
-wait_for 300 shown || fail "no window named TAVO BRUM"
-window_id="$(xdotool search --onlyvisible --name '^TAVO BRUM$' | head -n 1)"
-eval "$(xdotool getwindowgeometry --shell "$window_id")"
-ox=$((X + 4)) oy=$((Y + 30))
-
-client=""
-find_client() {
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    local ports
-    ports="$(jack_lsp 2>/dev/null)"
-    client="$(sed -n 's/^\(.*\):in_1$/\1/p' <<<"$ports" | while read -r c; do
-        grep -qxF "$c:out_1" <<<"$ports" && grep -qxF "$c:in_2" <<<"$ports" && { echo "$c"; break; }
-    done)"
-    [ -n "$client" ]
-}
 wait_for 300 find_client || fail "the application's JACK ports did not appear"
 
 # Noise bursts: 0.15 s of noise, then silence, again and again.
 sox -n -r 48000 -c 2 -b 16 "$work/burst.wav" synth 0.15 pinknoise gain -8 pad 0 0.85 repeat 39 \
     || fail "sox could not make the bursts"
-JACK_PLAY_CONNECT_TO="$client:in_%d" jack-play "$work/burst.wav" >"$work/play.log" 2>&1 &
-play_pid=$!
+play_into_app "$work/burst.wav"
 sleep 2
 
 # The cloud view (36, 96, 576, 262) photographed twice: it moves with the sound.
@@ -97,14 +43,7 @@ moved="$(compare -metric AE "$work/playing-1-cloud.png" "$work/playing-2-cloud.p
 log "cloud view pixels changed between two shots: $moved"
 [ "${moved%.*}" -gt 500 ] || fail "the cloud view did not move with the sound ($moved pixels changed)"
 
-record() {
-    jack_rec -f "$work/$1.wav" -d 4 -b 16 "$client:out_1" "$client:out_2" >"$work/rec-$1.log" 2>&1 &
-    rec_pid=$!
-    finished() { ! kill -0 "$rec_pid" 2>/dev/null; }
-    wait_for 150 finished || fail "the recording $1 did not end"
-    rec_pid=""
-}
-record before
+record before 4
 
 # Shore B's box on the route face: the menu opens; by keyboard: A FACTORY
 # PRESET, its first category after INIT (ROOMS), its first preset.
@@ -130,7 +69,7 @@ done
 xdotool mouseup 1
 sleep 2.5 # CROSSING 1 BAR at 120 BPM: two seconds
 shoot ferry-at-b
-record after
+record after 4
 kill -0 "$app_pid" 2>/dev/null || fail "the application stopped"
 
 # How long the tail rings: the quiet 50 ms windows (the 20th percentile of

@@ -17,54 +17,14 @@ app="${1:?usage: app_window.sh <application> <standalone_state tool> [screenshot
 state_tool="${2:?usage: app_window.sh <application> <standalone_state tool> [screenshot folder]}"
 shots="${3:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
-[ -x "$state_tool" ] || { echo "FAIL: no standalone_state tool at $state_tool"; exit 1; }
-for tool in jackd jack_wait Xvfb cc xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-window.XXXXXX")"
-[ -n "$shots" ] || shots="$work/shots"
-mkdir -p "$shots"
-server="tavo-e2e-window-$$-$RANDOM"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-
-jackd_pid=""
-xvfb_pid=""
-app_pid=""
-
 source "$here/common.sh"
-
+prepare_run window jackd jack_wait Xvfb cc xdotool import convert
 start_session
-
-home="$work/home"
-shell_settings="$home/.config/TAVO BRUM.settings"
-editor_settings="$home/.config/Quillmoor/TAVO BRUM.settings"
-mkdir -p "$home/.config/Quillmoor"
-write_shell_settings "$shell_settings" 0
-
-# The editor's own settings: the skin (1 NOCHE, 0 TAVO) at 100 %.
-write_editor_settings() {
-    cat >"$editor_settings" <<EOS
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="skin" val="$1"/>
-  <VALUE name="scale" val="1.0"/>
-</PROPERTIES>
-EOS
-}
+make_home
 
 saved_decay() {
     "$state_tool" show "$shell_settings" 2>"$work/tool.log" \
         | grep -o '<PARAM id="decay" value="[^"]*"' | sed 's/.*value="\([^"]*\)"/\1/'
-}
-
-# The colour at design point ($2, $3) of a window screenshot, as "r g b"; the
-# window's own picture starts at its frame.
-pixel() {
-    local at="$((4 + $2)),$((30 + $3))"
-    convert "$1" -format "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:
 }
 
 # The DECAY knob's centre, dragged upward with the first button held.
@@ -85,28 +45,9 @@ drag_decay() {
 start_app() {
     local run="$1" skin="$2"
     write_editor_settings "$skin"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
-    app_pid=$!
-    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
-    shown() { xdotool search --onlyvisible --name '^TAVO BRUM$' >/dev/null 2>&1; }
-    wait_for 100 shown || fail "xdotool finds no window named TAVO BRUM ($run run)"
-    local window
-    window="$(xdotool search --onlyvisible --name '^TAVO BRUM$' | head -n 1)"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # JUCE draws its own frame: a 4-unit border and a 26-unit title bar.
-    ox=$((X + 4)) oy=$((Y + 30))
+    launch_app "$run"
     [ "$WIDTH" -eq 1008 ] && [ "$HEIGHT" -eq 778 ] \
         || fail "the window is ${WIDTH}x${HEIGHT}, not the editor's 1000x744 at 100 % in its frame ($run run)"
-    sleep 2 # the first ticks: preset name, hint, keyboard focus
-    kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
-    window_id="$window"
-}
-
-shoot() {
-    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
-    local spread
-    spread="$(convert "$shots/$1.png" -format '%[fx:standard_deviation]' info:)"
-    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screenshot $1 is blank"
 }
 
 #---- NOCHE: a drag that is kept ----------------------------------------------------

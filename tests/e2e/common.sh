@@ -1,6 +1,34 @@
-# Shared helpers of the end-to-end scripts; sourced after "$work" is set.
+# Shared helpers of the end-to-end scripts. Sourced first; a script then
+# calls prepare_run before anything that writes into "$work".
 
 log() { echo "[e2e] $*"; }
+
+# Checks what a script needs and sets up its run: $1 names the run (work
+# folder, JACK server), the other arguments are the commands it uses. Reads
+# $app, $state_tool (when the script takes one) and $shots (may be empty);
+# sets work (removed on the way out), shots (a folder in work unless given)
+# and the JACK server's name, exported for every JACK client started here.
+prepare_run() {
+    local name="$1"
+    shift
+    [ -x "$app" ] || { echo "FAIL: no application at $app"; exit 1; }
+    if [ -n "${state_tool:-}" ]; then
+        [ -x "$state_tool" ] || { echo "FAIL: no standalone_state tool at $state_tool"; exit 1; }
+    fi
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+    done
+
+    work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-e2e-$name.XXXXXX")"
+    [ -n "${shots:-}" ] || shots="$work/shots"
+    mkdir -p "$shots"
+    server="tavo-e2e-$name-$$-$RANDOM"
+    export JACK_DEFAULT_SERVER="$server"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd_pid=""
+    xvfb_pid=""
+    app_pid=""
+}
 
 # Asks a process to end, then insists after a grace period.
 stop_pid() {
@@ -53,6 +81,80 @@ write_shell_settings() {
   </VALUE>
 </PROPERTIES>
 EOF
+}
+
+# The scratch home of the application: its Music folder (the data folder's
+# parent), the shell's settings for JACK with the input muted ($1 = 1) or not
+# (0, the default), and where the editor keeps its own settings.
+make_home() {
+    home="$work/home"
+    shell_settings="$home/.config/TAVO BRUM.settings"
+    editor_settings="$home/.config/Quillmoor/TAVO BRUM.settings"
+    data_folder="$home/Music/Quillmoor/TAVO BRUM"
+    mkdir -p "$home/.config/Quillmoor" "$home/Music"
+    write_shell_settings "$shell_settings" "${1:-0}"
+}
+
+# The editor's own settings: the skin $1 (1 NOCHE, 0 TAVO) at the scale $2
+# (default 1.0, 100 %).
+write_editor_settings() {
+    cat >"$editor_settings" <<EOS
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="skin" val="$1"/>
+  <VALUE name="scale" val="${2:-1.0}"/>
+</PROPERTIES>
+EOS
+}
+
+# The newest visible top-level window whose name matches the pattern $1.
+window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+
+# Starts the application in the scratch home and waits for its window; $1
+# names the run (and its log). Sets app_pid, window_id and the editor's origin
+# (ox, oy) on the screen: JUCE draws its own frame, a 4-unit border and a
+# 26-unit title bar. Leaves X, Y, WIDTH and HEIGHT of the window.
+launch_app() {
+    local run="$1"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" "$app" >"$work/app-$run.log" 2>&1 &
+    app_pid=$!
+    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
+    main_shown() { [ -n "$(window_of '^TAVO BRUM$')" ]; }
+    wait_for 100 main_shown || fail "xdotool finds no window named TAVO BRUM ($run run)"
+    window_id="$(window_of '^TAVO BRUM$')"
+    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    ox=$((X + 4)) oy=$((Y + 30))
+    sleep 2 # the first ticks: preset name, hint, keyboard focus
+    kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
+}
+
+# Photographs the application's window into $shots/$1.png and fails on a
+# blank picture. (Scripts that photograph otherwise define their own shoot.)
+shoot() {
+    import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
+    local spread
+    spread="$(convert "$shots/$1.png" -format '%[fx:standard_deviation]' info:)"
+    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screenshot $1 is blank"
+}
+
+# The colour at design point ($2, $3) of a window screenshot at 100 %, as
+# "r g b"; the window's own picture starts at its frame.
+pixel() {
+    local at="$((4 + $2)),$((30 + $3))"
+    convert "$1" -format "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:
+}
+
+# The application's JACK client (sets client): the one with in_1, in_2 and
+# out_1, out_2; fails while the application is not running.
+find_client() {
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    local ports
+    ports="$(jack_lsp 2>/dev/null)"
+    client="$(sed -n 's/^\(.*\):in_1$/\1/p' <<<"$ports" | while read -r c; do
+        grep -qxF "$c:out_1" <<<"$ports" && grep -qxF "$c:out_2" <<<"$ports" && grep -qxF "$c:in_2" <<<"$ports" \
+            && { echo "$c"; break; }
+    done)"
+    [ -n "$client" ]
 }
 
 # Starts a JACK dummy server named $server (48 kHz, 256 frames); sets jackd_pid.
@@ -119,6 +221,27 @@ stop_session() {
 start_session() {
     trap stop_session EXIT
     trap 'exit 1' INT TERM
+    build_closer_and_start
+}
+
+# The same for scripts that also play into the application and record it:
+# the player and the recorder are stopped by their PIDs too.
+start_audio_session() {
+    play_pid=""
+    rec_pid=""
+    trap 'stop_audio; stop_session' EXIT
+    trap 'exit 1' INT TERM
+    build_closer_and_start
+}
+
+stop_audio() {
+    stop_pid "$play_pid" 10
+    stop_pid "$rec_pid" 10
+    play_pid=""
+    rec_pid=""
+}
+
+build_closer_and_start() {
     cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 \
         || fail "could not build the window closer"
     start_jack
@@ -127,4 +250,22 @@ start_session() {
     # someone makes them, and the application looks them up as it starts.
     "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
     log "JACK server $server and display $DISPLAY are up"
+}
+
+# Plays the sound file $1 into the application's inputs (needs client); sets
+# play_pid.
+play_into_app() {
+    JACK_PLAY_CONNECT_TO="$client:in_%d" jack-play "$1" >"$work/play.log" 2>&1 &
+    play_pid=$!
+}
+
+# Records $2 seconds of the application's outputs into $work/$1.wav and waits
+# until the recording has ended.
+record() {
+    jack_rec -f "$work/$1.wav" -d "$2" -b 16 "$client:out_1" "$client:out_2" >"$work/rec-$1.log" 2>&1 &
+    rec_pid=$!
+    finished() { ! kill -0 "$rec_pid" 2>/dev/null; }
+    wait_for $((($2 + 15) * 10)) finished || fail "the recording $1 did not end"
+    rec_pid=""
+    [ -s "$work/$1.wav" ] || fail "the recording $1 is empty"
 }

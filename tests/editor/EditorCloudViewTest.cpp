@@ -22,8 +22,7 @@ protected:
     {
         EditorFixture::SetUp();
         openEditor();
-        processor->apvts.copyState();
-        processor->undoManager.clearUndoHistory();
+        startHistoryHere();
     }
 
     CloudView& cloud() { return dynamic_cast<CloudView&> (*TavoBrumEditorProbe::members (*editor).at ("cloudView")); }

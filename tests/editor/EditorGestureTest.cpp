@@ -16,8 +16,7 @@ protected:
     {
         EditorFixture::SetUp();
         openEditor();
-        processor->apvts.copyState();
-        processor->undoManager.clearUndoHistory();
+        startHistoryHere();
     }
 
     void press (juce::Component& c, juce::ModifierKeys mods = {}) { editor->mouseDown (mouseOn (c, mods)); }

@@ -71,8 +71,7 @@ protected:
         setPlain (param::vaivenPadY, y);
         runBlock();
         runBlock();
-        processor->apvts.copyState();
-        processor->undoManager.clearUndoHistory();
+        startHistoryHere();
     }
 
     ParamValues raw() const
@@ -221,8 +220,7 @@ TEST_F (Keep, NothingToKeepLeavesNoStep)
              { param::cold, 7345.67f }, { param::highCut, 13333.3f }, { param::lowCut, 87.654f },
              { param::decay, 7.777f }, { param::tempo, 117.31f }, { param::preDelay, 333.3f } })
         setPlain (index, value);
-    processor->apvts.copyState();
-    processor->undoManager.clearUndoHistory();
+    startHistoryHere();
     editor->keepBlend();
     EXPECT_FALSE (processor->undoManager.canUndo());
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
@@ -230,8 +228,7 @@ TEST_F (Keep, NothingToKeepLeavesNoStep)
 
     sail (false, 0, 0.5f, 0, 0);
     setPlain (param::vaivenOn, 0.0f);
-    processor->apvts.copyState();
-    processor->undoManager.clearUndoHistory();
+    startHistoryHere();
     const auto before = raw();
     editor->keepBlend();
     EXPECT_EQ (status(), tavo::utf8 ("VAIVÉN IS OFF  |  NOTHING TO KEEP"));

@@ -76,8 +76,7 @@ protected:
     {
         EditorFixture::SetUp();
         openEditor();
-        processor->apvts.copyState();
-        processor->undoManager.clearUndoHistory();
+        startHistoryHere();
         map().forgetAll();
     }
 
@@ -199,8 +198,7 @@ TEST_F (EditorMidi, ModuleAnswersAreNamedSteps)
     setPlain (param::shapeOn, 0.0f);
     setPlain (param::dryOn, 0.0f);
     setPlain (param::mixLock, 1.0f);
-    processor->apvts.copyState();
-    processor->undoManager.clearUndoHistory();
+    startHistoryHere();
 
     struct Case
     {

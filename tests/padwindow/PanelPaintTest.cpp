@@ -174,14 +174,16 @@ TEST (PadWindowPaint, ThePanelHookDrawsTheBoxAndTitleInsteadOfTheWindow)
 }
 
 // The readout names the X and Y targets with their values, beside the dot,
-// away from the nearer side edge and above it, but not above the top band.
+// away from the nearer side edge and above it; with no room above (under the
+// top band) it goes below the gauges.
 TEST (PadWindowPaint, TheReadoutStandsBesideTheDotAwayFromTheNearerEdge)
 {
     struct Case { const char* what; float x, y; const char* t0; const char* t1; const char* text; bool right; float top; };
     const Case cases[] = {
         { "left half", 0.5f, 0.5f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 131.0f },
         { "right half", 0.75f, 0.5f, "size", "decay", "BODY 0.25   DECAY 4.00 s", true, 131.0f },
-        { "at the top", 0.3f, 1.0f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 64.0f },
+        { "at the top", 0.3f, 1.0f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 72.0f },
+        { "room above", 0.3f, 180.0f / 230.0f, "size", "decay", "BODY 0.25   DECAY 4.00 s", false, 66.0f },
         { "no X target", 0.5f, 0.5f, "", "decay", "   DECAY 4.00 s", false, 131.0f },
         { "no Y target", 0.5f, 0.5f, "size", "", "BODY 0.25", false, 131.0f },
         { "a unit before the number", 0.5f, 0.5f, "ground", "", "GROUND x 2.00", false, 131.0f },
@@ -199,9 +201,61 @@ TEST (PadWindowPaint, TheReadoutStandsBesideTheDotAwayFromTheNearerEdge)
         const auto readout = PanelProbe::readout (*rig.panel);
         const auto dot = padPoint (c.x, c.y);
         EXPECT_EQ (readout.text, c.text) << c.what;
-        EXPECT_FLOAT_EQ (readout.box.getX(), std::round (c.right ? dot.x - 262.0f : dot.x + 26.0f)) << c.what;
+        // Its side of the dot, within the pad's label area (230 to 538).
+        const auto left = std::round (c.right ? dot.x - 262.0f : dot.x + 26.0f);
+        EXPECT_FLOAT_EQ (readout.box.getX(), std::max (left, 230.0f)) << c.what;
+        EXPECT_FLOAT_EQ (readout.box.getRight(), std::min (left + 236.0f, 538.0f)) << c.what;
         EXPECT_FLOAT_EQ (readout.box.getY(), c.top) << c.what;
         EXPECT_EQ (readout.justification, c.right ? juce::Justification::centredRight : juce::Justification::centredLeft)
             << c.what;
+    }
+}
+
+// Regression: the readout's box reached up to 262 pixels from the dot, past
+// the pad square, so long target names ran out over the window beside it.
+TEST (PadWindowPaint, TheReadoutStaysInsideThePadSquare)
+{
+    // Low in the pad, where no key of either column stands beside it.
+    struct Case { const char* what; float x; juce::Rectangle<int> outside; };
+    const Case cases[] = {
+        { "left of the middle, text to the right", 0.45f, { 550, 200, 150, 40 } },
+        { "right of the middle, text to the left", 0.55f, { 0, 214, 218, 40 } },
+    };
+    for (const auto& c : cases)
+    {
+        PanelRig rig;
+        rig.engine->set ("t0", "thunderLevel");
+        rig.engine->set ("t1", "rainDensity");
+        placeDot (rig, c.x, 0.1f);
+
+        const auto box = PanelProbe::readout (*rig.panel).box;
+        EXPECT_GE (box.getX(), 230.0f) << c.what;
+        EXPECT_LE (box.getRight(), 538.0f) << c.what;
+        EXPECT_EQ (brightPixels (rig.render(), c.outside, 0.5f), 0) << c.what;
+    }
+}
+
+// Regression: near the top the readout used to be held at the top band, on
+// the dot's own row, where its end ran into the W or Z letter of the gauges.
+TEST (PadWindowPaint, TheReadoutNeverCoversTheGaugesOrTheirLetters)
+{
+    PanelRig rig;
+    for (const float x : { 0.3f, 0.7f })
+    {
+        for (int row = 0; row <= 230; ++row)
+        {
+            const auto y = (float) row / 230.0f;
+            placeDot (rig, x, y);
+            const auto dot = padPoint (x, y);
+            const auto box = PanelProbe::readout (*rig.panel).box;
+
+            // The arcs (radius 16, 3.5 wide) and the letters 25 to each side.
+            const auto gauges = juce::Rectangle<float> (36.0f, 36.0f).withCentre (dot);
+            const auto zLetter = juce::Rectangle<float> (10.0f, 12.0f).withCentre (dot.translated (25.0f, 0.0f));
+            const auto wLetter = juce::Rectangle<float> (10.0f, 12.0f).withCentre (dot.translated (-25.0f, 0.0f));
+            EXPECT_FALSE (box.intersects (gauges)) << "x " << x << " y " << y;
+            EXPECT_FALSE (box.intersects (zLetter)) << "x " << x << " y " << y;
+            EXPECT_FALSE (box.intersects (wLetter)) << "x " << x << " y " << y;
+        }
     }
 }

@@ -215,6 +215,8 @@ TEST (PadWindowTemplates, TheSaveDialogAsksForANameAndAnswersItsKeys)
         EXPECT_EQ (dialog->getName(), "SAVE THE PAD");
         EXPECT_EQ (dialog->getTextEditorContents ("name"), "MY PAD");
         EXPECT_EQ (dialog->getNumButtons(), 2);
+        // The focus the dialog takes goes to the name, so typing replaces it.
+        EXPECT_EQ (juce::KeyboardFocusTraverser().getDefaultComponent (dialog), dialog->getTextEditor ("name"));
 
         // Deleted once dismissed, after its result handler ran.
         juce::Component::SafePointer<juce::Component> shown (dialog);

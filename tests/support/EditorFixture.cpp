@@ -58,6 +58,12 @@ void EditorFixture::closeEditor()
     editor.reset();
 }
 
+void EditorFixture::startHistoryHere()
+{
+    processor->apvts.copyState();
+    processor->undoManager.clearUndoHistory();
+}
+
 float EditorFixture::plain (int index) const
 {
     auto* p = processor->params[(size_t) index];

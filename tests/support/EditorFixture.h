@@ -25,6 +25,10 @@ protected:
     void openEditor();
     void closeEditor();
 
+    // Flushes the tree's pending undo records and clears the history, so the
+    // next step a test makes is the first one.
+    void startHistoryHere();
+
     // Plain value of parameter `index`, and a host write of one.
     float plain (int index) const;
     void setPlain (int index, float value);

@@ -25,34 +25,34 @@ struct EngineProbe
         }
     };
     template <typename T> static auto dcOut (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.dcBlockers[0])>> { owner.output.dcBlockers.data() }; }
-    template <typename T> static auto& diffusers (T& owner) { return owner.diffusers; }
-    template <typename T> static auto& drops (T& owner) { return owner.drops; }
+    template <typename T> static auto& diffusers (T& owner) { return owner.input.diffusers; }
+    template <typename T> static auto& drops (T& owner) { return owner.rain.drops; }
     template <typename T> static auto& duckGain (T& owner) { return owner.output.duckGain; }
-    template <typename T> static auto& early (T& owner) { return owner.early; }
-    template <typename T> static auto& earlyDiffusers (T& owner) { return owner.earlyDiffusers; }
+    template <typename T> static auto& early (T& owner) { return owner.input.early; }
+    template <typename T> static auto& earlyDiffusers (T& owner) { return owner.input.earlyDiffusers; }
     template <typename T> static auto& firstBlock (T& owner) { return owner.firstBlock; }
     template <typename T> static auto& gateGain (T& owner) { return owner.output.gateGain; }
     template <typename T> static auto& gateHold (T& owner) { return owner.output.gateHold; }
     template <typename T> static auto highCutState (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.highCutFilters[0])>> { owner.output.highCutFilters.data() }; }
     template <typename T> static auto& inputLevel (T& owner) { return owner.inputLevel; }
-    template <typename T> static auto& lightFilter (T& owner) { return owner.lightFilter; }
-    template <typename T> static auto& lightLevel (T& owner) { return owner.lightLevel; }
-    template <typename T> static auto& lineTargets (T& owner) { return owner.lineTargets; }
-    template <typename T> static auto& lines (T& owner) { return owner.lines; }
-    template <typename T> static auto& preDelay (T& owner) { return owner.preDelay; }
-    template <typename T> static auto& quietCount (T& owner) { return owner.quietCount; }
-    template <typename T> static auto& rainFeed (T& owner) { return owner.rainFeed; }
-    template <typename T> static auto& rainRings (T& owner) { return owner.rainRings; }
+    template <typename T> static auto& lightFilter (T& owner) { return owner.light.lightFilter; }
+    template <typename T> static auto& lightLevel (T& owner) { return owner.light.lightLevel; }
+    template <typename T> static auto& lineTargets (T& owner) { return owner.cloud.lineTargets; }
+    template <typename T> static auto& lines (T& owner) { return owner.cloud.lines; }
+    template <typename T> static auto& preDelay (T& owner) { return owner.input.preDelay; }
+    template <typename T> static auto& quietCount (T& owner) { return owner.input.quietCount; }
+    template <typename T> static auto& rainFeed (T& owner) { return owner.rain.rainFeed; }
+    template <typename T> static auto& rainRings (T& owner) { return owner.rain.rainRings; }
     template <typename T> static auto& sampleRate (T& owner) { return owner.sampleRate; }
-    template <typename T> static auto& shifters (T& owner) { return owner.shifters; }
-    template <typename T> static auto& sizeSmoothed (T& owner) { return owner.sizeSmoothed; }
-    template <typename T> static auto& spawnCount (T& owner) { return owner.spawnCount; }
-    template <typename T> static auto& spawns (T& owner) { return owner.spawns; }
-    template <typename T> static auto& swell (T& owner) { return owner.swell; }
-    template <typename T> static auto& tail (T& owner) { return owner.tail; }
-    template <typename T> static auto& tankGain (T& owner) { return owner.tankGain; }
-    template <typename T> static auto& thunderLevel (T& owner) { return owner.thunderLevel; }
-    template <typename T> static auto& thunderSub (T& owner) { return owner.thunderSub; }
-    template <typename T> static auto& windPhase (T& owner) { return owner.windPhase; }
+    template <typename T> static auto& shifters (T& owner) { return owner.light.shifters; }
+    template <typename T> static auto& sizeSmoothed (T& owner) { return owner.cloud.sizeSmoothed; }
+    template <typename T> static auto& spawnCount (T& owner) { return owner.rain.spawnCount; }
+    template <typename T> static auto& spawns (T& owner) { return owner.rain.spawns; }
+    template <typename T> static auto& swell (T& owner) { return owner.input.swell; }
+    template <typename T> static auto& tail (T& owner) { return owner.cloud.tail; }
+    template <typename T> static auto& tankGain (T& owner) { return owner.cloud.tankGain; }
+    template <typename T> static auto& thunderLevel (T& owner) { return owner.storm.thunderLevel; }
+    template <typename T> static auto& thunderSub (T& owner) { return owner.storm.thunderSub; }
+    template <typename T> static auto& windPhase (T& owner) { return owner.cloud.windPhase; }
 };
 } // namespace tavo::test

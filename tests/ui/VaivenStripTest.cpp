@@ -1,6 +1,7 @@
 // The VAIVÉN strip: hit areas, the drags' mapping and steps, the shore menu's
 // items and answers, and what its two faces paint.
 #include "common/Utf8.h"
+#include "engine/ParamTable.h"
 #include "engine/FactoryPresets.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/ProcessorFixture.h"
@@ -20,11 +21,6 @@ const ModifierKeys plain { ModifierKeys::leftButtonModifier };
 const ModifierKeys right { ModifierKeys::rightButtonModifier };
 const ModifierKeys ctrl { ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier };
 
-constexpr int positionParam = 41;
-constexpr int routeParam = 42;
-constexpr int padParam = 48;
-constexpr int padXParam = 49;
-constexpr int padYParam = 50;
 
 class VaivenStripTest : public tavo::test::ProcessorFixture
 {
@@ -48,7 +44,7 @@ protected:
 
     void showPad()
     {
-        setPlain (padParam, 1.0f);
+        setPlain (param::vaivenPad, 1.0f);
         strip->setSize (312, 132);
     }
 
@@ -84,16 +80,16 @@ TEST_F (VaivenStripTest, FerryDragMapsTheTrackToThePositionWhateverTheRouteLengt
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.route) + " / " + juce::String (c.x));
-        setPlain (routeParam, (float) c.route);
-        setPlain (positionParam, 0.5f);
+        setPlain (param::vaivenRoute, (float) c.route);
+        setPlain (param::vaivenPos, 0.5f);
         drag ({ c.x, 45.0f }, { c.x, 45.0f });
-        EXPECT_NEAR (value (positionParam), c.position, 1e-5f);
+        EXPECT_NEAR (value (param::vaivenPos), c.position, 1e-5f);
     }
 }
 
 TEST_F (VaivenStripTest, AFerryDragIsOneNamedStepThatUndoesWhole)
 {
-    setPlain (routeParam, 6.0f);
+    setPlain (param::vaivenRoute, 6.0f);
     processor->apvts.copyState();
     processor->undoManager.clearUndoHistory();
 
@@ -104,11 +100,11 @@ TEST_F (VaivenStripTest, AFerryDragIsOneNamedStepThatUndoesWhole)
 
     // Recorded at the release, not half a second later.
     ASSERT_EQ (undoLabels(), juce::StringArray (tavo::utf8 ("VAIVÉN  THE FERRY")));
-    EXPECT_GT (value (positionParam), 0.5f);
+    EXPECT_GT (value (param::vaivenPos), 0.5f);
     processor->undoManager.undo();
-    EXPECT_FLOAT_EQ (value (positionParam), 0.0f);
+    EXPECT_FLOAT_EQ (value (param::vaivenPos), 0.0f);
     processor->undoManager.redo();
-    EXPECT_GT (value (positionParam), 0.5f);
+    EXPECT_GT (value (param::vaivenPos), 0.5f);
 }
 
 TEST_F (VaivenStripTest, PuckMapsThePadWithYUpwardsAndClampsJustOutside)
@@ -130,20 +126,20 @@ TEST_F (VaivenStripTest, PuckMapsThePadWithYUpwardsAndClampsJustOutside)
     {
         SCOPED_TRACE (c.at.toString());
         drag (c.at, c.at);
-        EXPECT_NEAR (value (padXParam), c.x, 1e-5f);
-        EXPECT_NEAR (value (padYParam), c.y, 1e-5f);
+        EXPECT_NEAR (value (param::vaivenPadX), c.x, 1e-5f);
+        EXPECT_NEAR (value (param::vaivenPadY), c.y, 1e-5f);
     }
     EXPECT_EQ (undoLabels()[0], tavo::utf8 ("VAIVÉN  THE PUCK"));
 }
 
 TEST_F (VaivenStripTest, MenuClicksAndSecondPressesStartNoDrag)
 {
-    setPlain (positionParam, 0.25f);
+    setPlain (param::vaivenPos, 0.25f);
     processor->apvts.copyState();
     processor->undoManager.clearUndoHistory();
     for (const auto mods : { right, ctrl })
         drag ({ 200.0f, 45.0f }, { 250.0f, 45.0f }, mods);
-    EXPECT_FLOAT_EQ (value (positionParam), 0.25f);
+    EXPECT_FLOAT_EQ (value (param::vaivenPos), 0.25f);
     EXPECT_EQ (processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands(), 0);
 
     // A press during a drag is not a new gesture: the drag goes on to its release.
@@ -151,7 +147,7 @@ TEST_F (VaivenStripTest, MenuClicksAndSecondPressesStartNoDrag)
     strip->mouseDown (tavo::test::mouseEventAt (*strip, { 100.0f, 10.0f }, plain, { 100.0f, 10.0f }));
     strip->mouseDrag (tavo::test::mouseEventAt (*strip, { 58.5f, 45.0f }, plain, { 19.5f, 45.0f }, 1, true));
     strip->mouseUp (tavo::test::mouseEventAt (*strip, { 58.5f, 45.0f }, plain, { 19.5f, 45.0f }, 1, true));
-    EXPECT_FLOAT_EQ (value (positionParam), 1.0f);
+    EXPECT_FLOAT_EQ (value (param::vaivenPos), 1.0f);
     EXPECT_EQ (undoLabels().size(), 1);
 }
 
@@ -178,7 +174,7 @@ TEST_F (VaivenStripTest, StatusTextsOfTheKnobsShoreAndOfDragsWhileVaivenIsOff)
 
 TEST_F (VaivenStripTest, APressThatMovesNothingLeavesNoNameWaiting)
 {
-    setPlain (positionParam, 0.0f);
+    setPlain (param::vaivenPos, 0.0f);
     processor->apvts.copyState();
     processor->undoManager.clearUndoHistory();
     drag ({ 5.0f, 45.0f }, { 5.0f, 45.0f }); // already at 0
@@ -348,7 +344,7 @@ protected:
 TEST_P (VaivenStripPaintTest, RouteFaceBoxesWashAndFerry)
 {
     const auto& palette = currentPalette();
-    setPlain (positionParam, 0.0f);
+    setPlain (param::vaivenPos, 0.0f);
     auto image = render();
     // A box's body, away from its letter and name; nothing painted below the track.
     EXPECT_TRUE (near (image.getPixelAt (39 + 4, 27), palette[3])) << image.getPixelAt (43, 27).toString();
@@ -368,8 +364,8 @@ TEST_P (VaivenStripPaintTest, PadFaceGroundRowsAndPuck)
 {
     const auto& palette = currentPalette();
     showPad();
-    setPlain (padXParam, 1.0f);
-    setPlain (padYParam, 1.0f);
+    setPlain (param::vaivenPadX, 1.0f);
+    setPlain (param::vaivenPadY, 1.0f);
     const auto image = render();
     // Far from the knobs' corner (Z, top right) the ground shows with a faint glow at most.
     EXPECT_TRUE (near (image.getPixelAt (40, 100), palette[3].darker (0.4f), 12)) << image.getPixelAt (40, 100).toString();

@@ -2,6 +2,7 @@
 
 #include "common/Finite.h"
 #include "common/Utf8.h"
+#include "engine/ParamTable.h"
 #include "ui/midi/MidiMenus.h"
 #include "ui/stepnames/HistoryPanel.h"
 #include "ui/widgets/MenuClick.h"
@@ -10,9 +11,6 @@ namespace tavo::brum::ui
 {
 namespace
 {
-constexpr int positionParam = 41;
-constexpr int padXParam = 49;
-constexpr int padYParam = 50;
 constexpr float boxHeight = 30.0f;
 constexpr float trackTop = 32.0f;
 constexpr float rowsLeft = 160.0f;
@@ -78,7 +76,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
     if (isMenuClick (e))
     {
         if (padFace() && g.inPuckArea (pos))
-            showMidiMenuFor (processor, { padXParam, padYParam }, "THE PAD", this, say);
+            showMidiMenuFor (processor, { param::vaivenPadX, param::vaivenPadY }, "THE PAD", this, say);
         return;
     }
 
@@ -88,7 +86,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
         {
             draggingFerry = true;
             processor.undoManager.beginNewTransaction (HistoryPanel::name (tavo::utf8 ("VAIVÉN  THE FERRY")));
-            processor.gestures.begin (*processor.params[positionParam]);
+            processor.gestures.begin (*processor.params[param::vaivenPos]);
             setPositionFrom (pos.x);
             repaint();
             return;
@@ -114,8 +112,8 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
     {
         draggingPuck = true;
         processor.undoManager.beginNewTransaction (HistoryPanel::name (tavo::utf8 ("VAIVÉN  THE PUCK")));
-        processor.gestures.begin (*processor.params[padXParam]);
-        processor.gestures.begin (*processor.params[padYParam]);
+        processor.gestures.begin (*processor.params[param::vaivenPadX]);
+        processor.gestures.begin (*processor.params[param::vaivenPadY]);
         setPuckFrom (pos);
         repaint();
         return;
@@ -161,15 +159,15 @@ void VaivenStrip::endDrag()
     if (draggingPuck)
     {
         draggingPuck = false;
-        processor.gestures.end (*processor.params[padXParam]);
-        processor.gestures.end (*processor.params[padYParam]);
+        processor.gestures.end (*processor.params[param::vaivenPadX]);
+        processor.gestures.end (*processor.params[param::vaivenPadY]);
         if (! vaivenOn())
             tell (tavo::utf8 ("VAIVÉN IS OFF  |  TURN IT ON TO HEAR THE PAD"));
     }
     else
     {
         draggingFerry = false;
-        processor.gestures.end (*processor.params[positionParam]);
+        processor.gestures.end (*processor.params[param::vaivenPos]);
         if (! vaivenOn())
             tell (tavo::utf8 ("VAIVÉN IS OFF  |  TURN IT ON TO HEAR THE CROSSING"));
     }
@@ -179,8 +177,8 @@ void VaivenStrip::setPositionFrom (float x)
 {
     const auto g = geometry();
     const auto v = juce::jlimit (0.0f, 1.0f, (x - g.trackStart()) / std::max (g.span(), 1.0f));
-    auto* param = processor.params[positionParam];
-    param->setValueNotifyingHost (param->convertTo0to1 (v));
+    auto* position = processor.params[param::vaivenPos];
+    position->setValueNotifyingHost (position->convertTo0to1 (v));
 }
 
 void VaivenStrip::setPuckFrom (juce::Point<float> p)
@@ -190,7 +188,7 @@ void VaivenStrip::setPuckFrom (juce::Point<float> p)
         return;
     const auto x = juce::jlimit (0.0f, 1.0f, (p.x - 0.5f) / g.side);
     const auto y = juce::jlimit (0.0f, 1.0f, (g.side + 0.5f - p.y) / g.side);
-    for (const auto& [index, value] : { std::pair { padXParam, x }, std::pair { padYParam, y } })
+    for (const auto& [index, value] : { std::pair { param::vaivenPadX, x }, std::pair { param::vaivenPadY, y } })
         processor.params[(size_t) index]->setValueNotifyingHost (processor.params[(size_t) index]->convertTo0to1 (value));
 }
 } // namespace tavo::brum::ui

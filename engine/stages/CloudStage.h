@@ -1,0 +1,480 @@
+#pragma once
+
+// The cloud: sixteen modulated lines, each with its band decay, COLD, its own
+// diffuser, SPRING's dispersion and DRIVE's saturation, mixed back by a Hadamard
+// matrix. The lines' per-sample state is held side by side in a Run for the block.
+
+#include "engine/ParamTable.h"
+#include "engine/dsp/Hadamard.h"
+#include "engine/dsp/Limits.h"
+#include "engine/dsp/OnePole.h"
+#include "engine/dsp/Prefetch.h"
+#include "engine/dsp/VectorTanh.h"
+#include "engine/stages/RingSizing.h"
+#include "engine/stages/Voicing.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace tavo::brum
+{
+struct CloudStage
+{
+    static constexpr int numLines = 16;
+
+    struct Line
+    {
+        std::vector<float> buffer;
+        int mask = 0;
+        int writeIndex = 0;
+        float delay = 1000.0f;
+        float low = 0.0f;
+        float cold = 0.0f;
+        float drift = 0.0f;
+        float driftTarget = 0.0f;
+        float driftStep = 0.0f;
+        int driftCountdown = 0;
+        float level = 0.0f;
+        float springX = 0.0f;
+        float springY = 0.0f;
+        std::vector<float> diffuser;
+        int diffuserIndex = 0;
+        int diffuserMask = 0;
+        // This line's own WIND phase (0..1): the lines' rates differ, so one
+        // shared phase would make every line jump at once when it wraps.
+        double windPhase = 0.0;
+        float modulation = 0.0f; // the WIND offset of the last sample, in samples
+    };
+
+    struct Settings
+    {
+        float windDepth = 0.0f; // samples
+        double windStep = 0.0;  // phase per sample
+        bool windMoves = false;
+        float windDepthShown = 0.0f;
+        float driftDepth = 0.0f;
+        float lineDiffuserGain = 0.0f;
+        int inner[numLines] {};
+        float gLow[numLines] {};
+        float gMid[numLines] {};
+        float hiDamp[numLines] {};
+        float coldCoefficient = 0.0f;
+        bool freezeOn = false;
+        // The energy the lines gather from one feed, for the slower band:
+        // 5.12 x gain² x (m - 1) on each side.
+        double feedReturn = 0.0;
+    };
+
+    // The lines' state, side by side for the block, and WIND's phasors. Every
+    // line has the same length and is written every sample, so they share one
+    // write position.
+    struct Run
+    {
+        float* buffer[numLines];
+        float* diffuser[numLines];
+        float delay[numLines];
+        float low[numLines];
+        float cold[numLines];
+        float drift[numLines];
+        float driftStep[numLines];
+        int countdown[numLines];
+        float modulation[numLines];
+        double windSin[numLines] {}, windCos[numLines] {}, rotSin[numLines] {}, rotCos[numLines] {};
+        float windRot;
+        int lineMask, diffuserMask, writeIndex, diffuserIndex;
+        float longestRead;
+    };
+
+    std::array<Line, numLines> lines;
+    std::array<float, numLines> lineTargets {};
+    std::array<float, numLines> lineEnergy {};
+    std::array<float, 2> tail {};
+    float tankGain = 1.0f;
+    float windPhase = 0.0f;     // kept by reset
+    float sizeSmoothed = 0.5f;  // SIZE for the view, kept by reset
+
+    void prepare (double sr)
+    {
+        for (auto& line : lines)
+        {
+            sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0);
+            sizeRing (line.diffuser, line.diffuserMask, std::trunc (0.02 * sr) + 8.0);
+        }
+    }
+
+    // Clears the sound; the lines' lengths and WIND phases stay.
+    void reset()
+    {
+        for (auto& line : lines)
+        {
+            std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
+            std::fill (line.diffuser.begin(), line.diffuser.end(), 0.0f);
+            line.writeIndex = 0;
+            line.diffuserIndex = 0;
+            line.low = line.cold = line.drift = line.driftTarget = line.driftStep = 0.0f;
+            line.driftCountdown = 0;
+            line.level = line.springX = line.springY = 0.0f;
+        }
+        tail = {};
+        tankGain = 1.0f;
+        lineEnergy = {};
+    }
+
+    // body is SIZE held to 0..1; snap makes the lengths and the tank gain start at their targets.
+    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, bool snap, double sr)
+    {
+        settleWind (b, p, v, sr);
+        settleLengths (b, p, v, body, snap, sr);
+        settleDecay (b, p, snap, sr);
+    }
+
+    template <typename Block>
+    void begin (Run& run, const Block& b)
+    {
+        // WIND: each line turns its own phasor; the rotation is exact up to rounding
+        // and is set again from the line's phase at every block.
+        run.windRot = static_cast<float> (b.windStep);
+        if (b.windMoves)
+        {
+            for (int j = 0; j < numLines; ++j)
+            {
+                const auto rate = b.windStep * (0.7 + 0.04 * j);
+                const auto angle = dsp::twoPi * (lines[(size_t) j].windPhase + j / 16.0);
+                run.windSin[j] = std::sin (angle);
+                run.windCos[j] = std::cos (angle);
+                run.rotSin[j] = std::sin (dsp::twoPi * rate);
+                run.rotCos[j] = std::cos (dsp::twoPi * rate);
+            }
+        }
+        for (int j = 0; j < numLines; ++j)
+        {
+            auto& line = lines[(size_t) j];
+            run.buffer[j] = line.buffer.data();
+            run.diffuser[j] = line.diffuser.data();
+            run.delay[j] = line.delay;
+            run.low[j] = line.low;
+            run.cold[j] = line.cold;
+            run.drift[j] = line.drift;
+            run.driftStep[j] = line.driftStep;
+            run.countdown[j] = line.driftCountdown;
+            run.modulation[j] = 0.0f;
+        }
+        run.lineMask = lines[0].mask;
+        run.diffuserMask = lines[0].diffuserMask;
+        run.writeIndex = lines[0].writeIndex;
+        run.diffuserIndex = lines[0].diffuserIndex;
+        run.longestRead = static_cast<float> (run.lineMask - 8);
+    }
+
+    // One sample through the lines from the network's two inputs; leaves the tail.
+    template <typename Block, typename Coefficients>
+    forcedinline void process (Run& run, const float (&in)[2], float freeze, juce::Random& random,
+                               const Block& b, const Coefficients& k, float srf)
+    {
+        windPhase = dsp::wrapPhase (windPhase + run.windRot);
+
+        // Each step runs across all 16 lines at once so that it vectorises; only
+        // the ring reads and writes go line by line.
+        float position[numLines];
+        move (run, position, random, b, k, srf, freeze);
+        float v[numLines];
+        read (run, position, v, b, k, freeze);
+        diffuse (run, v, b);
+        bend (v, b);
+        feedBack (run, v, in);
+    }
+
+    template <typename Block>
+    void end (const Run& run, const Block& b, int numSamples)
+    {
+        for (int j = 0; j < numLines; ++j)
+        {
+            auto& line = lines[(size_t) j];
+            line.writeIndex = run.writeIndex;
+            line.diffuserIndex = run.diffuserIndex;
+            line.delay = run.delay[j];
+            line.low = run.low[j];
+            line.cold = run.cold[j];
+            line.drift = run.drift[j];
+            line.driftStep = run.driftStep[j];
+            line.driftCountdown = run.countdown[j];
+            line.modulation = run.modulation[j];
+        }
+
+        // Each line's WIND phase moves on by the block, exactly.
+        if (b.windStep != 0.0)
+            for (int j = 0; j < numLines; ++j)
+            {
+                auto& line = lines[(size_t) j];
+                const auto advanced = line.windPhase + b.windStep * (0.7 + 0.04 * j) * numSamples;
+                line.windPhase = advanced - std::floor (advanced);
+            }
+    }
+
+    template <typename Check>
+    void checkFinite (Check&& add) const
+    {
+        for (const auto& line : lines)
+        {
+            add (line.low);
+            add (line.cold);
+            add (line.delay);
+            add (line.drift);
+            add (line.driftStep);
+            add (line.springX);
+            add (line.springY);
+            add (line.buffer[(size_t) ((line.writeIndex - 1) & line.mask)]);
+            add (line.diffuser[(size_t) ((line.diffuserIndex - 1) & line.diffuserMask)]);
+        }
+        for (auto v : tail) add (v);
+        for (auto v : lineEnergy) add (v);
+        for (auto v : { tankGain, windPhase })
+            add (v);
+    }
+
+private:
+    static constexpr float jitter[numLines] { 0.013f, -0.021f, 0.007f, 0.029f, -0.011f, 0.017f, -0.027f, 0.003f,
+                                              0.023f, -0.005f, 0.019f, -0.015f, 0.009f, -0.025f, 0.027f, -0.001f };
+
+    // WIND and DRIFT.
+    static void settleWind (Settings& b, const ParamValues& p, const Voicing& v, double sr)
+    {
+        using namespace param;
+        float driftAmount = 0.0f;
+        b.windDepthShown = 0.0f;
+        if (isOn (p[windOn]))
+        {
+            const auto depth = p[windDepth];
+            b.windDepth = static_cast<float> ((static_cast<double> (depth * depth) * 0.012 + 0.00015) * sr);
+            b.windStep = static_cast<double> (p[windRate]) / sr;
+            driftAmount = p[param::drift];
+            b.windDepthShown = depth;
+        }
+        else
+        {
+            b.windDepth = 0.0f;
+            b.windStep = 0.0;
+        }
+        b.windMoves = b.windDepth > 0.0f;
+        driftAmount = std::min (driftAmount + v.extraDrift, 1.0f);
+        b.driftDepth = driftAmount * 0.004f * static_cast<float> (sr);
+    }
+
+    // The lines' lengths and their diffusers'.
+    void settleLengths (Settings& b, const ParamValues& p, const Voicing& v, float body, bool snap, double sr)
+    {
+        const auto srf = static_cast<float> (sr);
+        const auto longest = static_cast<float> (lines[0].mask - 64) - 0.015f * srf - b.driftDepth;
+        const auto base = static_cast<double> (srf) * 0.001 * 8.0 * std::pow (75.0, static_cast<double> (body)) * v.lengthScale;
+        for (int k = 0; k < numLines; ++k)
+        {
+            const auto spread = std::exp2 ((static_cast<double> (k) / 15.0 - 0.5) * v.spread);
+            const auto target = static_cast<float> (base * spread * (1.0 + static_cast<double> (jitter[k])));
+            lineTargets[(size_t) k] = std::max (std::min (target, longest), 8.0f);
+        }
+
+        if (snap)
+        {
+            for (int k = 0; k < numLines; ++k)
+                lines[(size_t) k].delay = lineTargets[(size_t) k];
+            sizeSmoothed = body;
+        }
+
+        b.lineDiffuserGain = 0.62f * p[param::diffusion];
+        for (int k = 0; k < numLines; ++k)
+            b.inner[k] = std::clamp (static_cast<int> ((body + 0.5f) * (0.9f + 0.29f * static_cast<float> (k)) * 0.001f * srf),
+                                     1, lines[(size_t) k].diffuserMask - 2);
+    }
+
+    // Decay per band: 60 dB per DECAY in the middle, per DECAY x GROUND below 250 Hz,
+    // per 0.2 x DECAY above COLD; the tank's gain follows the lines' mean energy.
+    void settleDecay (Settings& b, const ParamValues& p, bool snap, double sr)
+    {
+        using namespace param;
+        const auto decaySeconds = static_cast<double> (p[decay]);
+        const auto tMid = std::max (decaySeconds, 0.05);
+        const auto tLow = std::max (decaySeconds * static_cast<double> (p[ground]), 0.05);
+        const auto tHigh = std::max (0.2 * decaySeconds, 0.05);
+        double meanEnergy = 0.0, meanLowEnergy = 0.0;
+        for (int k = 0; k < numLines; ++k)
+        {
+            const auto loop = (static_cast<double> (b.inner[k]) + static_cast<double> (lineTargets[(size_t) k])) / sr;
+            const auto mid = std::min (std::pow (10.0, -3.0 * loop / tMid), 0.99995);
+            const auto low = std::min (std::pow (10.0, -3.0 * loop / tLow), 0.99995);
+            const auto high = std::min (std::pow (10.0, -3.0 * loop / tHigh), 0.99995);
+            b.gMid[k] = static_cast<float> (mid);
+            b.gLow[k] = static_cast<float> (low);
+            b.hiDamp[k] = static_cast<float> (1.0 - high / std::max (mid, 0.000001));
+            meanEnergy += 1.0 / (1.0 - mid * mid);
+            meanLowEnergy += 1.0 / (1.0 - low * low);
+        }
+        meanEnergy /= numLines;
+        meanLowEnergy /= numLines;
+
+        b.freezeOn = isOn (p[param::freeze]);
+        const auto tankTarget = static_cast<float> (std::clamp (std::pow (5.0 / meanEnergy, 0.4), 0.12, 1.6));
+        if (! b.freezeOn)
+            tankGain += (tankTarget - tankGain) * (snap ? 1.0f : 0.25f);
+        b.coldCoefficient = dsp::cornerCoefficient (std::min (static_cast<double> (p[cold]), 0.45 * sr), sr);
+        b.feedReturn = 5.12 * static_cast<double> (tankTarget * tankTarget) * (std::max (meanEnergy, meanLowEnergy) - 1.0);
+    }
+
+    // The lengths glide, DRIFT and WIND move them; position is where each line is read.
+    template <typename Block, typename Coefficients>
+    forcedinline void move (Run& run, float (&position)[numLines], juce::Random& random, const Block& b,
+                            const Coefficients& k, float srf, float freeze)
+    {
+        for (int j = 0; j < numLines; ++j)
+            run.delay[j] += (lineTargets[(size_t) j] - run.delay[j]) * k.lineGlide;
+
+        if (b.driftDepth > 0.0f)
+        {
+            for (int j = 0; j < numLines; ++j)
+            {
+                // A new segment is drawn line by line, in line order.
+                if (run.countdown[j]-- < 2)
+                {
+                    const auto u1 = random.nextFloat();
+                    run.countdown[j] = static_cast<int> ((0.5f * u1 + 0.3f) * srf);
+                    const auto u2 = random.nextFloat();
+                    const auto driftTarget = (2.0f * u2 - 1.0f) * b.driftDepth;
+                    lines[(size_t) j].driftTarget = driftTarget;
+                    run.driftStep[j] = (driftTarget - run.drift[j]) / static_cast<float> (std::max (run.countdown[j], 1));
+                }
+            }
+            for (int j = 0; j < numLines; ++j)
+                run.drift[j] += run.driftStep[j];
+        }
+        else
+        {
+            for (int j = 0; j < numLines; ++j)
+                run.drift[j] *= 0.9995f;
+        }
+
+        if (b.windMoves)
+        {
+            for (int j = 0; j < numLines; ++j)
+            {
+                const auto s = run.windSin[j] * run.rotCos[j] + run.windCos[j] * run.rotSin[j];
+                run.windCos[j] = run.windCos[j] * run.rotCos[j] - run.windSin[j] * run.rotSin[j];
+                run.windSin[j] = s;
+                run.modulation[j] = static_cast<float> (s) * b.windDepth;
+            }
+        }
+
+        const auto freezeScale = 1.0f - 0.7f * freeze;
+        for (int j = 0; j < numLines; ++j)
+            position[j] = std::max (std::min (freezeScale * run.modulation[j] + run.delay[j] + run.drift[j], run.longestRead), 3.0f);
+    }
+
+    // 4-point Catmull-Rom read, then GROUND and the middle band, then COLD. The
+    // line's current input is not written yet, so the newest value is one sample back.
+    template <typename Block, typename Coefficients>
+    static forcedinline void read (Run& run, const float (&position)[numLines], float (&v)[numLines], const Block& b,
+                                   const Coefficients& k, float freeze)
+    {
+        const auto lineMask = run.lineMask;
+        float ym1[numLines], y0[numLines], y1[numLines], y2[numLines], fraction[numLines];
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto ri = static_cast<int> (position[j]);
+            fraction[j] = position[j] - static_cast<float> (ri);
+            const auto* buf = run.buffer[j];
+            const auto at = run.writeIndex - ri;
+            dsp::prefetch (buf + ((at + dsp::prefetchAhead) & lineMask));
+            ym1[j] = buf[(at + 1) & lineMask];
+            y0[j] = buf[at & lineMask];
+            y1[j] = buf[(at - 1) & lineMask];
+            y2[j] = buf[(at - 2) & lineMask];
+        }
+
+        const auto coldScale = 1.0f - freeze;
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto f = fraction[j];
+            const auto c1 = (y1[j] - ym1[j]) * 0.5f;
+            const auto c2 = ym1[j] - 2.5f * y0[j] + 2.0f * y1[j] - 0.5f * y2[j];
+            const auto c3 = 0.5f * (y2[j] - ym1[j]) + 1.5f * (y0[j] - y1[j]);
+            const auto out = y0[j] + f * (c1 + f * (c2 + f * c3));
+
+            run.low[j] += (out - run.low[j]) * k.lowSplit;
+            const auto gl = b.gLow[j] + (1.0f - b.gLow[j]) * freeze;
+            const auto gm = b.gMid[j] + (1.0f - b.gMid[j]) * freeze;
+            auto x = gl * run.low[j] + gm * (out - run.low[j]);
+            run.cold[j] += (x - run.cold[j]) * b.coldCoefficient;
+            v[j] = x - (x - run.cold[j]) * b.hiDamp[j] * coldScale;
+        }
+    }
+
+    // Each line's own diffuser (Schroeder allpass).
+    template <typename Block>
+    static forcedinline void diffuse (Run& run, float (&v)[numLines], const Block& b)
+    {
+        float delayed[numLines];
+        for (int j = 0; j < numLines; ++j)
+            delayed[j] = run.diffuser[j][(run.diffuserIndex - b.inner[j]) & run.diffuserMask];
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto yd = delayed[j] - b.lineDiffuserGain * v[j];
+            delayed[j] = v[j] + b.lineDiffuserGain * yd;
+            v[j] = yd;
+        }
+        for (int j = 0; j < numLines; ++j)
+            run.diffuser[j][run.diffuserIndex] = delayed[j];
+        run.diffuserIndex = (run.diffuserIndex + 1) & run.diffuserMask;
+    }
+
+    // SPRING's dispersion on every fourth line, DRIVE's saturation and the limit.
+    template <typename Block>
+    forcedinline void bend (float (&v)[numLines], const Block& b)
+    {
+        if (b.spring)
+        {
+            for (int j = 0; j < numLines; j += 4)
+            {
+                auto& line = lines[(size_t) j];
+                const auto ys = -0.5f * v[j] + line.springX + 0.5f * line.springY;
+                line.springX = v[j];
+                line.springY = ys;
+                v[j] = ys;
+            }
+        }
+
+        if (b.drive > 0.0f)
+            for (int j = 0; j < numLines; ++j)
+                v[j] = vectorTanh (b.saturation * v[j]) / b.saturation;
+
+        // The limit leaves values up to 2 (and NaN) as they are: look first, then bend.
+        int beyond = 0;
+        for (int j = 0; j < numLines; ++j)
+            beyond |= std::abs (v[j]) > 2.0f ? 1 : 0;
+        if (beyond != 0)
+            for (int j = 0; j < numLines; ++j)
+                v[j] = dsp::softLimit (v[j]);
+    }
+
+    // The tail, then the lines mixed and written back with the network's input.
+    forcedinline void feedBack (Run& run, float (&y)[numLines], const float (&in)[2])
+    {
+        for (int j = 0; j < numLines; ++j)
+            lineEnergy[(size_t) j] += y[j] * y[j];
+
+        const auto tailGain = 0.8f * tankGain;
+        tail[0] = tailGain * (y[0] - y[2] + y[4] - y[6] + y[8] - y[10] + y[12] - y[14]);
+        tail[1] = tailGain * (y[1] + y[3] - y[5] - y[7] + y[9] + y[11] - y[13] - y[15]);
+        dsp::hadamard16 (y);
+        const auto writeIndex = run.writeIndex;
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto sign = (j & 2) == 0 ? 1.0f : -1.0f;
+            run.buffer[j][writeIndex] = 0.25f * y[j] + sign * in[j & 1];
+            dsp::prefetch (run.buffer[j] + ((writeIndex + dsp::prefetchAhead) & run.lineMask));
+        }
+        run.writeIndex = (writeIndex + 1) & run.lineMask;
+    }
+};
+} // namespace tavo::brum
