@@ -82,11 +82,17 @@ inline const float* fourBack (const MirroredRing& ring, int back)
     return ring.buffer.data() + ((ring.index - 4 - back) & ring.mask);
 }
 
+// Writes x at index of a mirrored buffer, and into the mirror where it has a copy.
+inline void writeMirrored (float* buffer, int mask, int index, float x)
+{
+    buffer[index] = x;
+    if (index < MirroredRing::mirror)
+        buffer[index + mask + 1] = x;
+}
+
 inline void write (MirroredRing& ring, float x)
 {
-    ring.buffer[(size_t) ring.index] = x;
-    if (ring.index < MirroredRing::mirror)
-        ring.buffer[(size_t) (ring.index + ring.mask + 1)] = x;
+    writeMirrored (ring.buffer.data(), ring.mask, ring.index, x);
     ring.index = (ring.index + 1) & ring.mask;
 }
 } // namespace tavo::brum::dsp

@@ -1,11 +1,13 @@
 // Bit-exact guard for changes of structure or speed that must not move the sound:
 // every factory preset and the default vector, rendered from three inputs at three
-// rates and two block sizes, hashed sample by sample.
+// rates and two block sizes, hashed sample by sample, through both builds of the
+// block loop (baseline x86-64 and AVX2).
 
 #include "engine/Engine.h"
 #include "engine/FactoryPresets.h"
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/RenderHashes.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,9 @@ void mix (std::uint64_t& hash, const juce::AudioBuffer<float>& buffer)
         }
 }
 
-std::uint64_t renderHash (const ParamValues& values)
+// wide false renders through the baseline build of the block loop; true
+// through the AVX2 one where the processor has it.
+std::uint64_t renderHash (const ParamValues& values, bool wide)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (const auto rate : rates)
@@ -74,6 +78,7 @@ std::uint64_t renderHash (const ParamValues& values)
             {
                 auto engine = std::make_unique<Engine>();
                 engine->prepare (rate, blockSize);
+                EngineProbe::wide (*engine) = wide && EngineProbe::wide (*engine);
                 mix (hash, render (*engine, values, input, blockSize));
             }
     }
@@ -106,7 +111,10 @@ TEST_P (RenderHash, DefaultVectorAndEveryFactoryPresetRenderBitForBit)
     for (size_t row = (size_t) GetParam(); row <= presets.size(); row += shards)
     {
         const auto name = row == 0 ? juce::String ("default vector") : presets[row - 1].name;
-        const auto actual = renderHash (row == 0 ? getDefaultValues() : presets[row - 1].values);
+        const auto& values = row == 0 ? getDefaultValues() : presets[row - 1].values;
+        const auto actual = renderHash (values, true);
+        const auto baseline = renderHash (values, false);
+        EXPECT_EQ (hex (baseline), hex (actual)) << name << ": the baseline build renders other bits";
         actualTable << "    row " << (int) row << ": " << hex (actual) << ", // " << name << "\n";
         if (row >= std::size (expectedRenderHashes) || actual != expectedRenderHashes[row])
         {
