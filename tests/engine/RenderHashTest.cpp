@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -127,4 +128,54 @@ TEST_P (RenderHash, DefaultVectorAndEveryFactoryPresetRenderBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Shards, RenderHash, ::testing::Range (0, shards));
+
+// Three seconds at 48 kHz, sound and silence in turns: long enough for DRIFT to
+// draw new segments, RAIN to fall, WIND to wrap and the longest pre-delays to
+// reach the cloud, none of which the short renders above hear. The hashes come
+// from the engine as it was before its loops were made faster.
+TEST (LongRenderHash, ModulesThatTakeTheirTimeRenderBitForBit)
+{
+    struct Row
+    {
+        const char* name;
+        std::uint64_t hash;
+    };
+    static constexpr Row rows[] {
+        { "default vector", 0x4ce9dfbd3ad991bcull }, { "Loose Coil", 0x3cb313212e1e0b81ull },
+        { "Aurora", 0x8e3ac76d40a62209ull },         { "Monsoon Front", 0x6594a64fc8e402b8ull },
+        { "Fog Bank", 0x4ab7247a0f1d3701ull },       { "Seasick", 0x3d7914114a72eb01ull },
+        { "Sixty Seconds", 0xd2ce8a956859fea5ull },  { "Hielo", 0x100ff5947f91ec99ull },
+        { "Distant Thunder", 0xd5d9599fff7059baull }, { "Haboob", 0x43e1cbc6d9220b19ull },
+    };
+
+    auto input = makeNoise (2, seconds (3.0, 48000.0), 0.5f, 3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            if ((i / 4800) % 7 > 2)
+                input.setSample (c, i, 0.0f);
+
+    for (const auto& row : rows)
+    {
+        auto values = getDefaultValues();
+        const auto& presets = getFactoryPresets();
+        const auto found = std::find_if (presets.begin(), presets.end(), [&] (const auto& p) { return p.name == row.name; });
+        if (juce::String (row.name) != "default vector")
+        {
+            ASSERT_NE (found, presets.end()) << row.name;
+            values = found->values;
+        }
+        for (const bool wide : { true, false })
+        {
+            std::uint64_t hash = 0xcbf29ce484222325ull;
+            for (const auto blockSize : { 37, 256 })
+            {
+                auto engine = std::make_unique<Engine>();
+                engine->prepare (48000.0, blockSize);
+                EngineProbe::wide (*engine) = wide && EngineProbe::wide (*engine);
+                mix (hash, render (*engine, values, input, blockSize));
+            }
+            EXPECT_EQ (hex (hash), hex (row.hash)) << row.name << (wide ? "" : ", baseline build");
+        }
+    }
+}
 } // namespace
