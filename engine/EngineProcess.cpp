@@ -28,7 +28,6 @@ ParamValues sanitise (const ParamValues& values)
 }
 } // namespace
 
-
 void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transport& transport)
 {
     using namespace param;
@@ -62,7 +61,6 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     b.decay = p[decay];
     b.ground = p[ground];
     b.cold = p[cold];
-
 }
 
 bool Engine::SettingsCache::holds (const ParamValues& v, const Transport& t) const

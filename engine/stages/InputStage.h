@@ -327,43 +327,33 @@ private:
     // and the reads run along the ring without wrapping, so the loop vectorises.
     forcedinline void addTap (Chunk& out, int t, int first, int count, const Settings& b) const
     {
-        const auto* ringL = early[0].buffer.data();
-        const auto* ringR = early[1].buffer.data();
+        // The tap's own side is heard fully, the other at 0.3.
+        const auto* ownRing = early[b.tapLeftPrimary[t] ? 0 : 1].buffer.data();
+        const auto* otherRing = early[b.tapLeftPrimary[t] ? 1 : 0].buffer.data();
         const auto mask = early[0].mask; // both rings are written together
         const auto f = b.tapFraction[t];
         const auto gainL = b.tapGainL[t];
         const auto gainR = b.tapGainR[t];
-        const auto cross = 0.3f;
         for (int i = 0; i < count;)
         {
             const auto near = (first + i - b.tapIndex[t]) & mask;
             const auto far = (near - 1) & mask;
             // A run ends where the ring wraps; where the far sample wraps, it is one sample long.
             const auto run = near == 0 ? 1 : std::min (count - i, mask + 1 - near);
-            const auto* nearL = ringL + near;
-            const auto* nearR = ringR + near;
-            const auto* farL = ringL + far;
-            const auto* farR = ringR + far;
+            const auto* ownNear = ownRing + near;
+            const auto* ownFar = ownRing + far;
+            const auto* otherNear = otherRing + near;
+            const auto* otherFar = otherRing + far;
             auto* toLeft = out.earlyL + i;
             auto* toRight = out.earlyR + i;
-            if (b.tapLeftPrimary[t])
-                for (int q = 0; q < run; ++q)
-                {
-                    const auto l = (1.0f - f) * nearL[q] + f * farL[q];
-                    const auto r = (1.0f - f) * nearR[q] + f * farR[q];
-                    const auto value = l + cross * r;
-                    toLeft[q] += value * gainL;
-                    toRight[q] += value * gainR;
-                }
-            else
-                for (int q = 0; q < run; ++q)
-                {
-                    const auto l = (1.0f - f) * nearL[q] + f * farL[q];
-                    const auto r = (1.0f - f) * nearR[q] + f * farR[q];
-                    const auto value = r + cross * l;
-                    toLeft[q] += value * gainL;
-                    toRight[q] += value * gainR;
-                }
+            for (int q = 0; q < run; ++q)
+            {
+                const auto own = (1.0f - f) * ownNear[q] + f * ownFar[q];
+                const auto other = (1.0f - f) * otherNear[q] + f * otherFar[q];
+                const auto value = own + 0.3f * other;
+                toLeft[q] += value * gainL;
+                toRight[q] += value * gainR;
+            }
             i += run;
         }
     }
