@@ -224,35 +224,35 @@ struct InputStage
             const auto xR = clean (right != nullptr ? right[i] : left[i]);
             const auto a = std::abs ((xL + xR) * 0.5f);
             follow (a, b, k);
-            const auto diffused = diffuse (feed (xL, xR, b), b);
+            const auto fed = feed (xL, xR, b);
             out.left[i] = xL;
             out.right[i] = xR;
             out.level[i] = a;
             out.gain[i] = gain();
             out.freeze[i] = freeze;
-            out.diffusedL[i] = diffused.left;
-            out.diffusedR[i] = diffused.right;
+            // After STORM's boost.
+            out.diffusedL[i] = fed.left * b.boost;
+            out.diffusedR[i] = fed.right * b.boost;
         }
+        diffuse (out, count, b);
         reflections (out, firstEarly, count, b);
     }
 
     // The input diffusion (after STORM's boost), then SPRING's dispersion.
     template <typename Block>
-    forcedinline Frame diffuse (Frame e, const Block& b)
+    forcedinline void diffuse (Chunk& out, int count, const Block& b)
     {
-        auto dL = e.left * b.boost;
-        auto dR = e.right * b.boost;
         for (int j = 0; j < 4; ++j)
         {
-            dL = dsp::allpass (diffusers[0][(size_t) j], b.diffuserLength[0][j], b.diffuserGain, dL);
-            dR = dsp::allpass (diffusers[1][(size_t) j], b.diffuserLength[1][j], b.diffuserGain, dR);
+            dsp::allpass (diffusers[0][(size_t) j], b.diffuserLength[0][j], b.diffuserGain, out.diffusedL, count);
+            dsp::allpass (diffusers[1][(size_t) j], b.diffuserLength[1][j], b.diffuserGain, out.diffusedR, count);
         }
         if (b.spring)
-        {
-            dL = disperse (dL, springX[0], springY[0]);
-            dR = disperse (dR, springX[1], springY[1]);
-        }
-        return { dL, dR };
+            for (int i = 0; i < count; ++i)
+            {
+                out.diffusedL[i] = disperse (out.diffusedL[i], springX[0], springY[0]);
+                out.diffusedR[i] = disperse (out.diffusedR[i], springX[1], springY[1]);
+            }
     }
 
     template <typename Check>
@@ -310,16 +310,15 @@ private:
             for (int t = 0; t < numTaps; ++t)
                 addTap (out, t, first, count, b);
 
+        for (int j = 0; j < 3; ++j)
+        {
+            dsp::allpass (earlyDiffusers[0][(size_t) j], b.earlyDiffuserLength[0][j], 0.62f, out.earlyL, count);
+            dsp::allpass (earlyDiffusers[1][(size_t) j], b.earlyDiffuserLength[1][j], 0.62f, out.earlyR, count);
+        }
         for (int i = 0; i < count; ++i)
         {
-            auto earlyL = out.earlyL[i], earlyR = out.earlyR[i];
-            for (int j = 0; j < 3; ++j)
-            {
-                earlyL = dsp::allpass (earlyDiffusers[0][(size_t) j], b.earlyDiffuserLength[0][j], 0.62f, earlyL);
-                earlyR = dsp::allpass (earlyDiffusers[1][(size_t) j], b.earlyDiffuserLength[1][j], 0.62f, earlyR);
-            }
-            out.earlyL[i] = earlyL * (0.45f * b.earlyLevel);
-            out.earlyR[i] = earlyR * (0.45f * b.earlyLevel);
+            out.earlyL[i] *= 0.45f * b.earlyLevel;
+            out.earlyR[i] *= 0.45f * b.earlyLevel;
         }
     }
 
