@@ -15,6 +15,9 @@ namespace tavo::brum::dsp
 inline bool hasWideVectors()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // The processor's features are read in a constructor of the runtime; an
+    // engine built by another static constructor may come first.
+    __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 #else
     return false;
