@@ -1,4 +1,5 @@
 #include "bench/JuceRuntime.h"
+#include "bench/Yardstick.h"
 #include "processor/TavoBrumProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,7 @@ namespace
 {
 namespace param = tavo::brum::param;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+using tavo::bench::benchRate;
 
 using tavo::bench::ensureJuce;
 
@@ -23,18 +23,20 @@ void setPlain (TavoBrumProcessor& p, int index, float plain)
 
 // The whole audio block (snapshot, MIDI, transport, VAIVÉN, engines) with
 // VAIVÉN off (engine A alone) or on (both engines and the crossfade, the
-// tide sweeping the point between two shores).
+// tide sweeping the point between two shores); the second argument is the
+// block size.
 void processBlock (benchmark::State& state)
 {
     ensureJuce();
     const bool vaiven = state.range (0) != 0;
+    const auto blockSize = static_cast<int> (state.range (1));
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     auto processor = std::make_unique<TavoBrumProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     processor->stopTimer();
-    processor->setPlayConfigDetails (2, 2, rate, blockSize);
-    processor->prepareToPlay (rate, blockSize);
+    processor->setPlayConfigDetails (2, 2, benchRate, blockSize);
+    processor->prepareToPlay (benchRate, blockSize);
 
     if (vaiven)
     {
@@ -50,29 +52,17 @@ void processBlock (benchmark::State& state)
         setPlain (*processor, param::vaivenTideRate, 2.0f);
     }
 
-    juce::Random random (11);
-    juce::AudioBuffer<float> input (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.25f);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    for (auto _ : state)
+    const auto render = [&] (juce::AudioBuffer<float>& round)
     {
-        buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const auto samples = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter (samples * 1.0e-9,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["core_percent"] = benchmark::Counter (samples / rate * 1.0e-2,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        tavo::bench::inBlocks (round, blockSize, [&] (juce::AudioBuffer<float>& block)
+                               { processor->processBlock (block, midi); });
+    };
+    tavo::bench::Yardstick yardstick;
+    yardstick.run (state, render);
     state.SetLabel (vaiven ? "VAIVEN on: two engines" : "VAIVEN off: engine A");
     processor->releaseResources();
 }
 } // namespace
 
-BENCHMARK (processBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlock)->ArgsProduct ({ { 0, 1 }, { 256, 16 } })->UseManualTime()->Unit (benchmark::kMicrosecond);

@@ -97,6 +97,7 @@ void Engine::reset()
     storm.reset();
     output.reset();
     firstBlock = true;
+    settingsCache.valid = false;
 }
 
 bool Engine::stateIsFinite() const

@@ -6,6 +6,7 @@
 #include "engine/Transport.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/Ring.h"
+#include "engine/dsp/WideVectors.h"
 #include "engine/stages/CloudStage.h"
 #include "engine/stages/InputStage.h"
 #include "engine/stages/LightStage.h"
@@ -105,15 +106,54 @@ private:
         float feedLowCut = 0;             // 40 Hz, the low cut of the LIGHT and RAIN feeds
     };
 
-    struct BlockSettings; // the values worked out once per block
+    // The values worked out once per block from the parameter values and the transport.
+    struct BlockSettings : InputStage::Settings,
+                           CloudStage::Settings,
+                           LightStage::Settings,
+                           RainStage::Settings,
+                           StormStage::Settings,
+                           OutputStage::Settings
+    {
+        // Tempo
+        double bpm = 120.0;
+        bool playing = true;
+        double beatLength = 24000.0;
+
+        int type = 0;
+        bool spring = false;
+
+        // For the view
+        float decay = 2.8f;
+        float ground = 1.1f;
+        float cold = 7500.0f;
+    };
+
+    // The last block's settings, kept while its values and transport stay the same.
+    struct SettingsCache
+    {
+        bool valid = false;
+        ParamValues values {};
+        ParamValues clean {};
+        Transport transport;
+        BlockSettings settings;
+
+        bool holds (const ParamValues& v, const Transport& t) const;
+    };
 
     void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport);
+    void startBlock (const BlockSettings& block);
     void renderSamples (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
+    void renderBaseline (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
+    void renderWide (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void recoverIfNotFinite();
     bool stateIsFinite() const;
     void publishView (const BlockSettings& block, int numSamples);
 
     Coefficients coefficients;
     OutputStage output;
+    SettingsCache settingsCache;
+    // The samples go through code built for AVX2 where the processor has it;
+    // the baseline x86-64 code renders the same bits.
+    bool wide = dsp::hasWideVectors();
 };
 } // namespace tavo::brum

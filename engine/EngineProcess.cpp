@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tavo::brum
@@ -26,27 +27,6 @@ ParamValues sanitise (const ParamValues& values)
     return clean;
 }
 } // namespace
-
-struct Engine::BlockSettings : InputStage::Settings,
-                               CloudStage::Settings,
-                               LightStage::Settings,
-                               RainStage::Settings,
-                               StormStage::Settings,
-                               OutputStage::Settings
-{
-    // Tempo
-    double bpm = 120.0;
-    bool playing = true;
-    double beatLength = 24000.0;
-
-    int type = 0;
-    bool spring = false;
-
-    // For the view
-    float decay = 2.8f;
-    float ground = 1.1f;
-    float cold = 7500.0f;
-};
 
 void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transport& transport)
 {
@@ -70,21 +50,33 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     b.spring = b.type == springType;
     const auto& v = voice (b.type);
     const auto body = std::clamp (p[size], 0.0f, 1.0f);
-    const bool snap = firstBlock;
 
     input.settle (b, p, v, body, b.beatLength, sr);
-    cloud.settle (b, p, v, body, snap, sr);
+    cloud.settle (b, p, v, body, sr);
     LightStage::settle (b, p, v.minimumShimmer, sr);
     RainStage::settle (b, p, b.feedReturn, sr);
     StormStage::settle (b, p);
     OutputStage::settle (b, p, b.beatLength, transport.numerator, sr);
-    if (snap)
-        output.snap (b);
 
     b.decay = p[decay];
     b.ground = p[ground];
     b.cold = p[cold];
+}
 
+bool Engine::SettingsCache::holds (const ParamValues& v, const Transport& t) const
+{
+    // Bit patterns, so that a NaN compares equal to itself; the engine reads no beat position.
+    return valid && std::memcmp (v.data(), values.data(), sizeof (values)) == 0 && t.hostSync == transport.hostSync
+           && t.isPlaying == transport.isPlaying && t.numerator == transport.numerator
+           && std::memcmp (&t.bpm, &transport.bpm, sizeof (t.bpm)) == 0;
+}
+
+void Engine::startBlock (const BlockSettings& b)
+{
+    const bool snap = firstBlock;
+    cloud.glide (b, snap);
+    if (snap)
+        output.snap (b);
     firstBlock = false;
 }
 
@@ -95,9 +87,21 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     if (channels <= 0 || n <= 0)
         return;
 
-    const auto p = sanitise (values);
-    BlockSettings b;
-    prepareBlock (b, p, transport);
+    // Most blocks bring the values of the last: the settings are worked out
+    // only when the values or the transport change.
+    auto& cache = settingsCache;
+    if (! cache.holds (values, transport))
+    {
+        cache.values = values;
+        cache.transport = transport;
+        cache.clean = sanitise (values);
+        cache.settings = {};
+        prepareBlock (cache.settings, cache.clean, transport);
+        cache.valid = true;
+    }
+    const auto& p = cache.clean;
+    const auto& b = cache.settings;
+    startBlock (b);
 
     // A module that does not run lets its meter fall, once per block.
     if (! b.lightRuns)
@@ -105,14 +109,19 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     if (! StormStage::thunders (b))
         storm.thunderLevel *= 0.5f;
 
-    renderSamples (b, p, buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, n);
+    auto* left = buffer.getWritePointer (0);
+    auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    if (wide)
+        renderWide (b, p, left, right, n);
+    else
+        renderBaseline (b, p, left, right, n);
 
     recoverIfNotFinite();
     cloud.sizeSmoothed += (std::clamp (p[param::size], 0.0f, 1.0f) - cloud.sizeSmoothed) * 0.2f;
     publishView (b, n);
 }
 
-void Engine::renderSamples (const BlockSettings& b, const ParamValues& p, float* outL, float* outR, int n)
+forcedinline void Engine::renderSamples (const BlockSettings& b, const ParamValues& p, float* outL, float* outR, int n)
 {
     const auto& k = coefficients;
     const auto sr = sampleRate;
@@ -122,44 +131,61 @@ void Engine::renderSamples (const BlockSettings& b, const ParamValues& p, float*
     CloudStage::Run run;
     cloud.begin (run, b);
 
-    for (int i = 0; i < n; ++i)
+    InputStage::Chunk fromInput;
+    for (int start = 0; start < n; start += InputStage::chunk)
     {
-        const auto xL = InputStage::clean (outL[i]);
-        const auto xR = InputStage::clean (outR != nullptr ? outR[i] : outL[i]);
-        const auto a = std::abs ((xL + xR) * 0.5f);
+        const auto count = std::min (InputStage::chunk, n - start);
+        auto* left = outL + start;
+        auto* right = outR != nullptr ? outR + start : nullptr;
+        input.process (fromInput, left, right, count, b, k);
 
-        input.follow (a, b, k);
-        const auto fed = input.feed (xL, xR, b);
-        const auto early = input.reflections (b);
-        const auto diffused = input.diffuse (fed, b);
-
-        // THE LIGHT hears the previous sample's tail.
-        const auto lightFeed = b.lightRuns ? light.process ((cloud.tail[0] + cloud.tail[1]) * 0.5f, input.freeze, b, k) : 0.0f;
-
-        const float in[2] { 0.35f * diffused.left + lightFeed + rain.rainFeed, 0.35f * diffused.right + lightFeed + rain.rainFeed };
-        cloud.process (run, in, input.freeze, random, b, k, srf);
-        const auto& tail = cloud.tail;
-
-        const auto drops = rain.process (tail, input.gain(), playingDrops, random, p, b, k, sr);
-        const auto thunder = StormStage::thunders (b) ? storm.process ((tail[0] + tail[1]) * 0.5f, b, k, sr) : 0.0f;
-
-        const auto [leftOut, rightOut, mid] = output.process (
-            a, xL, xR, { tail[0], tail[1], early.left, early.right, drops.left, drops.right, thunder }, b, k);
-        if (outR != nullptr)
+        for (int i = 0; i < count; ++i)
         {
-            outL[i] = outputClip (leftOut);
-            outR[i] = outputClip (rightOut);
-        }
-        else
-        {
-            outL[i] = outputClip ((leftOut + rightOut) * 0.5f);
-        }
+            const auto freeze = fromInput.freeze[i];
+            // THE LIGHT hears the previous sample's tail.
+            const auto lightFeed = b.lightRuns ? light.process ((cloud.tail[0] + cloud.tail[1]) * 0.5f, freeze, b, k) : 0.0f;
 
-        inputLevel += (a - inputLevel) * k.follower;
-        outputLevel += (std::abs (mid) - outputLevel) * k.follower;
+            const float in[2] { 0.35f * fromInput.diffusedL[i] + lightFeed + rain.rainFeed,
+                                0.35f * fromInput.diffusedR[i] + lightFeed + rain.rainFeed };
+            cloud.process (run, in, freeze, random, b, k, srf);
+            const auto& tail = cloud.tail;
+
+            const auto drops = rain.process (tail, fromInput.gain[i], playingDrops, random, p, b, k, sr);
+            const auto thunder = StormStage::thunders (b) ? storm.process ((tail[0] + tail[1]) * 0.5f, b, k, sr) : 0.0f;
+
+            const auto a = fromInput.level[i];
+            const auto [leftOut, rightOut, mid] = output.process (
+                a, fromInput.left[i], fromInput.right[i],
+                { tail[0], tail[1], fromInput.earlyL[i], fromInput.earlyR[i], drops.left, drops.right, thunder }, b, k);
+            if (right != nullptr)
+            {
+                left[i] = outputClip (leftOut);
+                right[i] = outputClip (rightOut);
+            }
+            else
+            {
+                left[i] = outputClip ((leftOut + rightOut) * 0.5f);
+            }
+
+            inputLevel += (a - inputLevel) * k.follower;
+            outputLevel += (std::abs (mid) - outputLevel) * k.follower;
+        }
     }
 
     cloud.end (run, b, n);
+}
+
+// The same loop twice: each copy is built for its instruction set with every
+// stage inlined. Neither contracts a multiply and an add (the build turns that
+// off), so both give the same bits.
+void Engine::renderBaseline (const BlockSettings& b, const ParamValues& p, float* left, float* right, int n)
+{
+    renderSamples (b, p, left, right, n);
+}
+
+TAVO_WIDE_VECTORS void Engine::renderWide (const BlockSettings& b, const ParamValues& p, float* left, float* right, int n)
+{
+    renderSamples (b, p, left, right, n);
 }
 
 void Engine::recoverIfNotFinite()

@@ -9,6 +9,8 @@
 #include "engine/dsp/Limits.h"
 #include "engine/dsp/OnePole.h"
 #include "engine/dsp/Prefetch.h"
+#include "engine/dsp/Transpose.h"
+#include "engine/dsp/Ring.h"
 #include "engine/dsp/VectorTanh.h"
 #include "engine/stages/RingSizing.h"
 #include "engine/stages/Voicing.h"
@@ -28,7 +30,7 @@ struct CloudStage
 
     struct Line
     {
-        std::vector<float> buffer;
+        std::vector<float> buffer; // a power of two, then its mirror (dsp::MirroredRing)
         int mask = 0;
         int writeIndex = 0;
         float delay = 1000.0f;
@@ -55,6 +57,7 @@ struct CloudStage
         float windDepth = 0.0f; // samples
         double windStep = 0.0;  // phase per sample
         bool windMoves = false;
+        double windTurnSin[numLines] {}, windTurnCos[numLines] {}; // each line's turn per sample
         float windDepthShown = 0.0f;
         float driftDepth = 0.0f;
         float lineDiffuserGain = 0.0f;
@@ -67,6 +70,8 @@ struct CloudStage
         // The energy the lines gather from one feed, for the slower band:
         // 5.12 x gain² x (m - 1) on each side.
         double feedReturn = 0.0;
+        float tankTarget = 1.0f;
+        float body = 0.5f; // SIZE held to 0..1
     };
 
     // The lines' state, side by side for the block, and WIND's phasors. Every
@@ -83,8 +88,11 @@ struct CloudStage
         float driftStep[numLines];
         int countdown[numLines];
         float modulation[numLines];
-        double windSin[numLines] {}, windCos[numLines] {}, rotSin[numLines] {}, rotCos[numLines] {};
+        double windSin[numLines] {}, windCos[numLines] {};
         float windRot;
+        // Samples to come in which no line's DRIFT countdown falls due, and the
+        // samples not yet taken off the countdowns.
+        int driftQuiet = 0, driftPending = 0;
         int lineMask, diffuserMask, writeIndex, diffuserIndex;
         float longestRead;
     };
@@ -102,6 +110,7 @@ struct CloudStage
         for (auto& line : lines)
         {
             sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0);
+            line.buffer.resize (line.buffer.size() + dsp::MirroredRing::mirror, 0.0f);
             sizeRing (line.diffuser, line.diffuserMask, std::trunc (0.02 * sr) + 8.0);
         }
     }
@@ -124,12 +133,28 @@ struct CloudStage
         lineEnergy = {};
     }
 
-    // body is SIZE held to 0..1; snap makes the lengths and the tank gain start at their targets.
-    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, bool snap, double sr)
+    // body is SIZE held to 0..1. Works out the settings and the lines' target
+    // lengths from the values alone, so a block whose values did not change can
+    // keep the last ones.
+    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr)
     {
         settleWind (b, p, v, sr);
-        settleLengths (b, p, v, body, snap, sr);
-        settleDecay (b, p, snap, sr);
+        settleLengths (b, p, v, body, sr);
+        settleDecay (b, p, sr);
+    }
+
+    // Every block: the tank's gain glides to its target; snap makes the lengths
+    // and the tank gain start at their targets.
+    void glide (const Settings& b, bool snap)
+    {
+        if (snap)
+        {
+            for (int k = 0; k < numLines; ++k)
+                lines[(size_t) k].delay = lineTargets[(size_t) k];
+            sizeSmoothed = b.body;
+        }
+        if (! b.freezeOn)
+            tankGain += (b.tankTarget - tankGain) * (snap ? 1.0f : 0.25f);
     }
 
     template <typename Block>
@@ -142,12 +167,9 @@ struct CloudStage
         {
             for (int j = 0; j < numLines; ++j)
             {
-                const auto rate = b.windStep * (0.7 + 0.04 * j);
                 const auto angle = dsp::twoPi * (lines[(size_t) j].windPhase + j / 16.0);
                 run.windSin[j] = std::sin (angle);
                 run.windCos[j] = std::cos (angle);
-                run.rotSin[j] = std::sin (dsp::twoPi * rate);
-                run.rotCos[j] = std::cos (dsp::twoPi * rate);
             }
         }
         for (int j = 0; j < numLines; ++j)
@@ -168,6 +190,8 @@ struct CloudStage
         run.writeIndex = lines[0].writeIndex;
         run.diffuserIndex = lines[0].diffuserIndex;
         run.longestRead = static_cast<float> (run.lineMask - 8);
+        run.driftQuiet = quietSamples (run);
+        run.driftPending = 0;
     }
 
     // One sample through the lines from the network's two inputs; leaves the tail.
@@ -189,8 +213,9 @@ struct CloudStage
     }
 
     template <typename Block>
-    void end (const Run& run, const Block& b, int numSamples)
+    void end (Run& run, const Block& b, int numSamples)
     {
+        settleCountdowns (run);
         for (int j = 0; j < numLines; ++j)
         {
             auto& line = lines[(size_t) j];
@@ -260,12 +285,19 @@ private:
             b.windStep = 0.0;
         }
         b.windMoves = b.windDepth > 0.0f;
+        if (b.windMoves)
+            for (int j = 0; j < numLines; ++j)
+            {
+                const auto rate = b.windStep * (0.7 + 0.04 * j);
+                b.windTurnSin[j] = std::sin (dsp::twoPi * rate);
+                b.windTurnCos[j] = std::cos (dsp::twoPi * rate);
+            }
         driftAmount = std::min (driftAmount + v.extraDrift, 1.0f);
         b.driftDepth = driftAmount * 0.004f * static_cast<float> (sr);
     }
 
     // The lines' lengths and their diffusers'.
-    void settleLengths (Settings& b, const ParamValues& p, const Voicing& v, float body, bool snap, double sr)
+    void settleLengths (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr)
     {
         const auto srf = static_cast<float> (sr);
         const auto longest = static_cast<float> (lines[0].mask - 64) - 0.015f * srf - b.driftDepth;
@@ -277,13 +309,7 @@ private:
             lineTargets[(size_t) k] = std::max (std::min (target, longest), 8.0f);
         }
 
-        if (snap)
-        {
-            for (int k = 0; k < numLines; ++k)
-                lines[(size_t) k].delay = lineTargets[(size_t) k];
-            sizeSmoothed = body;
-        }
-
+        b.body = body;
         b.lineDiffuserGain = 0.62f * p[param::diffusion];
         for (int k = 0; k < numLines; ++k)
             b.inner[k] = std::clamp (static_cast<int> ((body + 0.5f) * (0.9f + 0.29f * static_cast<float> (k)) * 0.001f * srf),
@@ -292,7 +318,7 @@ private:
 
     // Decay per band: 60 dB per DECAY in the middle, per DECAY x GROUND below 250 Hz,
     // per 0.2 x DECAY above COLD; the tank's gain follows the lines' mean energy.
-    void settleDecay (Settings& b, const ParamValues& p, bool snap, double sr)
+    void settleDecay (Settings& b, const ParamValues& p, double sr)
     {
         using namespace param;
         const auto decaySeconds = static_cast<double> (p[decay]);
@@ -317,10 +343,42 @@ private:
 
         b.freezeOn = isOn (p[param::freeze]);
         const auto tankTarget = static_cast<float> (std::clamp (std::pow (5.0 / meanEnergy, 0.4), 0.12, 1.6));
-        if (! b.freezeOn)
-            tankGain += (tankTarget - tankGain) * (snap ? 1.0f : 0.25f);
+        b.tankTarget = tankTarget;
         b.coldCoefficient = dsp::cornerCoefficient (std::min (static_cast<double> (p[cold]), 0.45 * sr), sr);
         b.feedReturn = 5.12 * static_cast<double> (tankTarget * tankTarget) * (std::max (meanEnergy, meanLowEnergy) - 1.0);
+    }
+
+    static int quietSamples (const Run& run)
+    {
+        return *std::min_element (run.countdown, run.countdown + numLines) - 1;
+    }
+
+    static void settleCountdowns (Run& run)
+    {
+        for (int j = 0; j < numLines; ++j)
+            run.countdown[j] -= run.driftPending;
+        run.driftPending = 0;
+    }
+
+    // A sample on which a line's DRIFT countdown falls due: a new segment is
+    // drawn line by line, in line order.
+    template <typename Block>
+    void drawDrift (Run& run, juce::Random& random, const Block& b, float srf)
+    {
+        settleCountdowns (run);
+        for (int j = 0; j < numLines; ++j)
+        {
+            if (run.countdown[j]-- < 2)
+            {
+                const auto u1 = random.nextFloat();
+                run.countdown[j] = static_cast<int> ((0.5f * u1 + 0.3f) * srf);
+                const auto u2 = random.nextFloat();
+                const auto driftTarget = (2.0f * u2 - 1.0f) * b.driftDepth;
+                lines[(size_t) j].driftTarget = driftTarget;
+                run.driftStep[j] = (driftTarget - run.drift[j]) / static_cast<float> (std::max (run.countdown[j], 1));
+            }
+        }
+        run.driftQuiet = quietSamples (run);
     }
 
     // The lengths glide, DRIFT and WIND move them; position is where each line is read.
@@ -333,18 +391,14 @@ private:
 
         if (b.driftDepth > 0.0f)
         {
-            for (int j = 0; j < numLines; ++j)
+            if (run.driftQuiet > 0)
             {
-                // A new segment is drawn line by line, in line order.
-                if (run.countdown[j]-- < 2)
-                {
-                    const auto u1 = random.nextFloat();
-                    run.countdown[j] = static_cast<int> ((0.5f * u1 + 0.3f) * srf);
-                    const auto u2 = random.nextFloat();
-                    const auto driftTarget = (2.0f * u2 - 1.0f) * b.driftDepth;
-                    lines[(size_t) j].driftTarget = driftTarget;
-                    run.driftStep[j] = (driftTarget - run.drift[j]) / static_cast<float> (std::max (run.countdown[j], 1));
-                }
+                --run.driftQuiet;
+                ++run.driftPending;
+            }
+            else
+            {
+                drawDrift (run, random, b, srf);
             }
             for (int j = 0; j < numLines; ++j)
                 run.drift[j] += run.driftStep[j];
@@ -359,8 +413,8 @@ private:
         {
             for (int j = 0; j < numLines; ++j)
             {
-                const auto s = run.windSin[j] * run.rotCos[j] + run.windCos[j] * run.rotSin[j];
-                run.windCos[j] = run.windCos[j] * run.rotCos[j] - run.windSin[j] * run.rotSin[j];
+                const auto s = run.windSin[j] * b.windTurnCos[j] + run.windCos[j] * b.windTurnSin[j];
+                run.windCos[j] = run.windCos[j] * b.windTurnCos[j] - run.windSin[j] * b.windTurnSin[j];
                 run.windSin[j] = s;
                 run.modulation[j] = static_cast<float> (s) * b.windDepth;
             }
@@ -378,18 +432,27 @@ private:
                                    const Coefficients& k, float freeze)
     {
         const auto lineMask = run.lineMask;
-        float ym1[numLines], y0[numLines], y1[numLines], y2[numLines], fraction[numLines];
+        alignas (16) float ym1[numLines], y0[numLines], y1[numLines], y2[numLines];
+        float fraction[numLines];
+        int at[numLines];
         for (int j = 0; j < numLines; ++j)
         {
             const auto ri = static_cast<int> (position[j]);
             fraction[j] = position[j] - static_cast<float> (ri);
-            const auto* buf = run.buffer[j];
-            const auto at = run.writeIndex - ri;
-            dsp::prefetch (buf + ((at + dsp::prefetchAhead) & lineMask));
-            ym1[j] = buf[(at + 1) & lineMask];
-            y0[j] = buf[at & lineMask];
-            y1[j] = buf[(at - 1) & lineMask];
-            y2[j] = buf[(at - 2) & lineMask];
+            at[j] = run.writeIndex - ri;
+        }
+        // The four points y2, y1, y0, y-1 lie side by side in the mirrored ring:
+        // one load per line, then four lines turned into four points.
+        for (int j = 0; j < numLines; j += 4)
+        {
+            const float* four[4];
+            for (int q = 0; q < 4; ++q)
+            {
+                const auto* buf = run.buffer[j + q];
+                dsp::prefetch (buf + ((at[j + q] + dsp::prefetchAhead) & lineMask));
+                four[q] = buf + ((at[j + q] - 2) & lineMask);
+            }
+            dsp::transposeFour (four, y2 + j, y1 + j, y0 + j, ym1 + j);
         }
 
         const auto coldScale = 1.0f - freeze;
@@ -471,7 +534,7 @@ private:
         for (int j = 0; j < numLines; ++j)
         {
             const auto sign = (j & 2) == 0 ? 1.0f : -1.0f;
-            run.buffer[j][writeIndex] = 0.25f * y[j] + sign * in[j & 1];
+            dsp::writeMirrored (run.buffer[j], run.lineMask, writeIndex, 0.25f * y[j] + sign * in[j & 1]);
             dsp::prefetch (run.buffer[j] + ((writeIndex + dsp::prefetchAhead) & run.lineMask));
         }
         run.writeIndex = (writeIndex + 1) & run.lineMask;

@@ -51,6 +51,21 @@ struct InputStage
         float left, right;
     };
 
+    // The stage runs ahead of the cloud by up to a chunk: nothing in it hears
+    // the cloud, and the early reflections go tap by tap over the whole chunk.
+    static constexpr int chunk = 64;
+
+    // What the rest of the engine takes from the input, sample by sample.
+    struct Chunk
+    {
+        float left[chunk], right[chunk]; // the clean input
+        float level[chunk];              // |mid| of the input, for the followers and SHAPE
+        float gain[chunk];               // the input gain into the space
+        float freeze[chunk];             // HIELO's ramp
+        float diffusedL[chunk], diffusedR[chunk];
+        float earlyL[chunk], earlyR[chunk];
+    };
+
     std::array<dsp::Ring, 2> preDelay;
     std::array<dsp::Ring, 2> early;
     std::array<std::array<dsp::Allpass, 4>, 2> diffusers;
@@ -197,39 +212,47 @@ struct InputStage
         return e;
     }
 
-    // The early reflections at their level in the wet signal.
-    forcedinline Frame reflections (const Settings& b)
+    // count (at most chunk) input samples through the stage; right is null for a mono input.
+    template <typename Block, typename Coefficients>
+    forcedinline void process (Chunk& out, const float* left, const float* right, int count, const Block& b,
+                               const Coefficients& k)
     {
-        float earlyL = 0.0f, earlyR = 0.0f;
-        if (b.earlyOn)
-            gatherTaps (earlyL, earlyR, b);
-        for (int j = 0; j < 3; ++j)
+        const auto firstEarly = early[0].index;
+        for (int i = 0; i < count; ++i)
         {
-            earlyL = dsp::allpass (earlyDiffusers[0][(size_t) j], b.earlyDiffuserLength[0][j], 0.62f, earlyL);
-            earlyR = dsp::allpass (earlyDiffusers[1][(size_t) j], b.earlyDiffuserLength[1][j], 0.62f, earlyR);
+            const auto xL = clean (left[i]);
+            const auto xR = clean (right != nullptr ? right[i] : left[i]);
+            const auto a = std::abs ((xL + xR) * 0.5f);
+            follow (a, b, k);
+            const auto fed = feed (xL, xR, b);
+            out.left[i] = xL;
+            out.right[i] = xR;
+            out.level[i] = a;
+            out.gain[i] = gain();
+            out.freeze[i] = freeze;
+            // After STORM's boost.
+            out.diffusedL[i] = fed.left * b.boost;
+            out.diffusedR[i] = fed.right * b.boost;
         }
-        earlyL *= 0.45f * b.earlyLevel;
-        earlyR *= 0.45f * b.earlyLevel;
-        return { earlyL, earlyR };
+        diffuse (out, count, b);
+        reflections (out, firstEarly, count, b);
     }
 
     // The input diffusion (after STORM's boost), then SPRING's dispersion.
     template <typename Block>
-    forcedinline Frame diffuse (Frame e, const Block& b)
+    forcedinline void diffuse (Chunk& out, int count, const Block& b)
     {
-        auto dL = e.left * b.boost;
-        auto dR = e.right * b.boost;
         for (int j = 0; j < 4; ++j)
         {
-            dL = dsp::allpass (diffusers[0][(size_t) j], b.diffuserLength[0][j], b.diffuserGain, dL);
-            dR = dsp::allpass (diffusers[1][(size_t) j], b.diffuserLength[1][j], b.diffuserGain, dR);
+            dsp::allpass (diffusers[0][(size_t) j], b.diffuserLength[0][j], b.diffuserGain, out.diffusedL, count);
+            dsp::allpass (diffusers[1][(size_t) j], b.diffuserLength[1][j], b.diffuserGain, out.diffusedR, count);
         }
         if (b.spring)
-        {
-            dL = disperse (dL, springX[0], springY[0]);
-            dR = disperse (dR, springX[1], springY[1]);
-        }
-        return { dL, dR };
+            for (int i = 0; i < count; ++i)
+            {
+                out.diffusedL[i] = disperse (out.diffusedL[i], springX[0], springY[0]);
+                out.diffusedR[i] = disperse (out.diffusedR[i], springX[1], springY[1]);
+            }
     }
 
     template <typename Check>
@@ -277,37 +300,60 @@ private:
         }
     }
 
-    forcedinline void gatherTaps (float& earlyL, float& earlyR, const Settings& b) const
+    // The early reflections of the chunk's samples at their level in the wet
+    // signal; the chunk's input is in the early rings from index first on.
+    forcedinline void reflections (Chunk& out, int first, int count, const Settings& b)
     {
-        const auto* ringL = early[0].buffer.data();
-        const auto* ringR = early[1].buffer.data();
-        const auto mask = early[0].mask;
-        const auto newest = early[0].index - 1; // both rings are written together
-        // Gather first, then weigh all taps at once; the sums keep the tap order.
-        float nearL[numTaps], farL[numTaps], nearR[numTaps], farR[numTaps];
-        for (int t = 0; t < numTaps; ++t)
+        std::fill (out.earlyL, out.earlyL + count, 0.0f);
+        std::fill (out.earlyR, out.earlyR + count, 0.0f);
+        if (b.earlyOn)
+            for (int t = 0; t < numTaps; ++t)
+                addTap (out, t, first, count, b);
+
+        for (int j = 0; j < 3; ++j)
         {
-            const auto near = (newest - b.tapIndex[t]) & mask;
+            dsp::allpass (earlyDiffusers[0][(size_t) j], b.earlyDiffuserLength[0][j], 0.62f, out.earlyL, count);
+            dsp::allpass (earlyDiffusers[1][(size_t) j], b.earlyDiffuserLength[1][j], 0.62f, out.earlyR, count);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            out.earlyL[i] *= 0.45f * b.earlyLevel;
+            out.earlyR[i] *= 0.45f * b.earlyLevel;
+        }
+    }
+
+    // One tap added into every sample of the chunk: the sums keep the tap order,
+    // and the reads run along the ring without wrapping, so the loop vectorises.
+    forcedinline void addTap (Chunk& out, int t, int first, int count, const Settings& b) const
+    {
+        // The tap's own side is heard fully, the other at 0.3.
+        const auto* ownRing = early[b.tapLeftPrimary[t] ? 0 : 1].buffer.data();
+        const auto* otherRing = early[b.tapLeftPrimary[t] ? 1 : 0].buffer.data();
+        const auto mask = early[0].mask; // both rings are written together
+        const auto f = b.tapFraction[t];
+        const auto gainL = b.tapGainL[t];
+        const auto gainR = b.tapGainR[t];
+        for (int i = 0; i < count;)
+        {
+            const auto near = (first + i - b.tapIndex[t]) & mask;
             const auto far = (near - 1) & mask;
-            nearL[t] = ringL[near];
-            farL[t] = ringL[far];
-            nearR[t] = ringR[near];
-            farR[t] = ringR[far];
-        }
-        float toLeft[numTaps], toRight[numTaps];
-        for (int t = 0; t < numTaps; ++t)
-        {
-            const auto f = b.tapFraction[t];
-            const auto l = (1.0f - f) * nearL[t] + f * farL[t];
-            const auto r = (1.0f - f) * nearR[t] + f * farR[t];
-            const auto value = b.tapLeftPrimary[t] ? l + 0.3f * r : r + 0.3f * l;
-            toLeft[t] = value * b.tapGainL[t];
-            toRight[t] = value * b.tapGainR[t];
-        }
-        for (int t = 0; t < numTaps; ++t)
-        {
-            earlyL += toLeft[t];
-            earlyR += toRight[t];
+            // A run ends where the ring wraps; where the far sample wraps, it is one sample long.
+            const auto run = near == 0 ? 1 : std::min (count - i, mask + 1 - near);
+            const auto* ownNear = ownRing + near;
+            const auto* ownFar = ownRing + far;
+            const auto* otherNear = otherRing + near;
+            const auto* otherFar = otherRing + far;
+            auto* toLeft = out.earlyL + i;
+            auto* toRight = out.earlyR + i;
+            for (int q = 0; q < run; ++q)
+            {
+                const auto own = (1.0f - f) * ownNear[q] + f * ownFar[q];
+                const auto other = (1.0f - f) * otherNear[q] + f * otherFar[q];
+                const auto value = own + 0.3f * other;
+                toLeft[q] += value * gainL;
+                toRight[q] += value * gainR;
+            }
+            i += run;
         }
     }
 

@@ -30,7 +30,8 @@ void expectLengths (const Engine& engine, const RingLengths& expected)
 {
     for (const auto& line : EngineProbe::lines (engine))
     {
-        EXPECT_EQ (line.buffer.size(), expected.line);
+        // The lines' rings carry their mirror after the power of two.
+        EXPECT_EQ (line.buffer.size(), expected.line + tavo::brum::dsp::MirroredRing::mirror);
         EXPECT_EQ (line.mask, static_cast<int> (expected.line) - 1);
         EXPECT_EQ (line.diffuser.size(), expected.lineDiffuser);
         EXPECT_EQ (line.diffuserMask, static_cast<int> (expected.lineDiffuser) - 1);

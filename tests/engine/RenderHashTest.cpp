@@ -1,14 +1,17 @@
 // Bit-exact guard for changes of structure or speed that must not move the sound:
 // every factory preset and the default vector, rendered from three inputs at three
-// rates and two block sizes, hashed sample by sample.
+// rates and two block sizes, hashed sample by sample, through both builds of the
+// block loop (baseline x86-64 and AVX2).
 
 #include "engine/Engine.h"
 #include "engine/FactoryPresets.h"
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/RenderHashes.h"
+#include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,7 +64,9 @@ void mix (std::uint64_t& hash, const juce::AudioBuffer<float>& buffer)
         }
 }
 
-std::uint64_t renderHash (const ParamValues& values)
+// wide false renders through the baseline build of the block loop; true
+// through the AVX2 one where the processor has it.
+std::uint64_t renderHash (const ParamValues& values, bool wide)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (const auto rate : rates)
@@ -74,6 +79,7 @@ std::uint64_t renderHash (const ParamValues& values)
             {
                 auto engine = std::make_unique<Engine>();
                 engine->prepare (rate, blockSize);
+                EngineProbe::wide (*engine) = wide && EngineProbe::wide (*engine);
                 mix (hash, render (*engine, values, input, blockSize));
             }
     }
@@ -106,7 +112,10 @@ TEST_P (RenderHash, DefaultVectorAndEveryFactoryPresetRenderBitForBit)
     for (size_t row = (size_t) GetParam(); row <= presets.size(); row += shards)
     {
         const auto name = row == 0 ? juce::String ("default vector") : presets[row - 1].name;
-        const auto actual = renderHash (row == 0 ? getDefaultValues() : presets[row - 1].values);
+        const auto& values = row == 0 ? getDefaultValues() : presets[row - 1].values;
+        const auto actual = renderHash (values, true);
+        const auto baseline = renderHash (values, false);
+        EXPECT_EQ (hex (baseline), hex (actual)) << name << ": the baseline build renders other bits";
         actualTable << "    row " << (int) row << ": " << hex (actual) << ", // " << name << "\n";
         if (row >= std::size (expectedRenderHashes) || actual != expectedRenderHashes[row])
         {
@@ -119,4 +128,54 @@ TEST_P (RenderHash, DefaultVectorAndEveryFactoryPresetRenderBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Shards, RenderHash, ::testing::Range (0, shards));
+
+// Three seconds at 48 kHz, sound and silence in turns: long enough for DRIFT to
+// draw new segments, RAIN to fall, WIND to wrap and the longest pre-delays to
+// reach the cloud, none of which the short renders above hear. The hashes come
+// from the engine as it was before its loops were made faster.
+TEST (LongRenderHash, ModulesThatTakeTheirTimeRenderBitForBit)
+{
+    struct Row
+    {
+        const char* name;
+        std::uint64_t hash;
+    };
+    static constexpr Row rows[] {
+        { "default vector", 0x4ce9dfbd3ad991bcull }, { "Loose Coil", 0x3cb313212e1e0b81ull },
+        { "Aurora", 0x8e3ac76d40a62209ull },         { "Monsoon Front", 0x6594a64fc8e402b8ull },
+        { "Fog Bank", 0x4ab7247a0f1d3701ull },       { "Seasick", 0x3d7914114a72eb01ull },
+        { "Sixty Seconds", 0xd2ce8a956859fea5ull },  { "Hielo", 0x100ff5947f91ec99ull },
+        { "Distant Thunder", 0xd5d9599fff7059baull }, { "Haboob", 0x43e1cbc6d9220b19ull },
+    };
+
+    auto input = makeNoise (2, seconds (3.0, 48000.0), 0.5f, 3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            if ((i / 4800) % 7 > 2)
+                input.setSample (c, i, 0.0f);
+
+    for (const auto& row : rows)
+    {
+        auto values = getDefaultValues();
+        const auto& presets = getFactoryPresets();
+        const auto found = std::find_if (presets.begin(), presets.end(), [&] (const auto& p) { return p.name == row.name; });
+        if (juce::String (row.name) != "default vector")
+        {
+            ASSERT_NE (found, presets.end()) << row.name;
+            values = found->values;
+        }
+        for (const bool wide : { true, false })
+        {
+            std::uint64_t hash = 0xcbf29ce484222325ull;
+            for (const auto blockSize : { 37, 256 })
+            {
+                auto engine = std::make_unique<Engine>();
+                engine->prepare (48000.0, blockSize);
+                EngineProbe::wide (*engine) = wide && EngineProbe::wide (*engine);
+                mix (hash, render (*engine, values, input, blockSize));
+            }
+            EXPECT_EQ (hex (hash), hex (row.hash)) << row.name << (wide ? "" : ", baseline build");
+        }
+    }
+}
 } // namespace

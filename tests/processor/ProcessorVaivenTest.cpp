@@ -157,5 +157,21 @@ TEST_F (ProcessorFixture, VaivenBlockNeverAllocates)
     setPlain (param::vaivenOn, 1.0f);
     EXPECT_EQ (runBlocks (50, 8), 0u);
     EXPECT_TRUE (ProcessorProbe::engineBRunning (*processor));
+
+    // Hosts hand blocks shorter than prepared, of any length; the engines'
+    // inner chunks must not make any of them reach for memory.
+    for (const int length : { 1, 3, 16, 37, 64, 65, 255 })
+    {
+        juce::AudioBuffer<float> shorter (buffer.getArrayOfWritePointers(), 2, 0, length);
+        juce::MidiBuffer midi;
+        const tavo::test::AllocationScope scope;
+        for (int block = 0; block < 24; ++block)
+        {
+            fillNoise (buffer, 58 + block);
+            processor->processBlock (shorter, midi);
+        }
+        EXPECT_EQ (scope.count(), 0u) << "blocks of " << length;
+    }
+    EXPECT_TRUE (ProcessorProbe::engineBRunning (*processor));
 }
 } // namespace

@@ -54,5 +54,11 @@ struct EngineProbe
     template <typename T> static auto& thunderLevel (T& owner) { return owner.storm.thunderLevel; }
     template <typename T> static auto& thunderSub (T& owner) { return owner.storm.thunderSub; }
     template <typename T> static auto& windPhase (T& owner) { return owner.cloud.windPhase; }
+    // Set to false, the next block works its settings out anew.
+    template <typename T> static auto& settingsKept (T& owner) { return owner.settingsCache.valid; }
+    // The settings the last block ran with.
+    template <typename T> static auto& blockSettings (T& owner) { return owner.settingsCache.settings; }
+    // Whether the block loop runs its AVX2 build; false forces the baseline one.
+    template <typename T> static auto& wide (T& owner) { return owner.wide; }
 };
 } // namespace tavo::test

@@ -1,0 +1,115 @@
+// The engine keeps a block's settings while the values and the transport stay
+// the same; a block that keeps them must render what a block that works them
+// out anew renders, whatever changed before it.
+
+#include "engine/Engine.h"
+#include "tests/engine/EngineRender.h"
+#include "tests/support/EngineProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace tavo::brum;
+using namespace tavo::test;
+
+namespace
+{
+struct Step
+{
+    const char* change;
+    int firstBlock;
+    void (*apply) (ParamValues&, Transport&);
+};
+
+// From its first block on, each step's change holds for the blocks after it.
+const Step steps[] {
+    { "DECAY", 6, [] (ParamValues& v, Transport&) { v[param::decay] = 9.0f; } },
+    { "the host leads the tempo", 10, [] (ParamValues& v, Transport& t) { t.hostSync = true; t.bpm = 100.0; v[param::preSync] = 3.0f; } },
+    { "the host's tempo", 14, [] (ParamValues&, Transport& t) { t.bpm = 140.0; } },
+    { "the host stops", 18, [] (ParamValues&, Transport& t) { t.isPlaying = ! t.isPlaying; } },
+    { "a bar of three, gated by the bar", 22, [] (ParamValues& v, Transport& t) { t.numerator = 3; v[param::shapeOn] = 1.0f; v[param::gateOn] = 1.0f; v[param::gateLength] = 4.0f; } },
+    { "a value that is not a number", 26, [] (ParamValues& v, Transport&) { v[param::mix] = std::numeric_limits<float>::quiet_NaN(); } },
+    { "the number again", 30, [] (ParamValues& v, Transport&) { v[param::mix] = 0.7f; } },
+    { "TEMPO leads again", 34, [] (ParamValues& v, Transport& t) { t.hostSync = false; v[param::tempo] = 90.0f; } },
+};
+
+TEST (BlockSettings, KeptSettingsRenderWhatFreshOnesRender)
+{
+    constexpr int blockSize = 64, blocks = 40;
+    const auto input = makeNoise (2, blockSize * blocks, 0.5f, 21);
+    Engine kept, fresh;
+    kept.prepare (48000.0, blockSize);
+    fresh.prepare (48000.0, blockSize);
+
+    auto values = getDefaultValues();
+    Transport transport;
+    auto keptOut = input, freshOut = input;
+    juce::ScopedNoDenormals noDenormals;
+    int mismatches = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (const auto& step : steps)
+            if (step.firstBlock == block)
+                step.apply (values, transport);
+        transport.ppqPosition += 0.1; // the engine reads no beat position
+
+        juce::AudioBuffer<float> a (keptOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        juce::AudioBuffer<float> b (freshOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        kept.process (values, a, transport);
+        EngineProbe::settingsKept (fresh) = false;
+        fresh.process (values, b, transport);
+        for (int c = 0; c < 2; ++c)
+            mismatches += std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * blockSize) != 0 ? 1 : 0;
+        EXPECT_EQ (mismatches, 0) << "block " << block;
+        if (mismatches != 0)
+            break;
+    }
+}
+// Every value and every part of the transport the engine reads makes the
+// settings stale; the beat position, which it does not read, leaves them.
+TEST (BlockSettings, EveryValueAndTheTransportMakeThemStale)
+{
+    struct Change
+    {
+        juce::String name;
+        std::function<void (ParamValues&, Transport&)> apply;
+        bool stale;
+    };
+    std::vector<Change> changes {
+        { "nothing", [] (ParamValues&, Transport&) {}, false },
+        { "the beat position", [] (ParamValues&, Transport& t) { t.ppqPosition += 1.0; }, false },
+        { "the host leading", [] (ParamValues&, Transport& t) { t.hostSync = ! t.hostSync; }, true },
+        { "the play state", [] (ParamValues&, Transport& t) { t.isPlaying = ! t.isPlaying; }, true },
+        { "the tempo", [] (ParamValues&, Transport& t) { t.bpm += 1.0; }, true },
+        { "the bar", [] (ParamValues&, Transport& t) { t.numerator += 1; }, true },
+        { "a NaN for a NaN", [] (ParamValues& v, Transport&) { v[param::mix] = std::numeric_limits<float>::quiet_NaN(); }, false },
+    };
+    for (int i = 0; i < numParams; ++i)
+        changes.push_back ({ getParamSpec (i).id, [i] (ParamValues& v, Transport&) { v[(size_t) i] = std::nextafter (v[(size_t) i], 1.0e9f); }, true });
+
+    juce::AudioBuffer<float> block (2, 16);
+    for (const auto& change : changes)
+    {
+        Engine engine;
+        engine.prepare (48000.0, 16);
+        auto values = getDefaultValues();
+        if (change.name.startsWith ("a NaN"))
+            values[param::mix] = std::numeric_limits<float>::quiet_NaN(); // the same bits before and after
+        Transport transport;
+        block.clear();
+        engine.process (values, block, transport);
+
+        // A mark that only working the settings out again removes.
+        EngineProbe::blockSettings (engine).decay = -1.0f;
+        change.apply (values, transport);
+        engine.process (values, block, transport);
+        EXPECT_EQ (EngineProbe::blockSettings (engine).decay != -1.0f, change.stale) << change.name;
+    }
+}
+} // namespace
