@@ -172,7 +172,7 @@ forcedinline void Engine::renderSamples (const BlockSettings& b, const ParamValu
         }
     }
 
-    cloud.end (run, b, n);
+    cloud.end (run);
 }
 
 // The same loop twice: each copy is built for its instruction set with every

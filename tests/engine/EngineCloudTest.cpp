@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 using tavo::test::EngineProbe;
 
@@ -150,7 +152,7 @@ TEST (EngineCloud, NonFiniteStateAnywhereResets)
     // Each recursive state, poisoned alone, is found at the end of the block.
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const std::function<void (Engine&)> poisons[] {
-        [nan] (Engine& e) { EngineProbe::lines (e)[3].cold = nan; },
+        [nan] (Engine& e) { EngineProbe::lineStates (e).cold[3] = nan; },
         [nan] (Engine& e) { EngineProbe::dcOut (e)[1] = nan; },
         [nan] (Engine& e) { EngineProbe::highCutState (e)[2] = nan; },
         [nan] (Engine& e) { EngineProbe::thunderSub (e)[0] = nan; },
@@ -232,7 +234,7 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
         lastShared = EngineProbe::windPhase (*engine);
         for (int k = 0; k < Engine::numLines; ++k)
         {
-            const auto m = EngineProbe::lines (*engine)[k].modulation;
+            const auto m = EngineProbe::lineStates (*engine).modulation[k];
             // The steepest a sine of this rate and depth can move in one sample, plus rounding.
             const auto steepest = 2.0 * juce::MathConstants<double>::pi * 6.0 * (0.7 + 0.04 * k) / sr * depth * 1.001 + 1.0e-3;
             if (i > 0)
@@ -243,6 +245,60 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
         }
     }
     EXPECT_TRUE (wrapped); // the shared phase wrapped on the way
+}
+
+// WIND's phasors are set again on a grid of samples, not at every block, so
+// the host's block size changes no bit of the sound, also when WIND RATE
+// changes on the way. THUNDER turns any last-bit difference into an audible one.
+TEST (EngineCloud, EveryBlockSizeRendersTheSameBits)
+{
+    auto fast = getDefaultValues();
+    fast[param::windRate] = 6.0f;
+    fast[param::windDepth] = 1.0f;
+    auto slow = fast;
+    slow[param::windRate] = 0.5f;
+    auto thunder = fast;
+    thunder[param::stormOn] = 1.0f;
+    thunder[param::thunder] = 1.0f;
+
+    auto input = test::makeNoise (2, seconds (3.0, sr), 0.5f, 11);
+    const auto change = seconds (1.3, sr);
+    const auto part = [&] (int start, int count)
+    {
+        juce::AudioBuffer<float> samples (2, count);
+        for (int c = 0; c < 2; ++c)
+            samples.copyFrom (c, 0, input, c, start, count);
+        return samples;
+    };
+    const auto renderTwoParts = [&] (const ParamValues& before, const ParamValues& after, int blockSize)
+    {
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (sr, blockSize);
+        juce::AudioBuffer<float> out (2, input.getNumSamples());
+        const auto first = render (*engine, before, part (0, change), blockSize);
+        const auto rest = render (*engine, after, part (change, input.getNumSamples() - change), blockSize);
+        for (int c = 0; c < 2; ++c)
+        {
+            out.copyFrom (c, 0, first, c, 0, change);
+            out.copyFrom (c, change, rest, c, 0, rest.getNumSamples());
+        }
+        return out;
+    };
+
+    for (const auto& [name, before, after] : { std::tuple { "rate change", fast, slow }, std::tuple { "thunder", thunder, thunder } })
+    {
+        const auto reference = renderTwoParts (before, after, 256);
+        for (const auto blockSize : { 1, 37, 1000 })
+        {
+            const auto out = renderTwoParts (before, after, blockSize);
+            int firstDifference = -1;
+            for (int i = 0; i < out.getNumSamples() && firstDifference < 0; ++i)
+                for (int c = 0; c < 2; ++c)
+                    if (std::memcmp (out.getReadPointer (c, i), reference.getReadPointer (c, i), sizeof (float)) != 0)
+                        firstDifference = i;
+            EXPECT_EQ (firstDifference, -1) << name << ", blocks of " << blockSize;
+        }
+    }
 }
 
 TEST (EngineCloud, DriftFollowsWindAndTheSpaceType)
@@ -265,8 +321,8 @@ TEST (EngineCloud, DriftFollowsWindAndTheSpaceType)
         values[param::drift] = c.drift;
         render (*engine, values, test::makeSilence (2, seconds (0.5, sr)), 512);
         float largest = 0.0f;
-        for (const auto& line : EngineProbe::lines (*engine))
-            largest = std::max (largest, std::abs (line.drift));
+        for (const auto drift : EngineProbe::lineStates (*engine).drift)
+            largest = std::max (largest, std::abs (drift));
         if (c.drifts)
         {
             EXPECT_GT (largest, 0.5f);
