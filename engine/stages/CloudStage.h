@@ -9,6 +9,7 @@
 #include "engine/dsp/Limits.h"
 #include "engine/dsp/OnePole.h"
 #include "engine/dsp/Prefetch.h"
+#include "engine/dsp/ReadPositions.h"
 #include "engine/dsp/Transpose.h"
 #include "engine/dsp/Ring.h"
 #include "engine/dsp/VectorTanh.h"
@@ -373,7 +374,8 @@ private:
         run.driftQuiet = quietSamples (run);
     }
 
-    // The lengths glide, DRIFT and WIND move them; position is where each line is read.
+    // The lengths glide, DRIFT and WIND move them; position is where each line
+    // would be read, before it is held to the ring.
     template <typename Block, typename Coefficients>
     forcedinline void move (Run& run, float (&position)[numLines], juce::Random& random, const Block& b,
                             const Coefficients& k, float srf, float freeze)
@@ -417,7 +419,7 @@ private:
 
         const auto freezeScale = 1.0f - 0.7f * freeze;
         for (int j = 0; j < numLines; ++j)
-            position[j] = std::max (std::min (freezeScale * run.modulation[j] + run.delay[j] + run.drift[j], run.longestRead), 3.0f);
+            position[j] = freezeScale * run.modulation[j] + run.delay[j] + run.drift[j];
     }
 
     // 4-point Catmull-Rom read, then GROUND and the middle band, then COLD. The
@@ -430,12 +432,8 @@ private:
         alignas (16) float ym1[numLines], y0[numLines], y1[numLines], y2[numLines];
         float fraction[numLines];
         int at[numLines];
-        for (int j = 0; j < numLines; ++j)
-        {
-            const auto ri = static_cast<int> (position[j]);
-            fraction[j] = position[j] - static_cast<float> (ri);
-            at[j] = run.writeIndex - ri;
-        }
+        for (int j = 0; j < numLines; j += 4)
+            dsp::splitReadPositions (position + j, 3.0f, run.longestRead, run.writeIndex, at + j, fraction + j);
         // The four points y2, y1, y0, y-1 lie side by side in the mirrored ring:
         // one load per line, then four lines turned into four points.
         for (int j = 0; j < numLines; j += 4)
