@@ -210,6 +210,16 @@ struct CloudStage
         state = run;
     }
 
+    // The lines' GROUND and COLD filters: every read of a line goes through
+    // them, so a non-finite value in the network shows here soon.
+    bool filtersAreFinite() const
+    {
+        bool ok = true;
+        for (int j = 0; j < numLines; ++j)
+            ok = ok && dsp::finite (state.low[j]) && dsp::finite (state.cold[j]);
+        return ok;
+    }
+
     template <typename Check>
     void checkFinite (Check&& add) const
     {

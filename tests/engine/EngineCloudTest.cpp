@@ -149,26 +149,41 @@ TEST (EngineCloud, NonFiniteLineRecoversToSilence)
 
 TEST (EngineCloud, NonFiniteStateAnywhereResets)
 {
-    // Each recursive state, poisoned alone, is found at the end of the block.
+    // Each recursive state, poisoned alone, is found: the lines' filters at the
+    // end of the block, the rest at the end of a block of 256 samples or more,
+    // and within 256 samples in smaller blocks. No sample in between is non-finite.
+    struct Case { const char* name; bool everyBlock; std::function<void (Engine&)> poison; };
     const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const std::function<void (Engine&)> poisons[] {
-        [nan] (Engine& e) { EngineProbe::lineStates (e).cold[3] = nan; },
-        [nan] (Engine& e) { EngineProbe::dcOut (e)[1] = nan; },
-        [nan] (Engine& e) { EngineProbe::highCutState (e)[2] = nan; },
-        [nan] (Engine& e) { EngineProbe::thunderSub (e)[0] = nan; },
-        [nan] (Engine& e) { EngineProbe::lightFilter (e)[1] = nan; },
-        [nan] (Engine& e) { EngineProbe::tail (e)[0] = nan; },
+    const Case cases[] {
+        { "line's COLD", true, [nan] (Engine& e) { EngineProbe::lineStates (e).cold[3] = nan; } },
+        { "line's drift", true, [nan] (Engine& e) { EngineProbe::lineStates (e).drift[9] = nan; } },
+        { "DC blocker", false, [nan] (Engine& e) { EngineProbe::dcOut (e)[1] = nan; } },
+        { "high cut", false, [nan] (Engine& e) { EngineProbe::highCutState (e)[2] = nan; } },
+        { "thunder", false, [nan] (Engine& e) { EngineProbe::thunderSub (e)[0] = nan; } },
+        { "light", false, [nan] (Engine& e) { EngineProbe::lightFilter (e)[1] = nan; } },
+        { "tail", false, [nan] (Engine& e) { EngineProbe::tail (e)[0] = nan; } },
     };
-    for (const auto& poison : poisons)
-    {
-        auto engine = std::make_unique<Engine>();
-        const auto values = test::everyModuleOn();
-        render (*engine, values, test::makeNoise (2, 4800, 0.5f), 480);
-        poison (*engine);
-        const auto out = render (*engine, values, test::makeNoise (2, 480, 0.5f), 480);
-        EXPECT_TRUE (test::allFinite (out));
-        EXPECT_TRUE (EngineProbe::firstBlock (*engine));
-    }
+    const auto values = test::everyModuleOn();
+    for (const auto blockSize : { 480, 16, 100 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSize);
+            auto engine = std::make_unique<Engine>();
+            engine->prepare (sr, blockSize);
+            render (*engine, values, test::makeNoise (2, 4800, 0.5f), blockSize);
+            c.poison (*engine);
+            int samples = 0;
+            while (! EngineProbe::firstBlock (*engine) && samples < 2048)
+            {
+                auto block = test::makeNoise (2, blockSize, 0.5f, samples);
+                engine->process (values, block, {});
+                ASSERT_TRUE (test::allFinite (block)) << samples;
+                samples += blockSize;
+            }
+            EXPECT_TRUE (EngineProbe::firstBlock (*engine)); // the engine reset itself
+            const auto latest = c.everyBlock || blockSize >= 256 ? blockSize : 256 + blockSize - 1;
+            EXPECT_LE (samples, latest);
+        }
 }
 
 TEST (EngineCloud, NonFiniteInputNeverReachesTheOutput)
