@@ -95,8 +95,6 @@ struct CloudStage
 
     std::array<Line, numLines> lines;
     Run state; // between blocks
-
-    CloudStage() { std::fill (std::begin (state.delay), std::end (state.delay), 1000.0f); }
     std::array<float, numLines> lineTargets {};
     std::array<float, numLines> lineEnergy {};
     std::array<float, 2> tail {};
@@ -112,6 +110,8 @@ struct CloudStage
     double windSin[numLines] {}, windCos[numLines] {};
     double windRunStep = 0.0; // the phase step the phasors turn at
     int windRun = 0;          // samples turned since they were set
+
+    CloudStage() { std::fill (std::begin (state.delay), std::end (state.delay), 1000.0f); }
 
     void prepare (double sr)
     {
