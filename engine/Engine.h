@@ -145,13 +145,15 @@ private:
     void renderSamples (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderBaseline (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderWide (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
-    void recoverIfNotFinite();
+    void recoverIfNotFinite (int numSamples);
     bool stateIsFinite() const;
     void publishView (const BlockSettings& block, int numSamples);
 
     Coefficients coefficients;
     OutputStage output;
     SettingsCache settingsCache;
+    static constexpr int fullCheckSpacing = 256;
+    int samplesSinceFullCheck = 0;
     // The samples go through code built for AVX2 where the processor has it;
     // the baseline x86-64 code renders the same bits.
     bool wide = dsp::hasWideVectors();

@@ -116,7 +116,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     else
         renderBaseline (b, p, left, right, n);
 
-    recoverIfNotFinite();
+    recoverIfNotFinite (n);
     cloud.sizeSmoothed += (std::clamp (p[param::size], 0.0f, 1.0f) - cloud.sizeSmoothed) * 0.2f;
     publishView (b, n);
 }
@@ -172,7 +172,7 @@ forcedinline void Engine::renderSamples (const BlockSettings& b, const ParamValu
         }
     }
 
-    cloud.end (run, b, n);
+    cloud.end (run);
 }
 
 // The same loop twice: each copy is built for its instruction set with every
@@ -188,9 +188,18 @@ TAVO_WIDE_VECTORS void Engine::renderWide (const BlockSettings& b, const ParamVa
     renderSamples (b, p, left, right, n);
 }
 
-void Engine::recoverIfNotFinite()
+void Engine::recoverIfNotFinite (int numSamples)
 {
-    if (stateIsFinite())
+    // The lines' filters are looked at after every block. The rest of the
+    // recursive state, which could otherwise ring on non-finite for ever, once
+    // in fullCheckSpacing samples (after every block as long): in small blocks
+    // its look would cost more than the samples, and until it comes the output
+    // clip lets out zeros.
+    samplesSinceFullCheck += numSamples;
+    const bool full = samplesSinceFullCheck >= fullCheckSpacing;
+    if (full)
+        samplesSinceFullCheck = 0;
+    if (cloud.filtersAreFinite() && (! full || stateIsFinite()))
         return;
 
     // reset keeps the meters and the phases; one left non-finite would

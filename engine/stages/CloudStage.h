@@ -9,6 +9,7 @@
 #include "engine/dsp/Limits.h"
 #include "engine/dsp/OnePole.h"
 #include "engine/dsp/Prefetch.h"
+#include "engine/dsp/ReadPositions.h"
 #include "engine/dsp/Transpose.h"
 #include "engine/dsp/Ring.h"
 #include "engine/dsp/VectorTanh.h"
@@ -28,28 +29,22 @@ struct CloudStage
 {
     static constexpr int numLines = 16;
 
+    // A line's rings and the state its per-sample steps do not touch; the rest
+    // is in the Run.
     struct Line
     {
         std::vector<float> buffer; // a power of two, then its mirror (dsp::MirroredRing)
         int mask = 0;
-        int writeIndex = 0;
-        float delay = 1000.0f;
-        float low = 0.0f;
-        float cold = 0.0f;
-        float drift = 0.0f;
+        std::vector<float> diffuser;
+        int diffuserMask = 0;
         float driftTarget = 0.0f;
-        float driftStep = 0.0f;
-        int driftCountdown = 0;
         float level = 0.0f;
         float springX = 0.0f;
         float springY = 0.0f;
-        std::vector<float> diffuser;
-        int diffuserIndex = 0;
-        int diffuserMask = 0;
-        // This line's own WIND phase (0..1): the lines' rates differ, so one
-        // shared phase would make every line jump at once when it wraps.
+        // This line's own WIND phase (0..1) where its phasor was last set: the
+        // lines' rates differ, so one shared phase would make every line jump at
+        // once when it wraps.
         double windPhase = 0.0;
-        float modulation = 0.0f; // the WIND offset of the last sample, in samples
     };
 
     struct Settings
@@ -74,30 +69,32 @@ struct CloudStage
         float body = 0.5f; // SIZE held to 0..1
     };
 
-    // The lines' state, side by side for the block, and WIND's phasors. Every
-    // line has the same length and is written every sample, so they share one
-    // write position.
+    // The lines' per-sample state side by side, so that each step runs across
+    // all 16 at once. Every line has the same length and is written every
+    // sample, so they share one write position. The block works on a copy on
+    // its own stack, which nothing else can write to.
     struct Run
     {
-        float* buffer[numLines];
-        float* diffuser[numLines];
-        float delay[numLines];
-        float low[numLines];
-        float cold[numLines];
-        float drift[numLines];
-        float driftStep[numLines];
-        int countdown[numLines];
-        float modulation[numLines];
-        double windSin[numLines] {}, windCos[numLines] {};
-        float windRot;
+        float* buffer[numLines] {};
+        float* diffuser[numLines] {};
+        float delay[numLines] {};
+        float low[numLines] {};
+        float cold[numLines] {};
+        float drift[numLines] {};
+        float driftStep[numLines] {};
+        int countdown[numLines] {};
+        float modulation[numLines] {}; // the WIND offset of the last sample, in samples
+        int lineMask = 0, diffuserMask = 0, writeIndex = 0, diffuserIndex = 0;
+        // For the block only:
+        float windRot = 0.0f;
+        float longestRead = 0.0f;
         // Samples to come in which no line's DRIFT countdown falls due, and the
         // samples not yet taken off the countdowns.
         int driftQuiet = 0, driftPending = 0;
-        int lineMask, diffuserMask, writeIndex, diffuserIndex;
-        float longestRead;
     };
 
     std::array<Line, numLines> lines;
+    Run state; // between blocks
     std::array<float, numLines> lineTargets {};
     std::array<float, numLines> lineEnergy {};
     std::array<float, 2> tail {};
@@ -105,14 +102,30 @@ struct CloudStage
     float windPhase = 0.0f;     // kept by reset
     float sizeSmoothed = 0.5f;  // SIZE for the view, kept by reset
 
+    // WIND: each line turns its own phasor by its rate every sample. Rounding
+    // would pile up, so the phasors are set again from the lines' exact phases
+    // every windGrid samples and whenever the rate changes. The grid counts
+    // samples, not blocks: every block size renders the same bits. Kept by reset.
+    static constexpr int windGrid = 256;
+    double windSin[numLines] {}, windCos[numLines] {};
+    double windRunStep = 0.0; // the phase step the phasors turn at
+    int windRun = 0;          // samples turned since they were set
+
+    CloudStage() { std::fill (std::begin (state.delay), std::end (state.delay), 1000.0f); }
+
     void prepare (double sr)
     {
-        for (auto& line : lines)
+        for (int j = 0; j < numLines; ++j)
         {
+            auto& line = lines[(size_t) j];
             sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0);
             line.buffer.resize (line.buffer.size() + dsp::MirroredRing::mirror, 0.0f);
             sizeRing (line.diffuser, line.diffuserMask, std::trunc (0.02 * sr) + 8.0);
+            state.buffer[j] = line.buffer.data();
+            state.diffuser[j] = line.diffuser.data();
         }
+        state.lineMask = lines[0].mask;
+        state.diffuserMask = lines[0].diffuserMask;
     }
 
     // Clears the sound; the lines' lengths and WIND phases stay.
@@ -122,11 +135,14 @@ struct CloudStage
         {
             std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
             std::fill (line.diffuser.begin(), line.diffuser.end(), 0.0f);
-            line.writeIndex = 0;
-            line.diffuserIndex = 0;
-            line.low = line.cold = line.drift = line.driftTarget = line.driftStep = 0.0f;
-            line.driftCountdown = 0;
+            line.driftTarget = 0.0f;
             line.level = line.springX = line.springY = 0.0f;
+        }
+        state.writeIndex = state.diffuserIndex = 0;
+        for (int j = 0; j < numLines; ++j)
+        {
+            state.low[j] = state.cold[j] = state.drift[j] = state.driftStep[j] = 0.0f;
+            state.countdown[j] = 0;
         }
         tail = {};
         tankGain = 1.0f;
@@ -150,7 +166,7 @@ struct CloudStage
         if (snap)
         {
             for (int k = 0; k < numLines; ++k)
-                lines[(size_t) k].delay = lineTargets[(size_t) k];
+                state.delay[k] = lineTargets[(size_t) k];
             sizeSmoothed = b.body;
         }
         if (! b.freezeOn)
@@ -160,35 +176,11 @@ struct CloudStage
     template <typename Block>
     void begin (Run& run, const Block& b)
     {
-        // WIND: each line turns its own phasor; the rotation is exact up to rounding
-        // and is set again from the line's phase at every block.
+        if (b.windStep != windRunStep)
+            setWind (b);
+        run = state;
+        std::fill (std::begin (run.modulation), std::end (run.modulation), 0.0f);
         run.windRot = static_cast<float> (b.windStep);
-        if (b.windMoves)
-        {
-            for (int j = 0; j < numLines; ++j)
-            {
-                const auto angle = dsp::twoPi * (lines[(size_t) j].windPhase + j / 16.0);
-                run.windSin[j] = std::sin (angle);
-                run.windCos[j] = std::cos (angle);
-            }
-        }
-        for (int j = 0; j < numLines; ++j)
-        {
-            auto& line = lines[(size_t) j];
-            run.buffer[j] = line.buffer.data();
-            run.diffuser[j] = line.diffuser.data();
-            run.delay[j] = line.delay;
-            run.low[j] = line.low;
-            run.cold[j] = line.cold;
-            run.drift[j] = line.drift;
-            run.driftStep[j] = line.driftStep;
-            run.countdown[j] = line.driftCountdown;
-            run.modulation[j] = 0.0f;
-        }
-        run.lineMask = lines[0].mask;
-        run.diffuserMask = lines[0].diffuserMask;
-        run.writeIndex = lines[0].writeIndex;
-        run.diffuserIndex = lines[0].diffuserIndex;
         run.longestRead = static_cast<float> (run.lineMask - 8);
         run.driftQuiet = quietSamples (run);
         run.driftPending = 0;
@@ -212,48 +204,36 @@ struct CloudStage
         feedBack (run, v, in);
     }
 
-    template <typename Block>
-    void end (Run& run, const Block& b, int numSamples)
+    void end (Run& run)
     {
         settleCountdowns (run);
-        for (int j = 0; j < numLines; ++j)
-        {
-            auto& line = lines[(size_t) j];
-            line.writeIndex = run.writeIndex;
-            line.diffuserIndex = run.diffuserIndex;
-            line.delay = run.delay[j];
-            line.low = run.low[j];
-            line.cold = run.cold[j];
-            line.drift = run.drift[j];
-            line.driftStep = run.driftStep[j];
-            line.driftCountdown = run.countdown[j];
-            line.modulation = run.modulation[j];
-        }
+        state = run;
+    }
 
-        // Each line's WIND phase moves on by the block, exactly.
-        if (b.windStep != 0.0)
-            for (int j = 0; j < numLines; ++j)
-            {
-                auto& line = lines[(size_t) j];
-                const auto advanced = line.windPhase + b.windStep * (0.7 + 0.04 * j) * numSamples;
-                line.windPhase = advanced - std::floor (advanced);
-            }
+    // The lines' GROUND and COLD filters: every read of a line goes through
+    // them, so a non-finite value in the network shows here soon.
+    bool filtersAreFinite() const
+    {
+        bool ok = true;
+        for (int j = 0; j < numLines; ++j)
+            ok = ok && dsp::finite (state.low[j]) && dsp::finite (state.cold[j]);
+        return ok;
     }
 
     template <typename Check>
     void checkFinite (Check&& add) const
     {
-        for (const auto& line : lines)
+        for (int j = 0; j < numLines; ++j)
         {
-            add (line.low);
-            add (line.cold);
-            add (line.delay);
-            add (line.drift);
-            add (line.driftStep);
-            add (line.springX);
-            add (line.springY);
-            add (line.buffer[(size_t) ((line.writeIndex - 1) & line.mask)]);
-            add (line.diffuser[(size_t) ((line.diffuserIndex - 1) & line.diffuserMask)]);
+            add (state.low[j]);
+            add (state.cold[j]);
+            add (state.delay[j]);
+            add (state.drift[j]);
+            add (state.driftStep[j]);
+            add (state.buffer[j][(state.writeIndex - 1) & state.lineMask]);
+            add (state.diffuser[j][(state.diffuserIndex - 1) & state.diffuserMask]);
+            add (lines[(size_t) j].springX);
+            add (lines[(size_t) j].springY);
         }
         for (auto v : tail) add (v);
         for (auto v : lineEnergy) add (v);
@@ -348,6 +328,29 @@ private:
         b.feedReturn = 5.12 * static_cast<double> (tankTarget * tankTarget) * (std::max (meanEnergy, meanLowEnergy) - 1.0);
     }
 
+    // Each line's phase moves on exactly by the samples its phasor turned; then
+    // the phasors start again from the new phases at the block's rate. Out of
+    // the sample loop's line: it runs once in windGrid samples.
+    template <typename Block>
+    [[gnu::noinline]] void setWind (const Block& b)
+    {
+        for (int j = 0; j < numLines; ++j)
+        {
+            auto& line = lines[(size_t) j];
+            const auto advanced = line.windPhase + windRunStep * (0.7 + 0.04 * j) * windRun;
+            line.windPhase = advanced - std::floor (advanced);
+        }
+        windRun = 0;
+        windRunStep = b.windStep;
+        if (b.windMoves)
+            for (int j = 0; j < numLines; ++j)
+            {
+                const auto angle = dsp::twoPi * (lines[(size_t) j].windPhase + j / 16.0);
+                windSin[j] = std::sin (angle);
+                windCos[j] = std::cos (angle);
+            }
+    }
+
     static int quietSamples (const Run& run)
     {
         return *std::min_element (run.countdown, run.countdown + numLines) - 1;
@@ -381,7 +384,8 @@ private:
         run.driftQuiet = quietSamples (run);
     }
 
-    // The lengths glide, DRIFT and WIND move them; position is where each line is read.
+    // The lengths glide, DRIFT and WIND move them; position is where each line
+    // would be read, before it is held to the ring.
     template <typename Block, typename Coefficients>
     forcedinline void move (Run& run, float (&position)[numLines], juce::Random& random, const Block& b,
                             const Coefficients& k, float srf, float freeze)
@@ -411,18 +415,21 @@ private:
 
         if (b.windMoves)
         {
+            if (windRun == windGrid)
+                setWind (b);
+            ++windRun;
             for (int j = 0; j < numLines; ++j)
             {
-                const auto s = run.windSin[j] * b.windTurnCos[j] + run.windCos[j] * b.windTurnSin[j];
-                run.windCos[j] = run.windCos[j] * b.windTurnCos[j] - run.windSin[j] * b.windTurnSin[j];
-                run.windSin[j] = s;
+                const auto s = windSin[j] * b.windTurnCos[j] + windCos[j] * b.windTurnSin[j];
+                windCos[j] = windCos[j] * b.windTurnCos[j] - windSin[j] * b.windTurnSin[j];
+                windSin[j] = s;
                 run.modulation[j] = static_cast<float> (s) * b.windDepth;
             }
         }
 
         const auto freezeScale = 1.0f - 0.7f * freeze;
         for (int j = 0; j < numLines; ++j)
-            position[j] = std::max (std::min (freezeScale * run.modulation[j] + run.delay[j] + run.drift[j], run.longestRead), 3.0f);
+            position[j] = freezeScale * run.modulation[j] + run.delay[j] + run.drift[j];
     }
 
     // 4-point Catmull-Rom read, then GROUND and the middle band, then COLD. The
@@ -435,12 +442,8 @@ private:
         alignas (16) float ym1[numLines], y0[numLines], y1[numLines], y2[numLines];
         float fraction[numLines];
         int at[numLines];
-        for (int j = 0; j < numLines; ++j)
-        {
-            const auto ri = static_cast<int> (position[j]);
-            fraction[j] = position[j] - static_cast<float> (ri);
-            at[j] = run.writeIndex - ri;
-        }
+        for (int j = 0; j < numLines; j += 4)
+            dsp::splitReadPositions (position + j, 3.0f, run.longestRead, run.writeIndex, at + j, fraction + j);
         // The four points y2, y1, y0, y-1 lie side by side in the mirrored ring:
         // one load per line, then four lines turned into four points.
         for (int j = 0; j < numLines; j += 4)

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 using tavo::test::EngineProbe;
 
@@ -147,26 +149,41 @@ TEST (EngineCloud, NonFiniteLineRecoversToSilence)
 
 TEST (EngineCloud, NonFiniteStateAnywhereResets)
 {
-    // Each recursive state, poisoned alone, is found at the end of the block.
+    // Each recursive state, poisoned alone, is found: the lines' filters at the
+    // end of the block, the rest at the end of a block of 256 samples or more,
+    // and within 256 samples in smaller blocks. No sample in between is non-finite.
+    struct Case { const char* name; bool everyBlock; std::function<void (Engine&)> poison; };
     const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const std::function<void (Engine&)> poisons[] {
-        [nan] (Engine& e) { EngineProbe::lines (e)[3].cold = nan; },
-        [nan] (Engine& e) { EngineProbe::dcOut (e)[1] = nan; },
-        [nan] (Engine& e) { EngineProbe::highCutState (e)[2] = nan; },
-        [nan] (Engine& e) { EngineProbe::thunderSub (e)[0] = nan; },
-        [nan] (Engine& e) { EngineProbe::lightFilter (e)[1] = nan; },
-        [nan] (Engine& e) { EngineProbe::tail (e)[0] = nan; },
+    const Case cases[] {
+        { "line's COLD", true, [nan] (Engine& e) { EngineProbe::lineStates (e).cold[3] = nan; } },
+        { "line's drift", true, [nan] (Engine& e) { EngineProbe::lineStates (e).drift[9] = nan; } },
+        { "DC blocker", false, [nan] (Engine& e) { EngineProbe::dcOut (e)[1] = nan; } },
+        { "high cut", false, [nan] (Engine& e) { EngineProbe::highCutState (e)[2] = nan; } },
+        { "thunder", false, [nan] (Engine& e) { EngineProbe::thunderSub (e)[0] = nan; } },
+        { "light", false, [nan] (Engine& e) { EngineProbe::lightFilter (e)[1] = nan; } },
+        { "tail", false, [nan] (Engine& e) { EngineProbe::tail (e)[0] = nan; } },
     };
-    for (const auto& poison : poisons)
-    {
-        auto engine = std::make_unique<Engine>();
-        const auto values = test::everyModuleOn();
-        render (*engine, values, test::makeNoise (2, 4800, 0.5f), 480);
-        poison (*engine);
-        const auto out = render (*engine, values, test::makeNoise (2, 480, 0.5f), 480);
-        EXPECT_TRUE (test::allFinite (out));
-        EXPECT_TRUE (EngineProbe::firstBlock (*engine));
-    }
+    const auto values = test::everyModuleOn();
+    for (const auto blockSize : { 480, 16, 100 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSize);
+            auto engine = std::make_unique<Engine>();
+            engine->prepare (sr, blockSize);
+            render (*engine, values, test::makeNoise (2, 4800, 0.5f), blockSize);
+            c.poison (*engine);
+            int samples = 0;
+            while (! EngineProbe::firstBlock (*engine) && samples < 2048)
+            {
+                auto block = test::makeNoise (2, blockSize, 0.5f, samples);
+                engine->process (values, block, {});
+                ASSERT_TRUE (test::allFinite (block)) << samples;
+                samples += blockSize;
+            }
+            EXPECT_TRUE (EngineProbe::firstBlock (*engine)); // the engine reset itself
+            const auto latest = c.everyBlock || blockSize >= 256 ? blockSize : 256 + blockSize - 1;
+            EXPECT_LE (samples, latest);
+        }
 }
 
 TEST (EngineCloud, NonFiniteInputNeverReachesTheOutput)
@@ -232,7 +249,7 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
         lastShared = EngineProbe::windPhase (*engine);
         for (int k = 0; k < Engine::numLines; ++k)
         {
-            const auto m = EngineProbe::lines (*engine)[k].modulation;
+            const auto m = EngineProbe::lineStates (*engine).modulation[k];
             // The steepest a sine of this rate and depth can move in one sample, plus rounding.
             const auto steepest = 2.0 * juce::MathConstants<double>::pi * 6.0 * (0.7 + 0.04 * k) / sr * depth * 1.001 + 1.0e-3;
             if (i > 0)
@@ -243,6 +260,60 @@ TEST (EngineCloud, EachLineOwnsItsWindPhaseSoAWrapIsSmooth)
         }
     }
     EXPECT_TRUE (wrapped); // the shared phase wrapped on the way
+}
+
+// WIND's phasors are set again on a grid of samples, not at every block, so
+// the host's block size changes no bit of the sound, also when WIND RATE
+// changes on the way. THUNDER turns any last-bit difference into an audible one.
+TEST (EngineCloud, EveryBlockSizeRendersTheSameBits)
+{
+    auto fast = getDefaultValues();
+    fast[param::windRate] = 6.0f;
+    fast[param::windDepth] = 1.0f;
+    auto slow = fast;
+    slow[param::windRate] = 0.5f;
+    auto thunder = fast;
+    thunder[param::stormOn] = 1.0f;
+    thunder[param::thunder] = 1.0f;
+
+    auto input = test::makeNoise (2, seconds (3.0, sr), 0.5f, 11);
+    const auto change = seconds (1.3, sr);
+    const auto part = [&] (int start, int count)
+    {
+        juce::AudioBuffer<float> samples (2, count);
+        for (int c = 0; c < 2; ++c)
+            samples.copyFrom (c, 0, input, c, start, count);
+        return samples;
+    };
+    const auto renderTwoParts = [&] (const ParamValues& before, const ParamValues& after, int blockSize)
+    {
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (sr, blockSize);
+        juce::AudioBuffer<float> out (2, input.getNumSamples());
+        const auto first = render (*engine, before, part (0, change), blockSize);
+        const auto rest = render (*engine, after, part (change, input.getNumSamples() - change), blockSize);
+        for (int c = 0; c < 2; ++c)
+        {
+            out.copyFrom (c, 0, first, c, 0, change);
+            out.copyFrom (c, change, rest, c, 0, rest.getNumSamples());
+        }
+        return out;
+    };
+
+    for (const auto& [name, before, after] : { std::tuple { "rate change", fast, slow }, std::tuple { "thunder", thunder, thunder } })
+    {
+        const auto reference = renderTwoParts (before, after, 256);
+        for (const auto blockSize : { 1, 37, 1000 })
+        {
+            const auto out = renderTwoParts (before, after, blockSize);
+            int firstDifference = -1;
+            for (int i = 0; i < out.getNumSamples() && firstDifference < 0; ++i)
+                for (int c = 0; c < 2; ++c)
+                    if (std::memcmp (out.getReadPointer (c, i), reference.getReadPointer (c, i), sizeof (float)) != 0)
+                        firstDifference = i;
+            EXPECT_EQ (firstDifference, -1) << name << ", blocks of " << blockSize;
+        }
+    }
 }
 
 TEST (EngineCloud, DriftFollowsWindAndTheSpaceType)
@@ -265,8 +336,8 @@ TEST (EngineCloud, DriftFollowsWindAndTheSpaceType)
         values[param::drift] = c.drift;
         render (*engine, values, test::makeSilence (2, seconds (0.5, sr)), 512);
         float largest = 0.0f;
-        for (const auto& line : EngineProbe::lines (*engine))
-            largest = std::max (largest, std::abs (line.drift));
+        for (const auto drift : EngineProbe::lineStates (*engine).drift)
+            largest = std::max (largest, std::abs (drift));
         if (c.drifts)
         {
             EXPECT_GT (largest, 0.5f);

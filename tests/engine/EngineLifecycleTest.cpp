@@ -151,7 +151,7 @@ TEST (EngineLifecycle, PrepareAgainLeavesEveryRingSilentAndSnapsTheNextBlock)
     body[param::size] = 0.9f;
     render (*engine, body, test::makeSilence (2, 64), 64);
     for (int k = 0; k < Engine::numLines; ++k)
-        EXPECT_EQ (EngineProbe::lines (*engine)[k].delay, EngineProbe::lineTargets (*engine)[k]) << k;
+        EXPECT_EQ (EngineProbe::lineStates (*engine).delay[k], EngineProbe::lineTargets (*engine)[k]) << k;
     EXPECT_FLOAT_EQ (EngineProbe::sizeSmoothed (*engine), 0.9f);
 }
 

@@ -46,6 +46,8 @@ struct EngineProbe
     template <typename T> static auto& lightLevel (T& owner) { return owner.light.lightLevel; }
     template <typename T> static auto& lineTargets (T& owner) { return owner.cloud.lineTargets; }
     template <typename T> static auto& lines (T& owner) { return owner.cloud.lines; }
+    // The lines' per-sample state between blocks, side by side.
+    template <typename T> static auto& lineStates (T& owner) { return owner.cloud.state; }
     template <typename T> static auto& preDelay (T& owner) { return owner.input.preDelay; }
     template <typename T> static auto& quietCount (T& owner) { return owner.input.quietCount; }
     template <typename T> static auto& rainFeed (T& owner) { return owner.rain.rainFeed; }
