@@ -110,6 +110,11 @@ struct CloudStage
     double windSin[numLines] {}, windCos[numLines] {};
     double windRunStep = 0.0; // the phase step the phasors turn at
     int windRun = 0;          // samples turned since they were set
+    struct
+    {
+        double step = -1.0;
+        double sin[numLines] {}, cos[numLines] {};
+    } windTurns; // each line's turn per sample at the phase step `step`
 
     CloudStage() { std::fill (std::begin (state.delay), std::end (state.delay), 1000.0f); }
 
@@ -246,7 +251,7 @@ private:
                                               0.023f, -0.005f, 0.019f, -0.015f, 0.009f, -0.025f, 0.027f, -0.001f };
 
     // WIND and DRIFT.
-    static void settleWind (Settings& b, const ParamValues& p, const Voicing& v, double sr)
+    void settleWind (Settings& b, const ParamValues& p, const Voicing& v, double sr)
     {
         using namespace param;
         float driftAmount = 0.0f;
@@ -266,12 +271,22 @@ private:
         }
         b.windMoves = b.windDepth > 0.0f;
         if (b.windMoves)
-            for (int j = 0; j < numLines; ++j)
+        {
+            // Worked out again only for a new rate: a crossing between shores
+            // changes other values at every block.
+            if (b.windStep != windTurns.step)
             {
-                const auto rate = b.windStep * (0.7 + 0.04 * j);
-                b.windTurnSin[j] = std::sin (dsp::twoPi * rate);
-                b.windTurnCos[j] = std::cos (dsp::twoPi * rate);
+                windTurns.step = b.windStep;
+                for (int j = 0; j < numLines; ++j)
+                {
+                    const auto rate = b.windStep * (0.7 + 0.04 * j);
+                    windTurns.sin[j] = std::sin (dsp::twoPi * rate);
+                    windTurns.cos[j] = std::cos (dsp::twoPi * rate);
+                }
             }
+            std::copy (std::begin (windTurns.sin), std::end (windTurns.sin), b.windTurnSin);
+            std::copy (std::begin (windTurns.cos), std::end (windTurns.cos), b.windTurnCos);
+        }
         driftAmount = std::min (driftAmount + v.extraDrift, 1.0f);
         b.driftDepth = driftAmount * 0.004f * static_cast<float> (sr);
     }
