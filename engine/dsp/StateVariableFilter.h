@@ -17,13 +17,16 @@ struct FilterCoefficients
     }
 };
 
+// Sample is a float, or a vector of floats filtered side by side, each element
+// taking the sums a float would.
+template <typename Sample>
 struct StateVariableFilter
 {
-    float s1 = 0.0f;
-    float s2 = 0.0f;
+    Sample s1 {};
+    Sample s2 {};
 
     template <bool highPass>
-    float process (float x, const FilterCoefficients& c)
+    Sample process (Sample x, const FilterCoefficients& c)
     {
         const auto hp = (x - c.gPlusDamping * s1 - s2) * c.a1;
         const auto bp = c.g * hp + s1;
@@ -33,7 +36,7 @@ struct StateVariableFilter
         return highPass ? hp : lp;
     }
 
-    float highPass (float x, const FilterCoefficients& c) { return process<true> (x, c); }
-    float lowPass (float x, const FilterCoefficients& c) { return process<false> (x, c); }
+    Sample highPass (Sample x, const FilterCoefficients& c) { return process<true> (x, c); }
+    Sample lowPass (Sample x, const FilterCoefficients& c) { return process<false> (x, c); }
 };
 } // namespace tavo::brum::dsp

@@ -8,9 +8,8 @@
 #include "engine/ChoiceValues.h"
 #include "engine/ParamTable.h"
 
-#include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/OnePole.h"
-#include "engine/dsp/StateVariableFilter.h"
+#include "engine/dsp/StereoFilters.h"
 
 #include <algorithm>
 #include <array>
@@ -36,9 +35,9 @@ struct OutputStage
         float width = 1.0f;
     };
 
-    std::array<dsp::StateVariableFilter, 2> lowCutFilters {};
-    std::array<dsp::StateVariableFilter, 2> highCutFilters {};
-    std::array<dsp::DcBlocker, 2> dcBlockers {};
+    dsp::StereoStateVariableFilter lowCutFilter;
+    dsp::StereoStateVariableFilter highCutFilter;
+    dsp::StereoDcBlocker dcBlocker;
     float duckEnv = 0.0f;
     float duckGain = 1.0f;
     float gateEnv = 0.0f;
@@ -143,12 +142,12 @@ struct OutputStage
     Frame mix (float dryL, float dryR, float wetL, float wetR, const Block& b, const Coefficients& k)
     {
         // LOW CUT (high-pass) then HIGH CUT (low-pass), then the DC blocker.
-        wetL = lowCutFilters[0].highPass (wetL, b.lowCut);
-        wetR = lowCutFilters[1].highPass (wetR, b.lowCut);
-        wetL = highCutFilters[0].lowPass (wetL, b.highCut);
-        wetR = highCutFilters[1].lowPass (wetR, b.highCut);
-        const auto blockedL = dcBlockers[0].process (wetL, k.dcPole);
-        const auto blockedR = dcBlockers[1].process (wetR, k.dcPole);
+        auto wet = dsp::StereoPair { wetL, wetR };
+        wet = lowCutFilter.highPass (wet, b.lowCut);
+        wet = highCutFilter.lowPass (wet, b.highCut);
+        wet = dcBlocker.process (wet, k.dcPole);
+        const auto blockedL = wet[0];
+        const auto blockedR = wet[1];
 
         // WIDTH.
         const auto mid = (blockedL + blockedR) * 0.5f;
@@ -165,12 +164,12 @@ struct OutputStage
     {
         for (int side = 0; side < 2; ++side)
         {
-            add (dcBlockers[(size_t) side].in);
-            add (dcBlockers[(size_t) side].out);
-            add (lowCutFilters[(size_t) side].s1);
-            add (lowCutFilters[(size_t) side].s2);
-            add (highCutFilters[(size_t) side].s1);
-            add (highCutFilters[(size_t) side].s2);
+            add (dcBlocker.in[side]);
+            add (dcBlocker.out[side]);
+            add (lowCutFilter.s1[side]);
+            add (lowCutFilter.s2[side]);
+            add (highCutFilter.s1[side]);
+            add (highCutFilter.s2[side]);
         }
         for (auto v : { duckEnv, duckGain, gateEnv, gateGain, drySmoothed, wetSmoothed })
             add (v);

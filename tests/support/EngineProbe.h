@@ -15,16 +15,23 @@ struct EngineProbe
     template <typename Stage>
     struct OutputStates
     {
-        Stage* stages;
+        Stage* stage;
         auto& operator[] (int i) const
         {
-            if constexpr (std::is_same_v<std::remove_const_t<Stage>, brum::dsp::DcBlocker>)
-                return stages[i].out;
+            if constexpr (std::is_same_v<std::remove_const_t<Stage>, brum::dsp::StereoDcBlocker>)
+                return side (stage->out, i);
             else
-                return (i & 1) == 0 ? stages[i / 2].s1 : stages[i / 2].s2;
+                return side ((i & 1) == 0 ? stage->s1 : stage->s2, i / 2);
+        }
+
+        template <typename Pair>
+        static auto& side (Pair& pair, int i)
+        {
+            using Float = std::conditional_t<std::is_const_v<Pair>, const float, float>;
+            return reinterpret_cast<Float*> (&pair)[i];
         }
     };
-    template <typename T> static auto dcOut (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.dcBlockers[0])>> { owner.output.dcBlockers.data() }; }
+    template <typename T> static auto dcOut (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.dcBlocker)>> { &owner.output.dcBlocker }; }
     template <typename T> static auto& diffusers (T& owner) { return owner.input.diffusers; }
     template <typename T> static auto& drops (T& owner) { return owner.rain.drops; }
     template <typename T> static auto& duckGain (T& owner) { return owner.output.duckGain; }
@@ -33,7 +40,7 @@ struct EngineProbe
     template <typename T> static auto& firstBlock (T& owner) { return owner.firstBlock; }
     template <typename T> static auto& gateGain (T& owner) { return owner.output.gateGain; }
     template <typename T> static auto& gateHold (T& owner) { return owner.output.gateHold; }
-    template <typename T> static auto highCutState (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.highCutFilters[0])>> { owner.output.highCutFilters.data() }; }
+    template <typename T> static auto highCutState (T& owner) { return OutputStates<std::remove_reference_t<decltype (owner.output.highCutFilter)>> { &owner.output.highCutFilter }; }
     template <typename T> static auto& inputLevel (T& owner) { return owner.inputLevel; }
     template <typename T> static auto& lightFilter (T& owner) { return owner.light.lightFilter; }
     template <typename T> static auto& lightLevel (T& owner) { return owner.light.lightLevel; }
