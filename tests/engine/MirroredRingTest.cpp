@@ -1,9 +1,13 @@
+#include "engine/dsp/ReadPositions.h"
 #include "engine/dsp/Ring.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace tavo::brum::dsp
@@ -68,4 +72,34 @@ TEST (MirroredRing, FourNeighboursEqualThePlainRingsReadsBitForBit)
     }
 }
 } // namespace
+// The read positions, held and split four at a time, as the plain clamp and
+// truncation would give them: inside the ring, at and beyond both ends, NaN.
+TEST (ReadPositions, FourAtATimeMatchThePlainClampAndSplit)
+{
+    const float shortest = 3.0f, longest = 65528.0f;
+    const int writeIndex = 1000;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float wanted[] { 5.25f, 2.0f, 1.0e9f, nan, -inf, 3.0f, longest, 100.75f,
+                           inf, 2.999f, 65527.9f, -0.0f, 0.0001f, 4000.5f, 8.0f, 65529.0f };
+    for (int j = 0; j < 16; j += 4)
+    {
+        int at[4];
+        float fraction[4];
+        splitReadPositions (wanted + j, shortest, longest, writeIndex, at, fraction);
+        for (int q = 0; q < 4; ++q)
+        {
+            const auto held = std::max (std::min (wanted[j + q], longest), shortest);
+            SCOPED_TRACE (wanted[j + q]);
+            if (std::isnan (held))
+            {
+                EXPECT_TRUE (std::isnan (fraction[q])); // and the index is the conversion's own
+                continue;
+            }
+            const auto whole = static_cast<int> (held);
+            EXPECT_EQ (at[q], writeIndex - whole);
+            EXPECT_EQ (bitsOf (fraction[q]), bitsOf (held - static_cast<float> (whole)));
+        }
+    }
+}
 } // namespace tavo::brum::dsp
