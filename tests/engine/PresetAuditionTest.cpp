@@ -116,6 +116,70 @@ INSTANTIATE_TEST_SUITE_P (Categories, PresetAudition,
                                            "STORM", "SHAPED", "SEND"),
                           [] (const testing::TestParamInfo<juce::String>& caseInfo) { return caseInfo.param.toStdString(); });
 
+// The audition's own measures, on signals whose answers are known.
+TEST (AuditionMeasures, TruePeakReadsBetweenTheSamples)
+{
+    struct Case
+    {
+        const char* what;
+        double hz, phase, truePeak;
+    };
+    // A quarter of the rate at 45 degrees puts every sample at 0.354 of a 0.5 peak
+    // that falls halfway between two samples.
+    const Case cases[] { { "quarter of the rate, peaks between samples", sr / 4.0, 0.25 * juce::MathConstants<double>::pi, 0.5 },
+                         { "quarter of the rate, peaks on samples", sr / 4.0, 0.0, 0.5 },
+                         { "low sine", 100.0, 0.3, 0.5 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Faded in and out so that no edge rings.
+        auto sine = test::makeSilence (1, test::seconds (0.5, sr));
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+        {
+            const auto fade = std::min (1.0, std::min (i, sine.getNumSamples() - 1 - i) / (0.1 * sr));
+            sine.setSample (0, i, static_cast<float> (0.5 * fade * std::sin (juce::MathConstants<double>::twoPi * c.hz * i / sr + c.phase)));
+        }
+        EXPECT_NEAR (test::truePeak (sine), c.truePeak, 0.002);
+        EXPECT_GE (test::truePeak (sine), test::peak (sine));
+    }
+}
+
+TEST (AuditionMeasures, ClipsSitAtMinusOneDbTruePeak)
+{
+    for (const auto& clip : { test::makeDrumLoop (sr), test::makeSpeechClip (sr) })
+    {
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (test::truePeak (clip)), -1.0, 0.01);
+        EXPECT_TRUE (test::allFinite (clip));
+        // Both sound for most of their length, not once.
+        EXPECT_GT (test::rms (clip, 0), 0.02f);
+        EXPECT_GT (test::rms (clip, 1), 0.02f);
+    }
+}
+
+TEST (AuditionMeasures, FirstSoundIsTheFirstWindowWithin40DbOfThePeak)
+{
+    const auto window = test::seconds (0.005, sr);
+    struct Case
+    {
+        const char* what;
+        float leadLevel; // a quiet sound from sample 300 before the loud one at 2000
+        int expected;
+    };
+    const Case cases[] { { "nothing before", 0.0f, 2000 / window * window },
+                         { "a lead-in 50 dB down is not yet the sound", 0.00316f, 2000 / window * window },
+                         { "a lead-in 30 dB down is", 0.0316f, 300 / window * window } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto b = test::makeSilence (2, test::seconds (0.2, sr));
+        for (int i = 300; i < 2000; ++i)
+            b.setSample (1, i, c.leadLevel);
+        b.setSample (0, 2000, -1.0f);
+        EXPECT_EQ (test::firstSound (b, window), c.expected);
+    }
+    EXPECT_EQ (test::firstSound (test::makeSilence (2, 1000), window), -1);
+}
+
 // Where a preset's values set a measure beyond its usual limit on purpose, the
 // limit it keeps instead and why. The usual limits: no hole over 20 dB between
 // the early sound and the tail; the first wet sound within 100 ms of ALTITUDE;
