@@ -338,6 +338,7 @@ TEST_P (PresetTail, SoundsSoonDecaysEvenlyWithoutHolesAndStaysInBounds)
     ASSERT_TRUE (late.measured);
     // Below 250 Hz the cloud decays over DECAY x GROUND by design.
     EXPECT_LT (late.rt, 1.5 * v[param::decay] * std::max (1.0f, v[param::ground])) << "the late tail outlasts DECAY";
+    EXPECT_GT (late.rt, 0.75 * v[param::decay] * std::min (1.0f, v[param::ground])) << "the late tail dies before DECAY";
     EXPECT_LT (grows, 6.0) << "the tail grows again";
     EXPECT_LT (hole, limits.holeDb) << "a hole between the early reflections and the tail";
     EXPECT_LE (onsetMs, limits.onsetMs) << "the first wet sound comes late after ALTITUDE";

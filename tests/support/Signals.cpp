@@ -357,21 +357,27 @@ float truePeak (const juce::AudioBuffer<float>& buffer)
     const auto n = buffer.getNumSamples();
     // Each channel with silence on either side, so every point sees a full window.
     std::vector<float> padded ((size_t) (n + 2 * reach), 0.0f);
+    std::vector<float> between ((size_t) n);
     float result = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         std::copy_n (buffer.getReadPointer (c), n, padded.begin() + reach);
-        for (int i = 0; i < n; ++i)
+        result = juce::jmax (result, buffer.getMagnitude (c, 0, n));
+        for (const auto& phase : taps)
         {
-            const auto* window = padded.data() + i + 1; // sample i is window[reach - 1]
-            result = juce::jmax (result, std::abs (window[reach - 1]));
-            for (const auto& phase : taps)
+            // Tap by tap over the whole channel: the point after sample i sums
+            // padded[i + 1 + j] * phase[j], and this order lets the loop run wide.
+            std::fill (between.begin(), between.end(), 0.0f);
+            for (size_t j = 0; j < phase.size(); ++j)
             {
-                float y = 0.0f;
-                for (int j = 0; j < 2 * reach; ++j)
-                    y += phase[(size_t) j] * window[j];
-                result = juce::jmax (result, std::abs (y));
+                const auto h = phase[j];
+                const auto* x = padded.data() + 1 + j;
+                auto* y = between.data();
+                for (int i = 0; i < n; ++i)
+                    y[i] += h * x[i];
             }
+            for (const auto y : between)
+                result = juce::jmax (result, std::abs (y));
         }
     }
     return result;
