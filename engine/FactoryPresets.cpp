@@ -80,6 +80,11 @@ private:
     const char* current = "";
 };
 
+// The first wet sound should come within 100 ms of ALTITUDE, with no gap between
+// the early sound and the tail. A CLOUD space has no early reflections, so its
+// first sound is its shortest line: BODY stays at about 0.68 or under. Other
+// spaces keep some EARLY, and a BODY that lets the lines take over before the
+// last reflection (about 0.75 or under for a hall).
 // Core columns:                              ALTITUDE ms, BODY, DECAY s, MIX, EARLY, CLOUD
 void addRealSpaces (ListMaker& p)
 {
@@ -154,7 +159,8 @@ void addShimmersCloudsAndIce (ListMaker& p)
     p.add ("Snow Blind", shimmer,                { 45, 0.72, 15, 0.38, 0.3, 0.8 }, { { cold, 13000 }, { ground, 0.8 }, { lightOn, on }, { lightPitch, up19 }, { lightAmount, 0.55 }, { lightTone, 0.85 }, { lowCut, 250 }, { width, 1.15 } });
     p.add ("Candle In A Window", room,           { 8, 0.4, 2.0, 0.28, 0.55, 0.8 },  { { cold, 6000 }, { ground, 1.1 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.25 }, { lightTone, 0.4 }, { lowCut, 250 } });
 
-    // Clouds: big bodies, long decays, slow wind and plenty of drift.
+    // Clouds: long decays, slow wind and plenty of drift; the size is in the decay and
+    // the spread of the lines, the BODY no larger than the first sound allows.
     p.section ("CLOUD");
     p.add ("Monsoon Front", cloud,               { 80, 0.67, 18, 0.5, 0, 0.8 },      { { cold, 4500 }, { ground, 1.3 }, { windRate, 0.3 }, { windDepth, 0.4 }, { drift, 0.6 }, { lowCut, 150 } });
     p.add ("Fjord At Night", cloud,              { 120, 0.68, 20, 0.48, 0, 0.8 },   { { cold, 3500 }, { ground, 1.4 }, { windRate, 0.06 }, { windDepth, 0.2 }, { drift, 0.35 }, { highCut, 9000 }, { lowCut, 120 } });

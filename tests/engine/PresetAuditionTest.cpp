@@ -199,7 +199,8 @@ constexpr double usualHoleDb = 20.0, usualOnsetMs = 100.0, usualDrumPeakDb = 0.0
 // "Fixed" below: the preset's values are given, not voiced here.
 constexpr Allowance allowances[] {
     // Late on purpose.
-    { "Distant Thunder", "named for its distance: the far storm answers late", usualHoleDb, 260.0, 0.3, usualVoicePeakDb },
+    { "Distant Thunder", "named for its distance: the far storm answers late", usualHoleDb, 260.0, usualDrumPeakDb,
+      usualVoicePeakDb },
     { "The Whole Sky", "fixed: a CLOUD space has no early sound, and at BODY 1 its shortest line sounds 370 ms after ALTITUDE",
       usualHoleDb, 390.0, usualDrumPeakDb, usualVoicePeakDb },
     { "Aurora", "fixed: a CLOUD space at BODY 0.85 first sounds 190 ms after ALTITUDE, and its long, wet shimmer "
@@ -345,6 +346,24 @@ TEST_P (PresetTail, SoundsSoonDecaysEvenlyWithoutHolesAndStaysInBounds)
     EXPECT_GE (corr, -0.2) << "the late tail cancels in mono";
     EXPECT_LE (drumPeak, limits.drumPeakDb) << "a -1 dBFS drum loop goes over 0 dBTP";
     EXPECT_LE (voicePeak, limits.voicePeakDb) << "a -1 dBFS voice comes out too hot";
+
+    // An allowance the preset no longer needs would hide the next fault.
+    if (limits.holeDb > usualHoleDb)
+    {
+        EXPECT_GE (hole, usualHoleDb) << "the hole allowance is no longer needed";
+    }
+    if (limits.onsetMs > usualOnsetMs)
+    {
+        EXPECT_GT (onsetMs, usualOnsetMs) << "the late-onset allowance is no longer needed";
+    }
+    if (limits.drumPeakDb > usualDrumPeakDb)
+    {
+        EXPECT_GT (drumPeak, usualDrumPeakDb) << "the drum-loop allowance is no longer needed";
+    }
+    if (limits.voicePeakDb > usualVoicePeakDb)
+    {
+        EXPECT_GT (voicePeak, usualVoicePeakDb) << "the voice allowance is no longer needed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryPreset, PresetTail, testing::Range (0, static_cast<int> (getFactoryPresets().size())),
