@@ -1,9 +1,9 @@
 #pragma once
 
 // Measures of a reverb's response as a mixing engineer listens for them: when
-// it first sounds, how fast the late tail falls, whether it ever grows back, whether the early
-// reflections and the tail leave a hole between them, and how the two sides
-// of the tail relate.
+// it first sounds, how fast the late tail falls, whether it ever grows back,
+// whether the early reflections and the tail leave a hole between them, and
+// how the two sides of the tail relate.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -15,8 +15,8 @@ juce::AudioBuffer<float> makeNoise (int channels, int samples, float level, juce
 juce::AudioBuffer<float> makeImpulse (int channels, int samples, int at = 0, float level = 1.0f);
 juce::AudioBuffer<float> makeSine (int channels, int samples, double frequency, double sampleRate, float level);
 // Two bars of a plain rock beat at 120 BPM (kick on one and three, snare on
-// two and four, hats on the eighths; nearly mono as a drum bus
-// is), stereo, with a true peak of -1 dBFS.
+// two and four, hats on the eighths), stereo but nearly mono as a drum bus is,
+// with a true peak of -1 dBFS.
 juce::AudioBuffer<float> makeDrumLoop (double sampleRate);
 // About four seconds of a voice-like line, stereo and centred: voiced syllables
 // on a moving pitch through vowel formants, hissed and stopped consonants and
