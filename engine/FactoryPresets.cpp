@@ -145,30 +145,34 @@ void addRealSpaces (ListMaker& p)
 void addShimmersCloudsAndIce (ListMaker& p)
 {
     using namespace param;
+    // The long washes keep MIX between a fifth and a third: the tail of each hit of a
+    // drum loop still sounds at the next, and at half MIX it lifts a loop that peaks
+    // at -1 dBFS over full scale.
+
     // Shimmers: LIGHT on, the interval in the name; long, open tails for it to climb through.
     p.section ("LIGHT");
     p.add ("First Light", shimmer,               { 30, 0.7, 6, 0.3, 0.3, 0.8 },   { { cold, 8000 }, { ground, 1 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.35 }, { lightTone, 0.65 }, { lowCut, 200 } });
     p.add ("Aurora", cloud,                      { 60, 0.85, 12, 0.45, 0, 0.8 },    { { windOn, on }, { windRate, 0.12 }, { windDepth, 0.35 }, { drift, 0.5 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.6 }, { lightTone, 0.5 } });
     p.add ("Fifth Of Gold", hall,                { 35, 0.74, 7, 0.32, 0.35, 0.8 },   { { cold, 7000 }, { ground, 1.1 }, { lightOn, on }, { lightPitch, up7 }, { lightAmount, 0.45 }, { lightTone, 0.55 }, { lowCut, 150 } });
-    p.add ("Glass Organ", shimmer,               { 25, 0.68, 10, 0.34, 0.3, 0.8 },  { { diffusion, 0.85 }, { cold, 11000 }, { ground, 0.9 }, { windDepth, 0.1 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.5 }, { lightTone, 0.8 }, { lowCut, 250 } });
+    p.add ("Glass Organ", shimmer,               { 25, 0.68, 10, 0.22, 0.3, 0.8 },  { { diffusion, 1 }, { cold, 11000 }, { ground, 0.9 }, { windDepth, 0.1 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.5 }, { lightTone, 0.8 }, { lowCut, 250 } });
     p.add ("Two Octaves Up", hall,               { 30, 0.75, 8, 0.32, 0.35, 0.8 },   { { cold, 8000 }, { ground, 1 }, { lightOn, on }, { lightPitch, up24 }, { lightAmount, 0.45 }, { lightTone, 0.6 }, { lowCut, 150 } });
-    p.add ("Under The Ice", cloud,               { 50, 0.66, 14, 0.45, 0, 0.8 },    { { cold, 3000 }, { ground, 1.3 }, { windRate, 0.08 }, { windDepth, 0.25 }, { drift, 0.4 }, { lightOn, on }, { lightPitch, down12 }, { lightAmount, 0.45 }, { lightTone, 0.3 }, { highCut, 8000 } });
+    p.add ("Under The Ice", cloud,               { 50, 0.66, 14, 0.25, 0, 0.8 },    { { cold, 3000 }, { ground, 1.3 }, { windRate, 0.08 }, { windDepth, 0.25 }, { drift, 0.4 }, { lightOn, on }, { lightPitch, down12 }, { lightAmount, 0.45 }, { lightTone, 0.3 }, { highCut, 8000 } });
     p.add ("Church Bells Underground", hall,     { 40, 0.75, 9, 0.3, 0.4, 0.8 },    { { cold, 4000 }, { ground, 1.4 }, { lightOn, on }, { lightPitch, down24 }, { lightAmount, 0.4 }, { lightTone, 0.35 }, { highCut, 9000 }, { lowCut, 130 } });
     p.add ("Up And Down", shimmer,               { 40, 0.8, 9, 0.42, 0.3, 0.8 },    { { lightOn, on }, { lightPitch, upAndDown12 }, { lightAmount, 0.5 }, { lightTone, 0.55 } });
     p.add ("Fourth Above", plate,                { 20, 0.55, 5, 0.35, 0.1, 0.8 },   { { diffusion, 0.9 }, { cold, 9000 }, { ground, 0.9 }, { lightOn, on }, { lightPitch, up5 }, { lightAmount, 0.32 }, { lightTone, 0.6 }, { lowCut, 180 } });
-    p.add ("Snow Blind", shimmer,                { 45, 0.72, 15, 0.38, 0.3, 0.8 }, { { cold, 13000 }, { ground, 0.8 }, { lightOn, on }, { lightPitch, up19 }, { lightAmount, 0.55 }, { lightTone, 0.85 }, { lowCut, 250 }, { width, 1.15 } });
+    p.add ("Snow Blind", shimmer,                { 45, 0.72, 15, 0.22, 0.3, 0.8 }, { { cold, 13000 }, { ground, 0.8 }, { lightOn, on }, { lightPitch, up19 }, { lightAmount, 0.55 }, { lightTone, 0.85 }, { lowCut, 250 }, { width, 1.15 } });
     p.add ("Candle In A Window", room,           { 8, 0.4, 2.0, 0.28, 0.55, 0.8 },  { { cold, 6000 }, { ground, 1.1 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.25 }, { lightTone, 0.4 }, { lowCut, 250 } });
 
     // Clouds: long decays, slow wind and plenty of drift; the size is in the decay and
     // the spread of the lines, the BODY no larger than the first sound allows.
     p.section ("CLOUD");
     p.add ("Monsoon Front", cloud,               { 80, 0.67, 18, 0.5, 0, 0.8 },      { { cold, 4500 }, { ground, 1.3 }, { windRate, 0.3 }, { windDepth, 0.4 }, { drift, 0.6 }, { lowCut, 150 } });
-    p.add ("Fjord At Night", cloud,              { 120, 0.68, 20, 0.48, 0, 0.8 },   { { cold, 3500 }, { ground, 1.4 }, { windRate, 0.06 }, { windDepth, 0.2 }, { drift, 0.35 }, { highCut, 9000 }, { lowCut, 120 } });
+    p.add ("Fjord At Night", cloud,              { 120, 0.68, 20, 0.26, 0, 0.8 },   { { diffusion, 1 }, { cold, 3500 }, { ground, 1.4 }, { windRate, 0.06 }, { windDepth, 0.2 }, { drift, 0.35 }, { highCut, 9000 }, { lowCut, 120 } });
     p.add ("The Whole Sky", cloud,               { 300, 1, 40, 0.55, 0, 0.8 },      { { cold, 5000 }, { ground, 1.2 }, { windOn, on }, { windRate, 0.04 }, { windDepth, 0.3 }, { drift, 0.8 } });
     p.add ("Vapour", cloud,                      { 60, 0.62, 10, 0.45, 0, 0.8 },    { { diffusion, 0.6 }, { cold, 10000 }, { ground, 0.7 }, { windRate, 0.2 }, { windDepth, 0.3 }, { drift, 0.5 }, { lowCut, 250 }, { width, 1.15 } });
     p.add ("Fog Bank", cloud,                    { 100, 0.67, 16, 0.52, 0, 0.8 },   { { diffusion, 1 }, { cold, 3000 }, { ground, 1.2 }, { windRate, 0.1 }, { windDepth, 0.25 }, { drift, 0.6 }, { highCut, 7000 }, { lowCut, 150 } });
     p.add ("Seasick", cloud,                     { 40, 0.64, 9, 0.4, 0, 0.8 },      { { cold, 6000 }, { ground, 1 }, { windRate, 1.6 }, { windDepth, 0.8 }, { drift, 0.9 } });
-    p.add ("Sixty Seconds", hall,                { 50, 0.75, 60, 0.5, 0.3, 0.8 },      { { cold, 5000 }, { ground, 1 }, { windRate, 0.07 }, { windDepth, 0.2 }, { drift, 0.3 }, { highCut, 12000 }, { lowCut, 120 } });
+    p.add ("Sixty Seconds", hall,                { 50, 0.75, 60, 0.25, 0.3, 0.8 },     { { cold, 5000 }, { ground, 1 }, { windRate, 0.07 }, { windDepth, 0.2 }, { drift, 0.3 }, { highCut, 12000 }, { lowCut, 120 } });
     p.add ("Cumulus", cloud,                     { 0, 0.67, 15, 0.38, 0, 0.8 },      { { preSync, syncHalf }, { cold, 6500 }, { ground, 1.1 }, { windRate, 0.15 }, { windDepth, 0.25 }, { drift, 0.45 }, { lowCut, 150 } });
     p.add ("High Desert Dusk", cloud,            { 150, 0.66, 12, 0.45, 0, 0.8 },   { { diffusion, 0.7 }, { cold, 5500 }, { ground, 0.9 }, { windRate, 0.1 }, { windDepth, 0.2 }, { drift, 0.4 }, { lowCut, 160 }, { width, 1.15 } });
     p.add ("Breath On Glass", cloud,             { 20, 0.6, 4.5, 0.4, 0, 0.8 },     { { cold, 8000 }, { ground, 0.8 }, { windRate, 0.5 }, { windDepth, 0.3 }, { drift, 0.4 }, { lowCut, 200 }, { highCut, 12000 } });
@@ -179,11 +183,11 @@ void addShimmersCloudsAndIce (ListMaker& p)
     p.add ("Hielo", cloud,                       { 60, 0.85, 30, 0.5, 0, 0.8 },     { { cold, 6000 }, { ground, 1 }, { windOn, on }, { windRate, 0.05 }, { windDepth, 0.15 }, { drift, 0.4 } });
     p.add ("Glacier", hall,                      { 90, 0.74, 25, 0.48, 0.3, 0.8 },  { { cold, 9000 }, { ground, 0.9 }, { windRate, 0.03 }, { windDepth, 0.15 }, { drift, 0.25 }, { lowCut, 150 } });
     p.add ("Frost Pad", plate,                   { 30, 0.6, 12, 0.45, 0.05, 0.8 },  { { diffusion, 0.95 }, { cold, 12000 }, { ground, 0.7 }, { windRate, 0.25 }, { lightOn, on }, { lightPitch, up12 }, { lightAmount, 0.3 }, { lightTone, 0.75 }, { lowCut, 220 } });
-    p.add ("Frozen Lake", cloud,                 { 70, 0.67, 28, 0.5, 0, 0.8 },      { { cold, 10000 }, { ground, 0.8 }, { windRate, 0.04 }, { windDepth, 0.1 }, { drift, 0.2 }, { lowCut, 150 } });
+    p.add ("Frozen Lake", cloud,                 { 70, 0.67, 28, 0.34, 0, 0.8 },     { { diffusion, 1 }, { cold, 10000 }, { ground, 0.8 }, { windRate, 0.04 }, { windDepth, 0.1 }, { drift, 0.2 }, { lowCut, 150 } });
     p.add ("Ice Choir", shimmer,                 { 45, 0.72, 20, 0.5, 0.3, 0.8 },   { { cold, 9500 }, { ground, 0.85 }, { windRate, 0.1 }, { lightOn, on }, { lightPitch, up7 }, { lightAmount, 0.4 }, { lightTone, 0.7 }, { lowCut, 200 } });
-    p.add ("Permafrost", hall,                   { 60, 0.72, 22, 0.45, 0.3, 0.8 }, { { cold, 3500 }, { ground, 1.6 }, { windRate, 0.05 }, { windDepth, 0.1 }, { drift, 0.2 }, { highCut, 8000 }, { lowCut, 150 } });
+    p.add ("Permafrost", hall,                   { 60, 0.72, 22, 0.22, 0.3, 0.8 }, { { cold, 3500 }, { ground, 1.6 }, { windRate, 0.05 }, { windDepth, 0.1 }, { drift, 0.2 }, { highCut, 8000 }, { lowCut, 150 } });
     p.add ("Icicle", plate,                      { 12, 0.3, 3.5, 0.35, 0.1, 0.8 },  { { diffusion, 0.7 }, { cold, 15000 }, { ground, 0.6 }, { lightOn, on }, { lightPitch, up24 }, { lightAmount, 0.25 }, { lightTone, 0.9 }, { lowCut, 300 } });
-    p.add ("Snow Over Snow", cloud,              { 80, 0.67, 24, 0.5, 0, 0.8 },      { { diffusion, 1 }, { cold, 4500 }, { ground, 1 }, { windRate, 0.06 }, { windDepth, 0.2 }, { drift, 0.5 }, { highCut, 9000 } });
+    p.add ("Snow Over Snow", cloud,              { 80, 0.67, 24, 0.28, 0, 0.8 },     { { diffusion, 0.5 }, { cold, 4500 }, { ground, 1 }, { windRate, 0.06 }, { windDepth, 0.2 }, { drift, 0.5 }, { highCut, 9000 } });
     p.add ("Black Ice", room,                    { 4, 0.3, 1.4, 0.3, 0.8, 0.8 },    { { diffusion, 0.55 }, { cold, 3500 }, { ground, 0.9 }, { windOn, off }, { highCut, 7000 }, { lowCut, 150 } });
     p.add ("Thaw", cloud,                        { 50, 0.64, 10, 0.45, 0, 0.8 },     { { cold, 6500 }, { ground, 1.2 }, { windRate, 0.25 }, { windDepth, 0.4 }, { drift, 0.7 }, { rainOn, on }, { rainDensity, 0.25 }, { rainSize, 40 }, { rainLevel, 0.35 }, { lowCut, 150 } });
 }

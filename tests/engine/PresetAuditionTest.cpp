@@ -222,17 +222,10 @@ constexpr Allowance allowances[] {
                              "its long, wet shimmer builds a wash that rides on the hits of a drum loop",
       40.0, usualOnsetMs, 1.0, usualVoicePeakDb },
 
-    // Hot: long ambient washes at nearly half MIX, where the tail of every hit still
-    // sounds at the next. They are pads, not drum-bus reverbs.
-    { "Sixty Seconds", "a 60 s wash at half MIX", usualHoleDb, usualOnsetMs, 0.6, usualVoicePeakDb },
-    { "Permafrost", "a 22 s wash at nearly half MIX", usualHoleDb, usualOnsetMs, 0.6, usualVoicePeakDb },
-    { "Snow Blind", "a 15 s bright shimmer wash", usualHoleDb, usualOnsetMs, 0.6, usualVoicePeakDb },
-    { "Under The Ice", "a 14 s octave-down wash at nearly half MIX", usualHoleDb, usualOnsetMs, 0.8, usualVoicePeakDb },
-    { "Fjord At Night", "a 20 s wash at nearly half MIX", usualHoleDb, usualOnsetMs, 1.0, usualVoicePeakDb },
-    { "Frozen Lake", "a 28 s wash at half MIX", usualHoleDb, usualOnsetMs, 1.1, usualVoicePeakDb },
-    { "Snow Over Snow", "a 24 s wash at half MIX", usualHoleDb, usualOnsetMs, 1.3, usualVoicePeakDb },
-    { "Glass Organ", "a 10 s bright shimmer wash", usualHoleDb, usualOnsetMs, 0.6, usualVoicePeakDb },
-    { "Slow Sunrise", "a 12 s shimmer that swells in over four seconds at nearly half MIX",
+    // Hot: a swell whose MIX cannot come down.
+    { "Slow Sunrise", "a 12 s shimmer with a 4 s bloom: a drum loop never pauses long enough for the bloom to hold it "
+                      "back, so the whole wash rides on the hits, while a short sound after a pause comes in so faintly "
+                      "that a lower MIX would leave it barely audible",
       usualHoleDb, usualOnsetMs, 0.5, usualVoicePeakDb },
 
     // Hot: strong early sound close on the hits.

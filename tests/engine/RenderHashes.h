@@ -50,21 +50,21 @@ inline constexpr std::uint64_t expectedRenderHashes[] {
     0x595fc0d472ff8e2dull, // First Light
     0x37c6d3f24746e89dull, // Aurora
     0xd0275c60b05ade3dull, // Fifth Of Gold
-    0x4a4cbdda1683c435ull, // Glass Organ
+    0x5b69f85db419db11ull, // Glass Organ
     0xfb5a916e9ce6d62dull, // Two Octaves Up
-    0x12fbf3405a512079ull, // Under The Ice
+    0x1fc52019ae1b4131ull, // Under The Ice
     0x4406e34bf37faaadull, // Church Bells Underground
     0x2c7163a632c1f20dull, // Up And Down
     0x1992bd451cc94545ull, // Fourth Above
-    0x92e0726c2a5524d1ull, // Snow Blind
+    0x7056069bd19787c1ull, // Snow Blind
     0x770c5576e4266fbdull, // Candle In A Window
     0xfa959f92d5b20385ull, // Monsoon Front
-    0x0c2949f578bceabdull, // Fjord At Night
+    0xf82d787c10a3c9e1ull, // Fjord At Night
     0xf9d73671b086f2edull, // The Whole Sky
     0x4ace32e59b905615ull, // Vapour
     0x06b729f5695c04a5ull, // Fog Bank
     0x4432876659824a75ull, // Seasick
-    0xda1c82165e5dd141ull, // Sixty Seconds
+    0x801c2ea082d47fa5ull, // Sixty Seconds
     0xb2d6896b47ea17c5ull, // Cumulus
     0x6f9fe21b831465adull, // High Desert Dusk
     0xfc3314beb5d983c5ull, // Breath On Glass
@@ -72,11 +72,11 @@ inline constexpr std::uint64_t expectedRenderHashes[] {
     0xd9529e51902f7601ull, // Hielo
     0x901d714318072975ull, // Glacier
     0xf42edf538b912361ull, // Frost Pad
-    0x9a8574f9209595a9ull, // Frozen Lake
+    0xd2d597aa40657b01ull, // Frozen Lake
     0x00d40c02f778d841ull, // Ice Choir
-    0x1426a550f4fd89e1ull, // Permafrost
+    0x988cdde5af973795ull, // Permafrost
     0xe4e99f4507fa4b95ull, // Icicle
-    0x0ba9be96c3a37c11ull, // Snow Over Snow
+    0x1c7212b53bb0baddull, // Snow Over Snow
     0x0dcd59bd3fd69801ull, // Black Ice
     0xa4bf8019935244f9ull, // Thaw
     0xadb2ce44252801e1ull, // First Drops
