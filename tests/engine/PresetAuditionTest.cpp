@@ -1,12 +1,16 @@
 #include "tests/engine/EngineRender.h"
 #include "tests/engine/TailMeasures.h"
+#include "engine/ChoiceValues.h"
 #include "engine/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <set>
 
 namespace tavo::brum
 {
@@ -112,76 +116,127 @@ INSTANTIATE_TEST_SUITE_P (Categories, PresetAudition,
                                            "STORM", "SHAPED", "SEND"),
                           [] (const testing::TestParamInfo<juce::String>& caseInfo) { return caseInfo.param.toStdString(); });
 
-// A two-bar drum loop at 120 BPM peaking at -1 dBFS: kick, snare and hats,
-// nearly mono as a drum bus is.
-juce::AudioBuffer<float> drumLoop()
+// The audition's own measures, on signals whose answers are known.
+TEST (AuditionMeasures, TruePeakReadsBetweenTheSamples)
 {
-    auto loop = test::makeSilence (2, test::seconds (4.0, sr));
-    juce::Random random (11);
-    const auto eighth = test::seconds (0.25, sr);
-    const auto add = [&] (int at, float seconds, float pan, auto voice)
+    struct Case
     {
-        const auto count = std::min (test::seconds (seconds, sr), loop.getNumSamples() - at);
-        for (int i = 0; i < count; ++i)
-        {
-            const auto x = voice (static_cast<double> (i) / sr);
-            loop.addSample (0, at + i, x * (1.0f - pan));
-            loop.addSample (1, at + i, x * (1.0f + pan));
-        }
+        const char* what;
+        double hz, phase, truePeak;
     };
-    for (int step = 0; step < 16; ++step)
+    // A quarter of the rate at 45 degrees puts every sample at 0.354 of a 0.5 peak
+    // that falls halfway between two samples.
+    const Case cases[] { { "quarter of the rate, peaks between samples", sr / 4.0, 0.25 * juce::MathConstants<double>::pi, 0.5 },
+                         { "quarter of the rate, peaks on samples", sr / 4.0, 0.0, 0.5 },
+                         { "low sine", 100.0, 0.3, 0.5 } };
+    for (const auto& c : cases)
     {
-        const auto at = step * eighth;
-        if (step % 8 == 0 || step % 8 == 3 || step % 8 == 4)
-            add (at, 0.4f, 0.0f, [] (double t)
-                 {
-                     const auto phase = 2.0 * juce::MathConstants<double>::pi * (50.0 * t + 100.0 * 0.04 * (1.0 - std::exp (-t / 0.04)));
-                     return static_cast<float> (std::sin (phase) * std::exp (-t / 0.12));
-                 });
-        if (step % 4 == 2)
-            add (at, 0.3f, 0.05f, [&random] (double t)
-                 {
-                     const auto noise = 2.0f * random.nextFloat() - 1.0f;
-                     return static_cast<float> (0.6 * noise * std::exp (-t / 0.07)
-                                                + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 190.0 * t) * std::exp (-t / 0.05));
-                 });
-        float last = 0.0f;
-        add (at, 0.08f, -0.2f, [&random, &last] (double t)
-             {
-                 const auto noise = 2.0f * random.nextFloat() - 1.0f;
-                 const auto bright = noise - last;
-                 last = noise;
-                 return static_cast<float> (0.2 * bright * std::exp (-t / 0.015));
-             });
+        SCOPED_TRACE (c.what);
+        // Faded in and out so that no edge rings.
+        auto sine = test::makeSilence (1, test::seconds (0.5, sr));
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+        {
+            const auto fade = std::min (1.0, std::min (i, sine.getNumSamples() - 1 - i) / (0.1 * sr));
+            sine.setSample (0, i, static_cast<float> (0.5 * fade * std::sin (juce::MathConstants<double>::twoPi * c.hz * i / sr + c.phase)));
+        }
+        EXPECT_NEAR (test::truePeak (sine), c.truePeak, 0.002);
+        EXPECT_GE (test::truePeak (sine), test::peak (sine));
     }
-    loop.applyGain (juce::Decibels::decibelsToGain (-1.0f) / loop.getMagnitude (0, loop.getNumSamples()));
-    return loop;
 }
 
-// Presets whose values are fixed rather than voiced here, where those values
-// themselves set a measure beyond its limit: the limit is what they allow.
+TEST (AuditionMeasures, ClipsSitAtMinusOneDbTruePeak)
+{
+    for (const auto& clip : { test::makeDrumLoop (sr), test::makeSpeechClip (sr) })
+    {
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (test::truePeak (clip)), -1.0, 0.01);
+        EXPECT_TRUE (test::allFinite (clip));
+        // Both sound for most of their length, not once.
+        EXPECT_GT (test::rms (clip, 0), 0.02f);
+        EXPECT_GT (test::rms (clip, 1), 0.02f);
+    }
+}
+
+TEST (AuditionMeasures, FirstSoundIsTheFirstWindowWithin40DbOfThePeak)
+{
+    const auto window = test::seconds (0.005, sr);
+    struct Case
+    {
+        const char* what;
+        float leadLevel; // a quiet sound from sample 300 before the loud one at 2000
+        int expected;
+    };
+    const Case cases[] { { "nothing before", 0.0f, 2000 / window * window },
+                         { "a lead-in 50 dB down is not yet the sound", 0.00316f, 2000 / window * window },
+                         { "a lead-in 30 dB down is", 0.0316f, 300 / window * window } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto b = test::makeSilence (2, test::seconds (0.2, sr));
+        for (int i = 300; i < 2000; ++i)
+            b.setSample (1, i, c.leadLevel);
+        b.setSample (0, 2000, -1.0f);
+        EXPECT_EQ (test::firstSound (b, window), c.expected);
+    }
+    EXPECT_EQ (test::firstSound (test::makeSilence (2, 1000), window), -1);
+}
+
+// Where a preset's values set a measure beyond its usual limit on purpose, the
+// limit it keeps instead and why. The usual limits: no hole over 20 dB between
+// the early sound and the tail; the first wet sound within 100 ms of ALTITUDE;
+// a drum loop with a true peak of -1 dBFS comes out at or under 0 dBTP; a voice
+// with a true peak of -1 dBFS at or under +3 dBTP, because a room's early sound
+// piles onto the pulses of a voice and lifts its peaks by a few dB, as a real
+// room does.
 struct Allowance
 {
     const char* name;
-    double hole, drumPeakDb;
+    const char* why;
+    double holeDb, onsetMs, drumPeakDb, voicePeakDb;
 };
 
+constexpr double usualHoleDb = 20.0, usualOnsetMs = 100.0, usualDrumPeakDb = 0.0, usualVoicePeakDb = 3.0;
+
+// "Fixed" below: the preset's values are given, not voiced here.
 constexpr Allowance allowances[] {
-    // A large hall: its shortest line comes well after its last early reflection.
-    { "Cathedral Stone", 40.0, 0.0 },
-    // Early reflections close on the kick, adding to its first cycle.
-    { "Kitchen At Night", 20.0, 0.5 },
-    { "Quarter Note Hall", 20.0, 0.5 },
-    // A long, wet shimmer on a full drum loop builds a wash that rides on the hits.
-    { "Aurora", 20.0, 2.5 },
-    { "Up And Down", 35.0, 0.5 },
-    { "Drizzle Under Light", 40.0, 1.0 },
-    // Driven or thundering wet at nearly half MIX.
-    { "Haboob", 20.0, 1.0 },
-    { "Rumble Under", 20.0, 2.0 },
-    // A gated room is meant to be as loud as the drums it follows.
-    { "Gated Eighties", 20.0, 2.0 },
-    { "Shut Door", 20.0, 2.0 },
+    // Late on purpose.
+    { "Distant Thunder", "named for its distance: the far storm answers late", usualHoleDb, 260.0, usualDrumPeakDb,
+      usualVoicePeakDb },
+    { "The Whole Sky", "fixed: a CLOUD space has no early sound, and at BODY 1 its shortest line sounds 370 ms after ALTITUDE",
+      usualHoleDb, 390.0, usualDrumPeakDb, usualVoicePeakDb },
+    { "Aurora", "fixed: a CLOUD space at BODY 0.85 first sounds 190 ms after ALTITUDE, and its long, wet shimmer "
+                "builds a wash that rides on the hits of a drum loop",
+      usualHoleDb, 210.0, 0.9, usualVoicePeakDb },
+    { "Hielo", "fixed: a CLOUD space at BODY 0.85 first sounds 190 ms after ALTITUDE; its 30 s tail at half MIX rides on the hits",
+      usualHoleDb, 210.0, 0.2, usualVoicePeakDb },
+    { "Haboob", "fixed: a CLOUD space at BODY 0.8 first sounds 155 ms after ALTITUDE; driven wet at nearly half MIX",
+      usualHoleDb, 175.0, 0.7, usualVoicePeakDb },
+    { "Breathing Cloud", "fixed: a CLOUD space at BODY 0.8 first sounds 155 ms after ALTITUDE",
+      usualHoleDb, 175.0, usualDrumPeakDb, usualVoicePeakDb },
+
+    // Holes.
+    { "Cathedral Stone", "fixed: a large hall whose shortest line comes well after its last early reflection",
+      40.0, usualOnsetMs, usualDrumPeakDb, usualVoicePeakDb },
+    { "Up And Down", "fixed: a shimmer hall whose shortest line comes well after its last early reflection",
+      35.0, usualOnsetMs, usualDrumPeakDb, usualVoicePeakDb },
+    { "Drizzle Under Light", "fixed: a shimmer hall whose shortest line comes well after its last early reflection; "
+                             "its long, wet shimmer builds a wash that rides on the hits of a drum loop",
+      40.0, usualOnsetMs, 1.0, usualVoicePeakDb },
+
+    // Hot: a swell whose MIX cannot come down.
+    { "Slow Sunrise", "a 12 s shimmer with a 4 s bloom: a drum loop never pauses long enough for the bloom to hold it "
+                      "back, so the whole wash rides on the hits, while a short sound after a pause comes in so faintly "
+                      "that a lower MIX would leave it barely audible",
+      usualHoleDb, usualOnsetMs, 0.5, usualVoicePeakDb },
+
+    // Hot: strong early sound close on the hits.
+    { "Kitchen At Night", "fixed: early reflections close on the kick add to its first cycle",
+      usualHoleDb, usualOnsetMs, 0.4, usualVoicePeakDb },
+    { "Quarter Note Hall", "fixed: early reflections close on the kick add to its first cycle",
+      usualHoleDb, usualOnsetMs, 0.2, usualVoicePeakDb },
+    { "Tiled Bathroom", "hard tiles ring on a voice; that is the room", usualHoleDb, usualOnsetMs, usualDrumPeakDb, 4.1 },
+    { "Gated Eighties", "fixed: a gated room is meant to be as loud as what it follows",
+      usualHoleDb, usualOnsetMs, usualDrumPeakDb, 3.4 },
+    { "Shut Door", "fixed: a gated room is meant to be as loud as what it follows", usualHoleDb, usualOnsetMs, 1.5, 3.8 },
 };
 
 Allowance limitsFor (const juce::String& name)
@@ -189,17 +244,53 @@ Allowance limitsFor (const juce::String& name)
     for (const auto& a : allowances)
         if (name == a.name)
             return a;
-    return { "", 20.0, 0.0 };
+    return { "", "", usualHoleDb, usualOnsetMs, usualDrumPeakDb, usualVoicePeakDb };
+}
+
+TEST (PresetAllowances, EachNamesAPresetOnceWithItsReasonAndRelaxesSomething)
+{
+    std::set<juce::String> seen;
+    for (const auto& a : allowances)
+    {
+        SCOPED_TRACE (a.name);
+        EXPECT_TRUE (seen.insert (a.name).second) << "listed twice";
+        const auto& presets = getFactoryPresets();
+        EXPECT_TRUE (std::any_of (presets.begin(), presets.end(), [&a] (const Preset& p) { return p.name == a.name; }))
+            << "no such preset";
+        EXPECT_GT (std::strlen (a.why), 0u);
+        EXPECT_TRUE (a.holeDb > usualHoleDb || a.onsetMs > usualOnsetMs || a.drumPeakDb > usualDrumPeakDb
+                     || a.voicePeakDb > usualVoicePeakDb);
+    }
+}
+
+// When ALTITUDE lets the wet signal in, in ms: the free time, or the synced note
+// at the preset's own tempo (no host); at most one second.
+double altitudeMs (const ParamValues& v)
+{
+    const auto sync = std::clamp (static_cast<int> (v[param::preSync]), 0, 6);
+    const auto bpm = std::clamp (static_cast<double> (v[param::tempo]), 40.0, 240.0);
+    const auto ms = sync > 0 ? getSyncBeats (sync) * 60000.0 / bpm : static_cast<double> (v[param::preDelay]);
+    return std::min (ms, 1000.0);
+}
+
+// True peak of a clip through the preset as it is, with a second of its tail.
+double truePeakDb (const ParamValues& v, const juce::AudioBuffer<float>& clip)
+{
+    auto input = clip;
+    input.setSize (2, clip.getNumSamples() + test::seconds (1.0, sr), true, true);
+    auto engine = std::make_unique<Engine>();
+    const auto out = test::render (*engine, v, input, 512);
+    return juce::Decibels::gainToDecibels (test::truePeak (out), -200.0f);
 }
 
 // The space under each preset, heard as a mixing engineer would: a short burst
-// into the wet signal alone, then a long silence; and a drum loop through the
-// preset as it is.
+// into the wet signal alone, then a long silence; and a drum loop and a voice
+// through the preset as it is.
 class PresetTail : public testing::TestWithParam<int>
 {
 };
 
-TEST_P (PresetTail, DecaysEvenlyWithoutHolesAndStaysInBounds)
+TEST_P (PresetTail, SoundsSoonDecaysEvenlyWithoutHolesAndStaysInBounds)
 {
     const auto& preset = getFactoryPresets()[(size_t) GetParam()];
     SCOPED_TRACE (preset.name.toStdString());
@@ -215,6 +306,7 @@ TEST_P (PresetTail, DecaysEvenlyWithoutHolesAndStaysInBounds)
     const auto out = test::render (*engine, wet, input, 512);
     ASSERT_TRUE (test::allFinite (out));
 
+    const auto onsetMs = test::firstSound (out, test::seconds (0.005, sr)) * 1000.0 / sr - altitudeMs (v);
     // Windows short enough for a short room to fall through 40 dB in twenty of them.
     const auto hopSeconds = std::min (0.05, static_cast<double> (v[param::decay]) / 30.0);
     const auto coarse = test::envelopeDb (out, test::seconds (hopSeconds, sr), test::seconds (hopSeconds, sr));
@@ -225,24 +317,46 @@ TEST_P (PresetTail, DecaysEvenlyWithoutHolesAndStaysInBounds)
     const auto lateStart = test::seconds (late.from * hopSeconds, sr);
     const auto corr = test::correlation (out, lateStart, test::seconds (std::max (late.to - late.from, 1) * hopSeconds, sr));
 
-    const auto loop = drumLoop();
-    auto drumEngine = std::make_unique<Engine>();
-    auto drumsIn = loop;
-    drumsIn.setSize (2, loop.getNumSamples() + test::seconds (1.0, sr), true, true);
-    const auto drums = test::render (*drumEngine, v, drumsIn, 512);
-    const auto drumPeak = juce::Decibels::gainToDecibels (test::peak (drums), -200.0f);
+    static const auto drumLoop = test::makeDrumLoop (sr);
+    static const auto voice = test::makeSpeechClip (sr);
+    const auto drumPeak = truePeakDb (v, drumLoop);
+    const auto voicePeak = truePeakDb (v, voice);
 
-    std::printf ("%-28s decay %5.1f s  late RT %6.2f s (x%4.2f)  regrowth %6.1f dB  hole %5.1f dB  corr %+5.2f  drums %+5.2f dBFS\n",
-                 preset.name.toRawUTF8(), v[param::decay], late.rt, late.rt / v[param::decay], grows, hole, corr, drumPeak);
+    std::printf ("%-28s decay %5.1f s  late RT %6.2f s (x%4.2f)  regrowth %6.1f dB  hole %5.1f dB  onset %+4.0f ms  corr %+5.2f  "
+                 "drums %+5.2f dBTP  voice %+5.2f dBTP\n",
+                 preset.name.toRawUTF8(), v[param::decay], late.rt, late.rt / v[param::decay], grows, hole, onsetMs, corr,
+                 drumPeak, voicePeak);
 
     const auto limits = limitsFor (preset.name);
+    SCOPED_TRACE (limits.why);
     ASSERT_TRUE (late.measured);
     // Below 250 Hz the cloud decays over DECAY x GROUND by design.
     EXPECT_LT (late.rt, 1.5 * v[param::decay] * std::max (1.0f, v[param::ground])) << "the late tail outlasts DECAY";
+    EXPECT_GT (late.rt, 0.75 * v[param::decay] * std::min (1.0f, v[param::ground])) << "the late tail dies before DECAY";
     EXPECT_LT (grows, 6.0) << "the tail grows again";
-    EXPECT_LT (hole, limits.hole) << "a hole between the early reflections and the tail";
+    EXPECT_LT (hole, limits.holeDb) << "a hole between the early reflections and the tail";
+    EXPECT_LE (onsetMs, limits.onsetMs) << "the first wet sound comes late after ALTITUDE";
     EXPECT_GE (corr, -0.2) << "the late tail cancels in mono";
-    EXPECT_LE (drumPeak, limits.drumPeakDb) << "a -1 dBFS drum loop clips";
+    EXPECT_LE (drumPeak, limits.drumPeakDb) << "a -1 dBFS drum loop goes over 0 dBTP";
+    EXPECT_LE (voicePeak, limits.voicePeakDb) << "a -1 dBFS voice comes out too hot";
+
+    // An allowance the preset no longer needs would hide the next fault.
+    if (limits.holeDb > usualHoleDb)
+    {
+        EXPECT_GE (hole, usualHoleDb) << "the hole allowance is no longer needed";
+    }
+    if (limits.onsetMs > usualOnsetMs)
+    {
+        EXPECT_GT (onsetMs, usualOnsetMs) << "the late-onset allowance is no longer needed";
+    }
+    if (limits.drumPeakDb > usualDrumPeakDb)
+    {
+        EXPECT_GT (drumPeak, usualDrumPeakDb) << "the drum-loop allowance is no longer needed";
+    }
+    if (limits.voicePeakDb > usualVoicePeakDb)
+    {
+        EXPECT_GT (voicePeak, usualVoicePeakDb) << "the voice allowance is no longer needed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryPreset, PresetTail, testing::Range (0, static_cast<int> (getFactoryPresets().size())),

@@ -144,9 +144,9 @@ TEST (LongRenderHash, ModulesThatTakeTheirTimeRenderBitForBit)
     };
     static constexpr Row rows[] {
         { "default vector", 0x9f3880bd2a69fd05ull }, { "Loose Coil", 0x09d3b3e22a936875ull },
-        { "Aurora", 0x8e3ac76d40a62209ull },         { "Monsoon Front", 0x9b83c995adb8aec9ull },
-        { "Fog Bank", 0x4ab7247a0f1d3701ull },       { "Seasick", 0xc521112110334205ull },
-        { "Sixty Seconds", 0xd2ce8a956859fea5ull },  { "Hielo", 0x100ff5947f91ec99ull },
+        { "Aurora", 0x8e3ac76d40a62209ull },         { "Monsoon Front", 0x5dcecc0fb2ab3e59ull },
+        { "Fog Bank", 0xba3eb253fbb2ffb5ull },       { "Seasick", 0xbb32606840ed2c49ull },
+        { "Sixty Seconds", 0x74d1806d872b340dull },  { "Hielo", 0x100ff5947f91ec99ull },
         { "Distant Thunder", 0x6cdd60227363e5a5ull }, { "Haboob", 0x5f9d2cb51165f7a5ull },
     };
 

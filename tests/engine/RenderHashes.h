@@ -50,58 +50,58 @@ inline constexpr std::uint64_t expectedRenderHashes[] {
     0x595fc0d472ff8e2dull, // First Light
     0x37c6d3f24746e89dull, // Aurora
     0xd0275c60b05ade3dull, // Fifth Of Gold
-    0xbfea1dc00004fd45ull, // Glass Organ
-    0x745d532b2a99d20dull, // Two Octaves Up
-    0x242989af0246f241ull, // Under The Ice
-    0x6c23db6c79fde281ull, // Church Bells Underground
+    0x5b69f85db419db11ull, // Glass Organ
+    0xfb5a916e9ce6d62dull, // Two Octaves Up
+    0x1fc52019ae1b4131ull, // Under The Ice
+    0x4406e34bf37faaadull, // Church Bells Underground
     0x2c7163a632c1f20dull, // Up And Down
     0x1992bd451cc94545ull, // Fourth Above
-    0xb2d6896b47ea17c5ull, // Snow Blind
+    0x7056069bd19787c1ull, // Snow Blind
     0x770c5576e4266fbdull, // Candle In A Window
-    0xb2d6896b47ea17c5ull, // Monsoon Front
-    0xb2d6896b47ea17c5ull, // Fjord At Night
+    0xfa959f92d5b20385ull, // Monsoon Front
+    0xf82d787c10a3c9e1ull, // Fjord At Night
     0xf9d73671b086f2edull, // The Whole Sky
-    0x5e3238e6943c5989ull, // Vapour
-    0x48f764bff7718a35ull, // Fog Bank
-    0x68b2cf8235784cfdull, // Seasick
-    0xb2d6896b47ea17c5ull, // Sixty Seconds
+    0x4ace32e59b905615ull, // Vapour
+    0x06b729f5695c04a5ull, // Fog Bank
+    0x4432876659824a75ull, // Seasick
+    0x801c2ea082d47fa5ull, // Sixty Seconds
     0xb2d6896b47ea17c5ull, // Cumulus
-    0xb2d6896b47ea17c5ull, // High Desert Dusk
+    0x6f9fe21b831465adull, // High Desert Dusk
     0xfc3314beb5d983c5ull, // Breath On Glass
-    0x741a0c6d64878889ull, // Cocoon
+    0x4c2e1cf0f843327dull, // Cocoon
     0xd9529e51902f7601ull, // Hielo
-    0xb2d6896b47ea17c5ull, // Glacier
+    0x901d714318072975ull, // Glacier
     0xf42edf538b912361ull, // Frost Pad
-    0xb2d6896b47ea17c5ull, // Frozen Lake
-    0xb2d6896b47ea17c5ull, // Ice Choir
-    0xd7a941b60a7c6261ull, // Permafrost
+    0xd2d597aa40657b01ull, // Frozen Lake
+    0x00d40c02f778d841ull, // Ice Choir
+    0x988cdde5af973795ull, // Permafrost
     0xe4e99f4507fa4b95ull, // Icicle
-    0xb2d6896b47ea17c5ull, // Snow Over Snow
+    0x1c7212b53bb0baddull, // Snow Over Snow
     0x0dcd59bd3fd69801ull, // Black Ice
-    0x58f830f4c96d771dull, // Thaw
+    0xa4bf8019935244f9ull, // Thaw
     0xadb2ce44252801e1ull, // First Drops
-    0xa99f07cb7940abd9ull, // July Downpour
+    0xaaba090c1c1101b5ull, // July Downpour
     0x1af31f76cde8f6ddull, // Glass Rain
     0xa4284d45cb09a2d1ull, // Raindrops In Fifths
-    0xb971bf8710c59ea5ull, // Pentatonic Puddles
+    0x5fef456f7825fcb9ull, // Pentatonic Puddles
     0x86d3e2e5f1681869ull, // Heavy Drops
     0xb2a284ca83e7ea25ull, // Static On The Roof
     0x8a5d790ceddfe341ull, // Gutter Song
     0x63d80b35c56d35edull, // Drizzle Under Light
-    0x8f95bf92bd782e85ull, // Long Grains
-    0x4108139e809a7061ull, // Only The Drops
-    0x241bbf6e498fc455ull, // Dust Storm
+    0x3c023247d7b81b3dull, // Long Grains
+    0x607df69f07a58ef9ull, // Only The Drops
+    0x9994fc26d1fe94cdull, // Dust Storm
     0x5b401eda150e516dull, // Thunderhead
     0xb2d6896b47ea17c5ull, // Distant Thunder
     0xa96754f311530f35ull, // Blown Speaker Hall
     0x40273a2972efdefdull, // Lightning Field
     0x846be721c415898dull, // Haboob
     0x10e56acf142a6aadull, // Grit Room
-    0xb2d6896b47ea17c5ull, // Storm On The Plain
+    0x4ac00943155c5e49ull, // Storm On The Plain
     0xcaba4e781c16f771ull, // Rumble Under
     0x92b554d317820155ull, // Burnt Spring
-    0x9eeb3d697a5c6971ull, // Blooming
-    0x92723450df49c0e9ull, // Slow Sunrise
+    0x3b47ebf23c86be95ull, // Blooming
+    0x64bf586505ecc901ull, // Slow Sunrise
     0x25240e1c8c97f6a1ull, // Out Of The Way
     0xa613be107cfc31e5ull, // Vocal Space
     0x10603763d6b37c69ull, // Breathing Cloud
@@ -110,15 +110,15 @@ inline constexpr std::uint64_t expectedRenderHashes[] {
     0xcd998fa4e2816845ull, // Half Bar Wall
     0x22fc36d3a4823d0dull, // Shut Door
     0x9a01b82731356605ull, // Gated Storm
-    0x219f9f8024b0fb21ull, // Swell And Duck
+    0x8c4c0bc7d58af6c1ull, // Swell And Duck
     0xa4cce04e5d19fc41ull, // Return Hall
     0xf378bdcae65bc355ull, // Return Room
     0x1d2b49c7a90f46b5ull, // Return Plate
     0xd0227514bfe6bf39ull, // Return Spring
-    0xea0ec0b98cf7eb15ull, // Return Shimmer
-    0x0c4667585c4f8941ull, // Return Cloud
-    0x801f36e0e93bdbe5ull, // Return Rain
+    0x639081e7be738ac9ull, // Return Shimmer
+    0xb14bee5185bd833dull, // Return Cloud
+    0xfce6bc0d92049405ull, // Return Rain
     0x5227b2682d6b4fa5ull, // Return Dub
     0x18e4bec64a2286a9ull, // Return Ducked
-    0x5227b2682d6b4fa5ull, // Return Sky
+    0xf52379b3b1438171ull, // Return Sky
 };

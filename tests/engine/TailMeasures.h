@@ -1,9 +1,9 @@
 #pragma once
 
-// Measures of a reverb's response as a mixing engineer listens for them: how
-// fast the late tail falls, whether it ever grows back, whether the early
-// reflections and the tail leave a hole between them, and how the two sides
-// of the tail relate.
+// Measures of a reverb's response as a mixing engineer listens for them: when
+// it first sounds, how fast the late tail falls, whether it ever grows back,
+// whether the early reflections and the tail leave a hole between them, and
+// how the two sides of the tail relate.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -33,6 +33,26 @@ inline std::vector<double> envelopeDb (const juce::AudioBuffer<float>& b, int wi
         db.push_back (power > 0.0 ? 10.0 * std::log10 (power) : -400.0);
     }
     return db;
+}
+
+// When the response first sounds: the start, in samples, of the first window of
+// `window` samples whose largest magnitude comes within `withinDb` of the
+// largest magnitude of the whole response; -1 when it is silent.
+inline int firstSound (const juce::AudioBuffer<float>& b, int window, double withinDb = 40.0)
+{
+    const auto channels = std::min (b.getNumChannels(), 2);
+    const auto n = b.getNumSamples();
+    float loudest = 0.0f;
+    for (int c = 0; c < channels; ++c)
+        loudest = std::max (loudest, b.getMagnitude (c, 0, n));
+    if (loudest <= 0.0f)
+        return -1;
+    const auto threshold = loudest * static_cast<float> (std::pow (10.0, -withinDb / 20.0));
+    for (int at = 0; at < n; at += window)
+        for (int c = 0; c < channels; ++c)
+            if (b.getMagnitude (c, at, std::min (window, n - at)) >= threshold)
+                return at;
+    return -1;
 }
 
 struct LateDecay
