@@ -1,5 +1,6 @@
 #include "common/RegularFile.h"
 #include "common/SafeXml.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/FinishesWithin.h"
 #include "tests/support/HostileFiles.h"
 
@@ -7,13 +8,7 @@
 
 namespace
 {
-struct Folder
-{
-    juce::TemporaryFile holder;
-    juce::File path = holder.getFile();
-    Folder() { path.createDirectory(); }
-    ~Folder() { path.deleteRecursively(); }
-};
+using Folder = tavo::test::ScratchFolder;
 } // namespace
 
 // A pipe, a device or a folder behind the name is refused at once, by the

@@ -1,4 +1,5 @@
 #include "common/SafeFileWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,9 @@
 
 namespace
 {
-struct Folder
-{
-    juce::TemporaryFile holder;
-    juce::File path = holder.getFile();
-    Folder() { path.createDirectory(); }
-    ~Folder() { path.deleteRecursively(); }
-};
+using Folder = tavo::test::ScratchFolder;
 
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
-}
+using tavo::test::namesIn;
 
 mode_t modeOf (const juce::File& file)
 {

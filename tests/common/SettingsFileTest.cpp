@@ -1,6 +1,7 @@
 #include "common/RegularFile.h"
 #include "common/SafeXml.h"
 #include "common/SettingsFile.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/FinishesWithin.h"
 #include "tests/support/HostileFiles.h"
@@ -12,21 +13,11 @@
 
 namespace
 {
-struct Folder
-{
-    juce::TemporaryFile holder;
-    juce::File path = holder.getFile();
-    Folder() { path.createDirectory(); }
-    ~Folder() { path.deleteRecursively(); }
-};
+using Folder = tavo::test::ScratchFolder;
 
 juce::StringArray namesIn (const juce::File& folder)
 {
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
+    return tavo::test::namesIn (folder, juce::File::findFilesAndDirectories);
 }
 
 std::string repeated (const std::string& piece, int times)
