@@ -77,6 +77,7 @@ bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& val
 
 juce::String settingsMovedMessage (const juce::File& movedTo)
 {
-    return "SETTINGS UNREADABLE  |  KEPT AS " + movedTo.getFileName() + "  |  DEFAULTS IN USE";
+    // The folder's name too: the shell's file and the window's have the same name.
+    return "SETTINGS UNREADABLE  |  KEPT AS " + movedTo.getParentDirectory().getFileName() + "/" + movedTo.getFileName();
 }
 } // namespace tavo

@@ -31,6 +31,6 @@ SettingsCheck checkSettingsFile (const juce::File& file);
 // written through writeFileSafely: a full disk leaves the old file whole.
 bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& values);
 
-// What the status line or the shell says about a moved file.
+// What the status line says about a moved file (the settings are then the defaults).
 juce::String settingsMovedMessage (const juce::File& movedTo);
 } // namespace tavo

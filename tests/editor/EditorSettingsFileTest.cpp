@@ -72,7 +72,7 @@ TEST_F (SettingsFile, AnUnreadableFileIsMovedAsideAndTheWindowOpensOnDefaults)
         const auto moved = movedFiles();
         ASSERT_EQ (moved.size(), 1);
         EXPECT_EQ (TavoBrumEditorProbe::status (*editor),
-                   "SETTINGS UNREADABLE  |  KEPT AS " + moved[0].getFileName() + "  |  DEFAULTS IN USE");
+                   "SETTINGS UNREADABLE  |  KEPT AS Quillmoor/" + moved[0].getFileName());
         if (c.place == nullptr)
         {
             EXPECT_TRUE (bytesOf (moved[0]) == c.bytes);
