@@ -1,16 +1,26 @@
-// The standalone application: JUCE's plug-in shell with two changes for Linux.
+// The standalone application: JUCE's plug-in shell with these changes.
 // SIGINT (Ctrl+C in the terminal) and SIGTERM quit the way closing the window
-// does, so the state is saved instead of thrown away; and looking for a JACK
-// server that is not running prints nothing.
+// does, so the state is saved instead of thrown away; looking for a JACK
+// server that is not running prints nothing. The settings file is checked by
+// the safe reader before the framework reads it (one it refuses is moved
+// aside, said at start) and written through the safe writer, so a full disk
+// keeps the old file whole; a state file from the Options menu is read only
+// when it is a regular file within the size cap.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "common/RegularFile.h"
+#include "common/SafeXml.h"
+#include "common/SettingsFile.h"
+#include "common/StateFrame.h"
 #include "editor/CreateEditor.h"
+#include "processor/TavoBrumProcessor.h"
 
 #include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
 
 namespace
@@ -48,19 +58,73 @@ void quietenJackMessages()
     }
 }
 
+void printToTerminal (const juce::String& text)
+{
+    std::fprintf (stderr, "TAVO BRUM: %s\n", text.toRawUTF8());
+    std::fflush (stderr);
+}
+
+// The shell's window with the Options menu's "Load a saved state..." read
+// through the regular-file reader: the framework's own reads whatever the
+// name points at, and a pipe or a device there froze the window for good.
+class ShellWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using StandaloneFilterWindow::StandaloneFilterWindow;
+
+private:
+    void buttonClicked (juce::Button*) override
+    {
+        juce::PopupMenu m;
+        m.addItem (1, TRANS ("Audio/MIDI Settings..."));
+        m.addSeparator();
+        m.addItem (2, TRANS ("Save current state..."));
+        m.addItem (3, TRANS ("Load a saved state..."));
+        m.addSeparator();
+        m.addItem (4, TRANS ("Reset to default state"));
+        m.showMenuAsync (juce::PopupMenu::Options(), [safe = juce::Component::SafePointer<ShellWindow> (this)] (int result)
+        {
+            if (safe == nullptr || result == 0)
+                return;
+            if (result == 3)
+                safe->askUserToLoadState();
+            else
+                safe->handleMenuResult (result);
+        });
+    }
+
+    void askUserToLoadState()
+    {
+        chooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), pluginHolder->getLastFile(), "");
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& fc)
+                              {
+                                  if (fc.getResult() == juce::File())
+                                      return;
+                                  pluginHolder->setLastFile (fc);
+                                  loadStateFile (fc.getResult());
+                              });
+    }
+
+    void loadStateFile (const juce::File& file)
+    {
+        constexpr auto maxStateBytes = tavo::maxXmlBytes + tavo::stateFrameHeaderBytes + 1;
+        const auto data = tavo::readRegularFile (file, maxStateBytes);
+        if (data.has_value() && getAudioProcessor() != nullptr)
+            getAudioProcessor()->setStateInformation (data->getData(), (int) data->getSize());
+        else
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
+                                                    TRANS ("Couldn't read from the specified file!"));
+    }
+
+    std::unique_ptr<juce::FileChooser> chooser;
+};
+
 class StandaloneApp final : public juce::JUCEApplication,
                             private juce::Timer
 {
 public:
-    StandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
-        appProperties.setStorageParameters (options);
-    }
+    StandaloneApp() = default;
 
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
@@ -72,11 +136,16 @@ public:
         // After JUCE's own set-up, which takes SIGINT for a plain quit.
         catchQuitSignals();
         quietenJackMessages();
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        const auto moved = openSettings();
+        mainWindow = std::make_unique<ShellWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
+            settings.get(), false);
         mainWindow->setVisible (true);
+        if (moved != juce::File())
+            if (auto* processor = dynamic_cast<TavoBrumProcessor*> (mainWindow->getAudioProcessor()))
+                if (processor->onStatus != nullptr)
+                    processor->onStatus (tavo::settingsMovedMessage (moved));
         // The window's MIDI menu reaches the shell's device settings through this.
         openStandalonePorts = []
         {
@@ -91,7 +160,8 @@ public:
         stopTimer();
         openStandalonePorts = nullptr;
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        saveSettings();
+        settings = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -114,16 +184,78 @@ public:
     }
 
 private:
+    // Opens "~/.config/TAVO BRUM.settings" after the safe reader's check;
+    // returns where a refused file was moved (none when nothing moved).
+    juce::File openSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.folderName = "~/.config";
+        // Written here through the safe writer only, never by the framework.
+        options.doNotSave = true;
+        options.millisecondsBeforeSaving = -1;
+
+        const auto file = options.getDefaultFile();
+        const auto check = tavo::checkSettingsFile (file);
+        if (check.movedTo != juce::File())
+            printToTerminal ("the settings file " + file.getFullPathName() + " could not be read; it was moved to "
+                             + check.movedTo.getFullPathName() + " and the application starts on its defaults");
+        else if (! check.readable)
+            printToTerminal ("the settings file " + file.getFullPathName()
+                             + " could not be read nor moved aside; it is left alone and nothing is saved into it");
+
+        settingsFile = check.readable ? file : juce::File();
+        settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
+        return check.movedTo;
+    }
+
+    void saveSettings()
+    {
+        if (settings == nullptr || settingsFile == juce::File() || ! settings->needsToBeSaved())
+            return;
+        if (tavo::writeSettingsFile (settingsFile, settings->getAllProperties()))
+        {
+            settings->setNeedsToBeSaved (false);
+            saveFailed = false;
+        }
+        else if (! saveFailed)
+        {
+            saveFailed = true;
+            printToTerminal ("the settings could not be saved to " + settingsFile.getFullPathName()
+                             + " (is the disk full?); the file there is kept as it was");
+        }
+    }
+
     void timerCallback() override
     {
+        // A changed setting is saved a few seconds later, as the framework's
+        // own property file would.
+        if (settings != nullptr && settings->needsToBeSaved())
+        {
+            if (++ticksSinceChange >= 30)
+            {
+                ticksSinceChange = 0;
+                saveSettings();
+            }
+        }
+        else
+        {
+            ticksSinceChange = 0;
+        }
+
         if (quitSignal == 0)
             return;
         quitSignal = 0;
         systemRequestedQuit();
     }
 
-    juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::File settingsFile;
+    int ticksSinceChange = 0;
+    bool saveFailed = false;
+    std::unique_ptr<ShellWindow> mainWindow;
 };
 } // namespace
 

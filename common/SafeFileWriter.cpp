@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,25 @@ namespace tavo
 namespace
 {
 constexpr const char* temporaryMark = ".saving-";
+// The longest file name in bytes most file systems take (NAME_MAX).
+constexpr size_t maxFileNameBytes = 255;
+
+// ".<name>.saving-<8 hex digits>", the name cut at a character boundary so
+// that the whole stays within maxFileNameBytes whatever the target's name.
+juce::String temporaryNameFor (const juce::String& name, juce::uint32 random)
+{
+    const auto suffix = juce::String (temporaryMark) + juce::String::toHexString (random).paddedLeft ('0', 8);
+    const auto room = maxFileNameBytes - 1 - (size_t) suffix.getNumBytesAsUTF8();
+    std::string bytes (name.toRawUTF8(), name.getNumBytesAsUTF8());
+    if (bytes.size() > room)
+    {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char> (bytes[cut]) & 0xc0) == 0x80)
+            --cut;
+        bytes.resize (cut);
+    }
+    return "." + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) + suffix;
+}
 
 // Follows symbolic links to the file that really gets written; gives up on a loop.
 juce::File resolveLinks (juce::File file)
@@ -66,6 +86,9 @@ bool isOurTemporaryName (const juce::String& name)
 bool writeFileSafely (const juce::File& target, const juce::String& text)
 {
     const auto file = resolveLinks (target);
+    // A name no file system here takes is refused before anything is made.
+    if (file.getFileName().getNumBytesAsUTF8() > maxFileNameBytes)
+        return false;
     const auto folder = file.getParentDirectory();
     if (! folder.createDirectory())
         return false;
@@ -85,9 +108,8 @@ bool writeFileSafely (const juce::File& target, const juce::String& text)
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
     {
-        temporary = folder.getChildFile ("." + file.getFileName() + temporaryMark
-                                         + juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt())
-                                               .paddedLeft ('0', 8));
+        temporary = folder.getChildFile (
+            temporaryNameFor (file.getFileName(), (juce::uint32) juce::Random::getSystemRandom().nextInt()));
         fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             return false;

@@ -10,8 +10,10 @@ namespace tavo
 // the close are checked; on any failure the temporary file is removed and the
 // old file stays as it was. A symbolic link is written through (the link
 // stays, its target gets the text); an existing file keeps its permissions,
-// and one its owner may not write is left alone. Creates the parent folder
-// when needed. True when the target now holds the text.
+// and one its owner may not write is left alone. A name longer than 255
+// bytes is refused before anything is written; the temporary name is cut to
+// fit whatever the target's. Creates the parent folder when needed. True when
+// the target now holds the text.
 bool writeFileSafely (const juce::File& target, const juce::String& text);
 
 // Removes the temporary files a save killed halfway left in the folder (only

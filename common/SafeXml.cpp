@@ -1,5 +1,7 @@
 #include "common/SafeXml.h"
 
+#include "common/RegularFile.h"
+
 #include <expat.h>
 
 #include <string>
@@ -20,8 +22,10 @@ bool isXmlBlank (const std::string& text)
 class TreeBuilder
 {
 public:
-    explicit TreeBuilder (XML_Parser p) : parser (p)
+    TreeBuilder (XML_Parser p, bool refuseInstructions) : parser (p)
     {
+        if (refuseInstructions)
+            XML_SetProcessingInstructionHandler (parser, &TreeBuilder::onInstruction);
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
         XML_SetCharacterDataHandler (parser, &TreeBuilder::onText);
@@ -106,6 +110,10 @@ private:
     {
         static_cast<TreeBuilder*> (self)->refuse();
     }
+    static void XMLCALL onInstruction (void* self, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->refuse();
+    }
     static void XMLCALL onEntity (void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                   const XML_Char*, const XML_Char*, const XML_Char*)
     {
@@ -123,9 +131,8 @@ struct ParserDeleter
 {
     void operator() (XML_Parser p) const { XML_ParserFree (p); }
 };
-} // namespace
 
-std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBytes)
+std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, size_t numBytes, bool refuseInstructions)
 {
     if (numBytes == 0 || numBytes > (size_t) maxXmlBytes)
         return nullptr;
@@ -136,10 +143,24 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBy
     if (parser == nullptr)
         return nullptr;
 
-    TreeBuilder builder (parser.get());
+    TreeBuilder builder (parser.get(), refuseInstructions);
     if (XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE) != XML_STATUS_OK)
         return nullptr;
     return builder.takeRoot();
+}
+
+std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, bool refuseInstructions)
+{
+    const auto bytes = readRegularFile (file, maxXmlBytes);
+    if (! bytes.has_value() || bytes->getSize() == 0)
+        return nullptr;
+    return parseXml (static_cast<const char*> (bytes->getData()), bytes->getSize(), refuseInstructions);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBytes)
+{
+    return parseXml (utf8, numBytes, false);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
@@ -150,26 +171,28 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxXmlBytes)
-        return nullptr;
+    return readXml (file, false);
+}
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
-        return nullptr;
-    return parseXmlSafely (static_cast<const char*> (bytes.getData()), bytes.getSize());
+std::unique_ptr<juce::XmlElement> parsePlainXmlSafely (const char* utf8, size_t numBytes)
+{
+    return parseXml (utf8, numBytes, true);
+}
+
+std::unique_ptr<juce::XmlElement> readPlainXmlSafely (const juce::File& file)
+{
+    return readXml (file, true);
 }
 
 bool xmlFileMayBeReplaced (const juce::File& file)
 {
     if (! file.exists())
         return true;
-    if (! file.existsAsFile() || file.getSize() > maxXmlBytes)
-        return false;
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto bytes = readRegularFile (file, maxXmlBytes);
+    if (! bytes.has_value())
         return false;
-    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const std::string text (static_cast<const char*> (bytes->getData()), bytes->getSize());
     return isXmlBlank (text) || parseXmlSafely (text.data(), text.size()) != nullptr;
 }
 } // namespace tavo

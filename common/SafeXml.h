@@ -17,9 +17,17 @@ inline constexpr juce::int64 maxXmlBytes = 4 * 1024 * 1024;
 inline constexpr int maxXmlDepth = 64;
 inline constexpr int maxXmlAttributes = 256;
 
+// Files read from outside are opened through readRegularFile: a FIFO, a
+// device or a folder gives nullptr at once.
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const char* utf8, size_t numBytes);
 std::unique_ptr<juce::XmlElement> readXmlSafely (const juce::File& file);
+
+// The same, also refusing processing instructions (the XML declaration is
+// none): for a file the framework's own reader reads after us, which loops
+// for good on an instruction before text.
+std::unique_ptr<juce::XmlElement> parsePlainXmlSafely (const char* utf8, size_t numBytes);
+std::unique_ptr<juce::XmlElement> readPlainXmlSafely (const juce::File& file);
 
 // True when the file is missing, blank or readable by readXmlSafely: writing
 // over it loses nothing that could have been read back. A file that holds

@@ -1,7 +1,18 @@
 #include "editor/TavoBrumEditor.h"
 
+#include "common/NumberText.h"
+#include "common/SettingsFile.h"
 #include "common/Utf8.h"
 #include "ui/midi/MidiMenus.h"
+
+namespace
+{
+// NOCHE unless "skin" reads as 0.
+tavo::brum::Skin storedSkin (const juce::String& stored)
+{
+    return tavo::readWholeNumber (stored) != 0 ? tavo::brum::Skin::Noche : tavo::brum::Skin::Tavo;
+}
+} // namespace
 
 TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
     : juce::AudioProcessorEditor (owner), proc (owner)
@@ -27,9 +38,8 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
         tavo::brum::ui::showMidiMenuFor (proc, std::move (targets), title, &attachTo, sayLater());
     };
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
-    tavo::brum::currentSkin() = settings->getIntValue ("skin", 1) != 0 ? tavo::brum::Skin::Noche
-                                                                        : tavo::brum::Skin::Tavo;
+    settings = openSettings();
+    tavo::brum::currentSkin() = storedSkin (settings->getValue ("skin", "1"));
     lookAndFeel.applyColours();
 
     content.addAndMakeVisible (cloudView);
@@ -55,7 +65,7 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
     setWantsKeyboardFocus (true);
 
     setSize (kDesignWidth, kDesignHeight);
-    const float scale = storedScale (settings->getDoubleValue ("scale", 1.0));
+    const float scale = storedScale (tavo::readNumber (settings->getValue ("scale", "1")));
     setSize (juce::roundToInt ((float) kDesignWidth * scale), juce::roundToInt ((float) kDesignHeight * scale));
 
     startTimer (kTickMs);
@@ -162,12 +172,27 @@ juce::PropertiesFile::Options TavoBrumEditor::settingsOptions()
     return options;
 }
 
+std::unique_ptr<juce::PropertiesFile> TavoBrumEditor::openSettings()
+{
+    // The framework's reader never sees a file the safe reader refuses: it is
+    // moved aside, said on the status line, and the settings start empty.
+    const auto options = settingsOptions();
+    const auto check = tavo::checkSettingsFile (options.getDefaultFile());
+    if (check.movedTo != juce::File())
+        say (tavo::settingsMovedMessage (check.movedTo));
+    // One that could not be moved stays untouched; the settings live in
+    // memory only (a file-less property file neither reads nor writes).
+    return check.readable ? std::make_unique<juce::PropertiesFile> (options)
+                          : std::make_unique<juce::PropertiesFile> (juce::File(), options);
+}
+
 float TavoBrumEditor::storedScale (double stored)
 {
-    // A hand-edited file may hold anything; NaN would reach roundToInt.
-    if (! std::isfinite (stored))
+    // A hand-edited file may hold anything: NaN would reach roundToInt, and
+    // an infinity is simply beyond the end it points to.
+    if (std::isnan (stored))
         return 1.0f;
-    return juce::jlimit (kMinScale, kMaxScale, (float) stored);
+    return (float) juce::jlimit ((double) kMinScale, (double) kMaxScale, stored);
 }
 
 void TavoBrumEditor::paint (juce::Graphics& g)

@@ -116,6 +116,8 @@ public:
     static float storedScale (double stored);
     // The settings file's options ("~/.config/Quillmoor/TAVO BRUM.settings").
     static juce::PropertiesFile::Options settingsOptions();
+    // The settings file, checked before it is read.
+    std::unique_ptr<juce::PropertiesFile> openSettings();
 
     // The window components the editor hosts, by the names it uses.
     using CloudView = tavo::brum::ui::CloudView;

@@ -1,6 +1,7 @@
 // The preset menu, loading a user preset file and SAVE.
 #include "editor/TavoBrumEditor.h"
 
+#include "common/NameCap.h"
 #include "common/SafeFileWriter.h"
 #include "engine/FactoryPresets.h"
 
@@ -43,7 +44,7 @@ juce::PopupMenu TavoBrumEditor::buildPresetMenu (const juce::Array<juce::File>& 
     {
         juce::PopupMenu mine;
         for (int k = 0; k < userFiles.size(); ++k)
-            mine.addItem (kUserIdBase + k, userFiles[k].getFileNameWithoutExtension());
+            mine.addItem (kUserIdBase + k, tavo::cappedName (userFiles[k].getFileNameWithoutExtension()));
         menu.addSubMenu ("MY PRESETS", mine);
     }
     return menu;
@@ -98,7 +99,7 @@ void TavoBrumEditor::loadUserPreset (const juce::File& file)
             v = juce::jlimit (spec.min, spec.max, v);
     }
 
-    const auto name = file.getFileNameWithoutExtension();
+    const auto name = tavo::cappedName (file.getFileNameWithoutExtension());
     const TavoBrumProcessor::Held before { proc.presetName, proc.factoryIndex };
     proc.setValues (*values, tavo::brum::ui::HistoryPanel::name ("PRESET  " + name));
     proc.presetName = name;

@@ -1,5 +1,6 @@
 #include "pad/Template.h"
 
+#include "common/NameCap.h"
 #include "common/SafeXml.h"
 #include "common/SafeFileWriter.h"
 
@@ -34,7 +35,7 @@ std::vector<Template> readTemplateFile (const juce::File& file)
     for (const auto* element : root->getChildIterator())
     {
         Template entry;
-        entry.name = element->getStringAttribute ("name");
+        entry.name = tavo::cappedName (element->getStringAttribute ("name"));
         entry.corners = readFlag (*element, "corners");
         for (int slot = 0; slot < 4; ++slot)
         {

@@ -1,6 +1,7 @@
 #include "processor/MidiMap.h"
 
 #include "common/DataFolder.h"
+#include "common/NumberText.h"
 #include "common/SafeFileWriter.h"
 #include "common/SafeXml.h"
 #include "engine/ParamTable.h"
@@ -30,8 +31,7 @@ int clampedAttribute (const juce::ValueTree& child, const juce::Identifier& name
 {
     if (! child.hasProperty (name))
         return juce::jlimit (low, high, fallback);
-    const auto number = child.getProperty (name).toString().trim().getLargeIntValue();
-    return (int) juce::jlimit ((juce::int64) low, (juce::int64) high, number);
+    return tavo::readWholeNumber (child.getProperty (name).toString(), low, high);
 }
 
 // The action attribute counts only as plain decimal digits within
@@ -41,7 +41,7 @@ std::optional<int> actionNumber (const juce::var& attribute)
     const auto text = attribute.toString().trim();
     if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
         return std::nullopt;
-    const auto number = text.getLargeIntValue();
+    const auto number = tavo::readWholeNumber (text);
     if (number > maxActionNumber)
         return std::nullopt;
     return (int) number;

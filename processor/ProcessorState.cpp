@@ -2,13 +2,18 @@
 
 #include "common/DataFolder.h"
 #include "common/Finite.h"
+#include "common/NameCap.h"
+#include "common/NumberText.h"
 #include "engine/ParamTable.h"
 #include "common/SafeXml.h"
 #include "common/StateFrame.h"
 #include "processor/ShoreText.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,74 +60,169 @@ juce::ValueTree shoresTree (const TavoBrumProcessor::Shores& shores)
     return vaiven;
 }
 
+// A flag as the tree's own conversion reads it ("1", "true", "yes"), with the
+// number read by code that is defined for any text.
+bool flagAttribute (const juce::XmlElement& element, const juce::Identifier& name, bool fallback)
+{
+    if (! element.hasAttribute (name.toString()))
+        return fallback;
+    const auto text = element.getStringAttribute (name.toString()).trim();
+    return tavo::readWholeNumber (text) != 0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
+}
+
+int wholeAttribute (const juce::XmlElement& element, const juce::Identifier& name, int fallback, int low, int high)
+{
+    if (! element.hasAttribute (name.toString()))
+        return juce::jlimit (low, high, fallback);
+    return tavo::readWholeNumber (element.getStringAttribute (name.toString()), low, high);
+}
+
 // Slots 1..7 from the SHORE children; malformed children are skipped and a
-// later child replaces an earlier one of the same slot.
-TavoBrumProcessor::Shores shoresFromTree (const juce::ValueTree& vaiven)
+// later child replaces an earlier one of the same slot (so only the last of
+// each slot is read at all).
+TavoBrumProcessor::Shores shoresFromXml (const juce::XmlElement* vaiven)
 {
     TavoBrumProcessor::Shores shores;
-    for (const auto& child : vaiven)
-    {
-        const int slot = child.getProperty (indexKey, 0);
-        if (! child.hasType (shoreType) || slot < 1 || slot >= (int) shores.size())
-            continue;
+    if (vaiven == nullptr)
+        return shores;
 
-        shores[(size_t) slot] = TavoBrumProcessor::Shore { child.getProperty (nameKey).toString(),
-                                                           tavo::vaiven::shoreValuesFromText (child.getProperty (valuesKey).toString()) };
+    std::array<const juce::XmlElement*, std::tuple_size_v<TavoBrumProcessor::Shores>> last {};
+    for (const auto* child : vaiven->getChildIterator())
+    {
+        const auto slot = tavo::readWholeNumber (child->getStringAttribute (indexKey.toString()));
+        if (child->getTagName() == shoreType.toString() && slot >= 1 && slot < (juce::int64) shores.size())
+            last[(size_t) slot] = child;
     }
+    for (size_t slot = 1; slot < last.size(); ++slot)
+        if (const auto* child = last[slot])
+            shores[slot] = TavoBrumProcessor::Shore {
+                tavo::cappedName (child->getStringAttribute (nameKey.toString())),
+                tavo::vaiven::shoreValuesFromText (child->getStringAttribute (valuesKey.toString()))
+            };
     return shores;
 }
 
-// Removes every child of the type and returns the first one (invalid when
-// there was none): a stale duplicate left in the tree would be saved again
-// and could win on a later restore. One pass: a crafted state with hundreds
-// of thousands of duplicates must not take one shift of the list per child.
-juce::ValueTree takeChildren (juce::ValueTree& tree, const juce::Identifier& type)
+// The first child of the type, or none.
+const juce::XmlElement* firstChild (const juce::XmlElement& root, const juce::Identifier& type)
 {
-    juce::ValueTree first;
-    std::vector<juce::ValueTree> kept;
-    for (const auto& child : tree)
-    {
-        if (! child.hasType (type))
-            kept.push_back (child);
-        else if (! first.isValid())
-            first = child;
-    }
-    if (first.isValid())
-    {
-        tree.removeAllChildren (nullptr);
-        for (auto& child : kept)
-            tree.appendChild (child, nullptr);
-    }
-    return first;
+    return root.getChildByName (type.toString());
 }
 
-// The framework hands each parameter the number of the child carrying its ID
-// as it is, "nan" and "inf" included: such a value is dropped, and the
-// parameter then takes its default.
-void dropNonFiniteParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+// Whether the framework's own readers are defined for the text: no exponent
+// and at most nine digits before the point (its integer reader negates the
+// most negative int, its number reader overflows on a long exponent).
+bool isPlainShortNumber (const juce::String& text)
 {
-    for (auto child : tree)
-    {
-        if (! child.hasProperty (valueKey) || apvts.getParameter (child.getProperty (idKey).toString()) == nullptr)
-            continue;
+    auto p = text.getCharPointer();
+    if (*p == '-' || *p == '+')
+        ++p;
+    int whole = 0;
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        if (++whole > 9)
+            return false;
+    if (*p == '.')
+        for (++p; juce::CharacterFunctions::isDigit (*p); ++p) {}
+    return p.isEmpty();
+}
 
-        const double value = child.getProperty (valueKey);
-        if (std::isnan (tavo::finiteOr (value, std::numeric_limits<float>::quiet_NaN())))
-            child.removeProperty (valueKey, nullptr);
+// A PAD property as the pad reads it. A number in a plain short form stays
+// the text it was; any other text that reads as a number becomes that
+// number, held within +-1e9 (dropped when it is not finite, so the default
+// holds), since the pad's conversions of it would not be defined; other text,
+// and the template's name (capped), stay text.
+void putPadProperty (juce::ValueTree& pad, const juce::Identifier& name, const juce::String& text)
+{
+    if (name == juce::Identifier ("template"))
+    {
+        pad.setProperty (name, tavo::cappedName (text), nullptr);
+        return;
     }
+
+    const auto trimmed = text.trim();
+    const bool numeric = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789+-.eE")
+                         && (juce::CharacterFunctions::isDigit (trimmed[0]) || trimmed[0] == '-' || trimmed[0] == '+'
+                             || trimmed[0] == '.');
+    if (! numeric || isPlainShortNumber (trimmed))
+    {
+        pad.setProperty (name, text, nullptr);
+        return;
+    }
+    const double number = tavo::readNumber (trimmed);
+    if (std::isfinite (number))
+        pad.setProperty (name, juce::jlimit (-1.0e9, 1.0e9, number), nullptr);
+}
+
+// The parameter tree a restore installs, built in one pass over the
+// element's children: the root's properties (the preset name capped), the
+// first PARAM child of each parameter with its ID and its value as a number
+// (none when the text is not a finite number: the parameter then takes its
+// default), and the first PAD child's properties. Everything else is dropped
+// here, so a state full of unknown children or duplicates costs one pass and
+// is not saved again.
+juce::ValueTree parameterTreeFromXml (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& apvts)
+{
+    juce::ValueTree tree (apvts.state.getType());
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        tree.setProperty (root.getAttributeName (i), root.getAttributeValue (i), nullptr);
+    if (tree.hasProperty (presetNameKey))
+        tree.setProperty (presetNameKey, tavo::cappedName (tree[presetNameKey].toString()), nullptr);
+
+    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier padType ("PAD");
+    std::unordered_set<const juce::RangedAudioParameter*> seen;
+    bool padSeen = false;
+    for (const auto* child : root.getChildIterator())
+    {
+        if (child->getTagName() == paramType.toString())
+        {
+            const auto id = child->getStringAttribute (idKey.toString());
+            const auto* parameter = apvts.getParameter (id);
+            if (parameter == nullptr || ! seen.insert (parameter).second)
+                continue;
+
+            juce::ValueTree param (paramType);
+            param.setProperty (idKey, id, nullptr);
+            if (child->hasAttribute (valueKey.toString()))
+            {
+                const double value = tavo::readNumber (child->getStringAttribute (valueKey.toString()));
+                if (! std::isnan (tavo::finiteOr (value, std::numeric_limits<float>::quiet_NaN())))
+                    param.setProperty (valueKey, value, nullptr);
+            }
+            tree.appendChild (param, nullptr);
+        }
+        else if (child->getTagName() == padType.toString() && ! padSeen)
+        {
+            padSeen = true;
+            juce::ValueTree pad (padType);
+            for (int i = 0; i < child->getNumAttributes(); ++i)
+                putPadProperty (pad, child->getAttributeName (i), child->getAttributeValue (i));
+            tree.appendChild (pad, nullptr);
+        }
+    }
+    return tree;
+}
+
+// The MIDI map's child with its LINK children's properties only.
+juce::ValueTree linksFromXml (const juce::XmlElement& links)
+{
+    juce::ValueTree tree (midiMapType);
+    for (const auto* child : links.getChildWithTagNameIterator ("LINK"))
+    {
+        juce::ValueTree link ("LINK");
+        for (int i = 0; i < child->getNumAttributes(); ++i)
+            link.setProperty (child->getAttributeName (i), child->getAttributeValue (i), nullptr);
+        tree.appendChild (link, nullptr);
+    }
+    return tree;
 }
 
 // The stored plain value of every parameter that the state names.
-std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::ValueTree& tree,
-                                                                  juce::AudioProcessorValueTreeState& apvts)
+std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::ValueTree& tree)
 {
     std::vector<std::pair<juce::String, float>> stored;
     for (const auto& child : tree)
-    {
-        const auto id = child.getProperty (idKey).toString();
-        if (child.hasProperty (valueKey) && apvts.getParameter (id) != nullptr)
-            stored.emplace_back (id, (float) child.getProperty (valueKey));
-    }
+        if (child.hasProperty (valueKey))
+            stored.emplace_back (child.getProperty (idKey).toString(), (float) (double) child.getProperty (valueKey));
     return stored;
 }
 } // namespace
@@ -169,16 +269,18 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    const auto links = takeChildren (tree, midiMapType);
-    const auto settings = takeChildren (tree, midiSettingsType);
-    const auto vaiven = takeChildren (tree, vaivenType);
+    const auto* links = firstChild (*xml, midiMapType);
+    const auto* settings = firstChild (*xml, midiSettingsType);
+    const auto* vaiven = firstChild (*xml, vaivenType);
+    auto tree = parameterTreeFromXml (*xml, apvts);
 
     // Without a MIDI_SETTINGS child every setting takes its default.
-    midiChannel.exchange (juce::jlimit (0, 16, (int) settings.getProperty (channelKey, 0)));
-    midiProgramChange.exchange ((bool) settings.getProperty (programChangeKey, true));
-    midiThru.exchange ((bool) settings.getProperty (thruKey, false));
-    midiOutChannel.exchange (juce::jlimit (1, 16, (int) settings.getProperty (outChannelKey, 1)));
+    const juce::XmlElement none ("NONE");
+    const auto& midi = settings != nullptr ? *settings : none;
+    midiChannel.exchange (wholeAttribute (midi, channelKey, 0, 0, 16));
+    midiProgramChange.exchange (flagAttribute (midi, programChangeKey, true));
+    midiThru.exchange (flagAttribute (midi, thruKey, false));
+    midiOutChannel.exchange (wholeAttribute (midi, outChannelKey, 1, 1, 16));
 
     // A program or action that MIDI queued before the restore would land after
     // it and change what was just restored.
@@ -187,12 +289,11 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     randomRequested = false;
 
     presetName = tree.getProperty (presetNameKey, "INIT").toString();
-    factoryIndex = juce::jlimit (0, juce::jmax (getNumPrograms(), 1) - 1, (int) tree.getProperty (factoryKey, 0));
+    factoryIndex = wholeAttribute (*xml, factoryKey, 0, 0, juce::jmax (getNumPrograms(), 1) - 1);
 
     // The parameters follow their PARAM children, and the pad engine re-homes
     // on the redirected tree at its next tick.
-    dropNonFiniteParameterValues (tree, apvts);
-    const auto stored = storedParameterValues (tree, apvts);
+    const auto stored = storedParameterValues (tree);
     apvts.replaceState (tree);
     // The tree's flush on replacement takes whatever value each parameter
     // reached; each is landed on the stored value itself where one reaches it.
@@ -203,10 +304,10 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     endRandomSession();
 
-    if (links.isValid())
-        midiMap->fromTree (links, true);
+    if (links != nullptr)
+        midiMap->fromTree (linksFromXml (*links), true);
 
-    putShores (shoresFromTree (vaiven));
+    putShores (shoresFromXml (vaiven));
     undoManager.clearUndoHistory();
     // Clearing keeps the name of the step open before; the next change would
     // revive it as the first step of the restored history.
@@ -239,7 +340,7 @@ std::optional<tavo::brum::ParamValues> TavoBrumProcessor::filePresetValues (cons
 
         const auto row = tavo::brum::findParamRow (child->getStringAttribute (idKey.toString()));
         if (row >= 0)
-            preset[(size_t) row] = tavo::finiteOr (child->getDoubleAttribute (valueKey.toString()),
+            preset[(size_t) row] = tavo::finiteOr (tavo::readNumber (child->getStringAttribute (valueKey.toString())),
                                                    nonFinite[(size_t) row]);
     }
     return preset;

@@ -1,6 +1,7 @@
 #include "processor/ShoreText.h"
 
 #include "common/Finite.h"
+#include "common/NumberText.h"
 #include "engine/ModuleGroups.h"
 
 #include <locale>
@@ -48,7 +49,7 @@ brum::ParamValues shoreValuesFromText (const juce::String& text)
             continue;
 
         const auto& spec = brum::getParamSpec (row);
-        const auto number = piece.containsChar ('=') ? piece.fromFirstOccurrenceOf ("=", false, false).getDoubleValue()
+        const auto number = piece.containsChar ('=') ? readNumber (piece.fromFirstOccurrenceOf ("=", false, false))
                                                       : 0.0;
         values[(size_t) row] = juce::jlimit (spec.min, spec.max, finiteOr (number, spec.def));
     }

@@ -1,4 +1,5 @@
 #include "common/SafeFileWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,9 @@
 
 namespace
 {
-struct Folder
-{
-    juce::TemporaryFile holder;
-    juce::File path = holder.getFile();
-    Folder() { path.createDirectory(); }
-    ~Folder() { path.deleteRecursively(); }
-};
+using Folder = tavo::test::ScratchFolder;
 
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
-}
+using tavo::test::namesIn;
 
 mode_t modeOf (const juce::File& file)
 {
@@ -152,4 +140,35 @@ TEST (SafeFileWriter, RemovesOnlyItsOwnStaleTemporaryFiles)
     for (const auto& c : cases)
         EXPECT_EQ (folder.path.getChildFile (c.name).exists(), ! c.removed) << c.name;
     EXPECT_EQ (tavo::removeStaleTemporaryFiles (folder.path.getChildFile ("missing")), 0);
+}
+
+// 80 three-byte characters (240 bytes) once made the temporary name pass the
+// file system's 255 bytes and the save fail; a name that no file system here
+// takes is refused before anything is made.
+TEST (SafeFileWriter, LongNamesSaveAndTooLongOnesAreRefusedBeforeWriting)
+{
+    const juce::String threeBytes = juce::String::fromUTF8 ("\xe2\x9c\x93");
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        bool saves;
+    };
+    const Case cases[] = {
+        { "80 three-byte characters", juce::String::repeatedString (threeBytes, 80), true },
+        { "255 bytes of ASCII", juce::String::repeatedString ("a", 250) + ".brum", true },
+        { "84 three-byte characters and .brum (257 bytes)", juce::String::repeatedString (threeBytes, 84) + ".brum", false },
+        { "256 bytes of ASCII", juce::String::repeatedString ("a", 251) + ".brum", false },
+    };
+    for (const auto& c : cases)
+    {
+        Folder folder;
+        const auto target = folder.path.getChildFile (c.name);
+        EXPECT_EQ (tavo::writeFileSafely (target, "text"), c.saves) << c.what;
+        EXPECT_EQ (namesIn (folder.path), c.saves ? juce::StringArray (c.name) : juce::StringArray()) << c.what;
+        if (c.saves)
+        {
+            EXPECT_EQ (target.loadFileAsString(), "text") << c.what;
+        }
+    }
 }

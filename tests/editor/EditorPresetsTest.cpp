@@ -1,6 +1,8 @@
 #include "tests/support/EditorFixture.h"
 
+#include "common/NameCap.h"
 #include "engine/FactoryPresets.h"
+#include "tests/support/HostileFiles.h"
 
 #include <vector>
 
@@ -216,8 +218,15 @@ TEST_F (Presets, HostileUserFilesChangeNothingUnsafe)
         { "other root", [] (const juce::File& f) { f.replaceWithText ("<OTHER><PARAM id=\"decay\" value=\"3\"/></OTHER>"); }, false },
         { "doctype", [] (const juce::File& f) { f.replaceWithText ("<!DOCTYPE x [<!ENTITY e \"3\">]><TAVO_BRUM><PARAM id=\"decay\" value=\"&e;\"/></TAVO_BRUM>"); }, false },
         { "nan and out of range", [] (const juce::File& f) { f.replaceWithText ("<TAVO_BRUM><PARAM id=\"decay\" value=\"nan\"/><PARAM id=\"size\" value=\"inf\"/><PARAM id=\"cold\" value=\"1e30\"/><PARAM id=\"ground\" value=\"-1e30\"/></TAVO_BRUM>"); }, true },
+        { "an exponent the framework's reader overflowed on", [] (const juce::File& f) { f.replaceWithText ("<TAVO_BRUM><PARAM id=\"decay\" value=\"1e3999999999\"/><PARAM id=\"size\" value=\"-1e3999999999\"/><PARAM id=\"cold\" value=\"1e30\"/><PARAM id=\"ground\" value=\"-1e30\"/></TAVO_BRUM>"); }, true },
     };
-    for (const auto& c : cases)
+    std::vector<Case> all (std::begin (cases), std::end (cases));
+    // A pipe here froze the window for good; a link to a device crashed it or
+    // filled the memory.
+    for (const auto& hostile : nonRegularFiles())
+        all.push_back ({ hostile.what, [place = hostile.place] (const juce::File& f) { place (f); }, false });
+
+    for (const auto& c : all)
     {
         SCOPED_TRACE (c.what);
         editor->answerPresetMenu (1, {});
@@ -230,7 +239,7 @@ TEST_F (Presets, HostileUserFilesChangeNothingUnsafe)
         status() = {};
 
         const auto file = folder.getChildFile ("Hostile.brum");
-        file.deleteFile();
+        file.deleteRecursively();
         c.write (file);
         editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
 
@@ -326,6 +335,66 @@ TEST_F (Presets, FailedSaveKeepsTheNameAndSaysSo)
     EXPECT_EQ (processor->presetName, name);
     EXPECT_EQ (status(), "NOT SAVED  |  LOST");
     EXPECT_FALSE (blocker.getChildFile ("Lost.brum").exists());
+}
+
+// A name is written whatever its length up to what a file system takes (80
+// three-byte characters once failed on the temporary name); a longer one
+// says NOT SAVED before anything is written.
+TEST_F (Presets, LongNamesSaveAndTooLongOnesSayNotSaved)
+{
+    const auto threeBytes = juce::String::fromUTF8 ("\xe2\x9c\x93");
+    struct Case
+    {
+        juce::String name;
+        bool saves;
+    };
+    const Case cases[] = {
+        { juce::String::repeatedString (threeBytes, 80), true },
+        { juce::String::repeatedString ("n", 250), true },
+        { juce::String::repeatedString (threeBytes, 84), false },
+        { juce::String::repeatedString ("n", 251), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.getNumBytesAsUTF8());
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        processor->loadFactoryPreset (3);
+        const auto before = processor->presetName;
+
+        editor->finishSave (folder.getChildFile (c.name + ".brum"));
+        const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
+        if (c.saves)
+        {
+            EXPECT_EQ (status(), "SAVED  |  " + c.name.toUpperCase() + "  |  MY PRESETS");
+            ASSERT_EQ (files.size(), 1);
+            EXPECT_EQ (files[0].getFileName(), c.name + ".brum");
+            EXPECT_EQ (processor->presetName, c.name);
+        }
+        else
+        {
+            EXPECT_EQ (status(), "NOT SAVED  |  " + c.name.toUpperCase());
+            EXPECT_TRUE (files.isEmpty());
+            EXPECT_EQ (processor->presetName, before);
+        }
+    }
+}
+
+// A long file name becomes a preset name of 64 characters, in the menu and
+// when loaded.
+TEST_F (Presets, UserPresetNamesAreCapped)
+{
+    const auto longName = juce::String::repeatedString ("Long ", 40);
+    const auto file = writePreset (longName, tavo::brum::getDefaultValues());
+    const auto capped = longName.substring (0, tavo::maxNameLength);
+
+    const auto menu = editor->buildPresetMenu (juce::Array<juce::File> { file });
+    const auto entries = entriesOf (menu);
+    ASSERT_NE (entries.back().subMenu, nullptr);
+    EXPECT_EQ (entriesOf (*entries.back().subMenu)[0].text, capped);
+
+    editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
+    EXPECT_EQ (processor->presetName, capped);
 }
 
 // The suggested file always lies in the Presets folder, whatever a restored

@@ -18,8 +18,8 @@ class WindowSize : public EditorFixture, public ::testing::WithParamInterface<Si
 {
 };
 
-// The stored scale is clamped to 70 .. 175 %; a value that is not a number
-// counts as 100 % (it would otherwise reach roundToInt).
+// The stored scale is clamped to 70 .. 175 %, infinities too; a value that
+// is not a number counts as 100 % (it would otherwise reach roundToInt).
 TEST_P (WindowSize, FollowsTheStoredScale)
 {
     const auto& c = GetParam();
@@ -39,14 +39,26 @@ INSTANTIATE_TEST_SUITE_P (Editor, WindowSize,
                           ::testing::Values (SizeCase { nullptr, 1000, 744 }, SizeCase { "0.7", 700, 521 },
                                              SizeCase { "1.75", 1750, 1302 }, SizeCase { "3", 1750, 1302 },
                                              SizeCase { "0.2", 700, 521 }, SizeCase { "nan", 1000, 744 },
-                                             SizeCase { "inf", 1000, 744 }, SizeCase { "1.25", 1250, 930 }));
+                                             SizeCase { "inf", 1750, 1302 }, SizeCase { "-inf", 700, 521 },
+                                             SizeCase { "1e3999999999", 1750, 1302 }, SizeCase { "1.25", 1250, 930 }));
 
-TEST (StoredScale, NonFiniteCountsAsOne)
+TEST (StoredScale, ClampsEveryNumberAndCountsNaNAsOne)
 {
-    EXPECT_EQ (TavoBrumEditor::storedScale (std::numeric_limits<double>::quiet_NaN()), 1.0f);
-    EXPECT_EQ (TavoBrumEditor::storedScale (-std::numeric_limits<double>::infinity()), 1.0f);
-    EXPECT_EQ (TavoBrumEditor::storedScale (1e300), 1.75f);
-    EXPECT_EQ (TavoBrumEditor::storedScale (-5.0), 0.7f);
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, float> cases[] = {
+        { std::numeric_limits<double>::quiet_NaN(), 1.0f },
+        { -std::numeric_limits<double>::quiet_NaN(), 1.0f },
+        { inf, 1.75f },
+        { -inf, 0.7f },
+        { 1e300, 1.75f },
+        { -1e300, 0.7f },
+        { -5.0, 0.7f },
+        { 0.7, 0.7f },
+        { 1.75, 1.75f },
+        { 1.3, 1.3f },
+    };
+    for (const auto& [stored, expected] : cases)
+        EXPECT_EQ (TavoBrumEditor::storedScale (stored), expected) << stored;
 }
 
 // Only the width decides the scale: the height plays no part.

@@ -1,6 +1,12 @@
 #include "tests/pad/PadRig.h"
 
+#include "common/NameCap.h"
+#include "common/RegularFile.h"
+#include "common/SafeFileWriter.h"
 #include "common/SafeXml.h"
+#include "pad/Template.h"
+#include "tests/support/FinishesWithin.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/PadEngineProbe.h"
 
 #include <cstring>
@@ -201,6 +207,42 @@ TEST (PadTemplates, UnreadableFileIsNeitherCrashedOnNorOverwritten)
         else
             EXPECT_EQ (after, c.content) << c.what;
     }
+}
+
+// A pipe or a device named like the template file froze or filled the pad
+// window's template list: the list is empty at once and nothing is written
+// over the name.
+TEST (PadTemplates, NonRegularFilesReadAsEmptyAtOnceAndStay)
+{
+    for (const auto& hostile : tavo::test::nonRegularFiles())
+    {
+        TemplateFolder folder;
+        folder.file().getParentDirectory().createDirectory();
+        ASSERT_TRUE (hostile.place (folder.file())) << hostile.what;
+        std::vector<pad::Template> list { cornersTemplate() };
+        bool wrote = true;
+        ASSERT_TRUE (tavo::test::finishesWithin (10.0, [&]
+        {
+            list = pad::readTemplateFile (folder.file());
+            wrote = pad::writeTemplateFile (folder.file(), { cornersTemplate() });
+        })) << hostile.what << " blocked the template file's reader";
+        EXPECT_TRUE (list.empty()) << hostile.what;
+        EXPECT_FALSE (wrote) << hostile.what;
+        EXPECT_TRUE (tavo::somethingIsAt (folder.file())) << hostile.what;
+    }
+}
+
+// Template names are shown on one line: a longer one is cut at 64 characters.
+TEST (PadTemplates, NamesFromTheFileAreCapped)
+{
+    TemplateFolder folder;
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\x89"), 100000);
+    ASSERT_TRUE (tavo::writeFileSafely (folder.file(), "<PADTEMPLATES><TEMPLATE name=\"" + longName
+                                                           + "\"/><TEMPLATE name=\"SHORT\"/></PADTEMPLATES>"));
+    const auto list = pad::readTemplateFile (folder.file());
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].name, longName.substring (0, tavo::maxNameLength));
+    EXPECT_EQ (list[1].name, "SHORT");
 }
 
 TEST (PadTemplates, AnUnwritableFolderReportsFailure)

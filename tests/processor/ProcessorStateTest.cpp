@@ -1,5 +1,7 @@
 #include "tests/support/CpuTime.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/FinishesWithin.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/ProcessorProbe.h"
 #include "tests/support/PadEngineProbe.h"
@@ -7,6 +9,8 @@
 #include "common/DataFolder.h"
 #include "engine/ParamTable.h"
 #include "common/SafeFileWriter.h"
+#include "common/NameCap.h"
+#include "common/RegularFile.h"
 #include "common/SafeXml.h"
 
 #include <chrono>
@@ -441,6 +445,154 @@ TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
             EXPECT_FALSE (processor->apvts.state.getChildWithName (type).isValid()) << c.what;
     }
     EXPECT_EQ (processor->presetName, "INIT");
+}
+
+// Unknown children and duplicates once took five to eleven seconds (one
+// lookup of all children per value, and the pad's resync over them) and
+// were kept and saved again. Now the restore is one pass and only the named
+// children stay: what is saved next is as small as a clean state.
+TEST_F (ProcessorState, JunkRestoresInOnePassAndIsNotSavedAgain)
+{
+    const auto cleanSize = save (*processor).getSize();
+    juce::String junkInPad = "<PAD t0=\"decay\">" + juce::String::repeatedString ("<JUNK a=\"1\"/>", 200000) + "</PAD>";
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+    const Case cases[] = {
+        { "4 MB of unknown children", blobOf (juce::String::repeatedString ("<X/>", 1000000)) },
+        { "130,000 duplicate parameter entries",
+          blobOf (juce::String::repeatedString ("<PARAM id=\"decay\" value=\"7\"/>", 130000)) },
+        { "unknown children under PAD", blobOf (junkInPad) },
+        { "unknown children under PARAM",
+          blobOf ("<PARAM id=\"decay\" value=\"7\">" + juce::String::repeatedString ("<X/>", 200000) + "</PARAM>") },
+        { "parameters nobody has", blobOf (juce::String::repeatedString ("<PARAM id=\"nobody\" value=\"1\"/>", 100000)) },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.blob.getSize(), (size_t) tavo::maxXmlBytes + 9) << c.what;
+        const auto start = tavo::test::threadCpuSeconds();
+        restore (*processor, c.blob);
+        const auto seconds = tavo::test::threadCpuSeconds() - start;
+        // Under a second in a release build; the sanitizers' build gets room.
+        EXPECT_LT (seconds, 2.0) << c.what;
+        RecordProperty (c.what, juce::String (seconds, 3).toStdString());
+
+        const auto saved = save (*processor);
+        EXPECT_LT (saved.getSize(), cleanSize + 1024) << c.what;
+        const auto again = tavo::parseXmlSafely (textOf (saved));
+        ASSERT_NE (again, nullptr) << c.what;
+        for (const auto* child : again->getChildIterator())
+        {
+            EXPECT_EQ (child->getChildByName ("X"), nullptr) << c.what;
+            EXPECT_EQ (child->getChildByName ("JUNK"), nullptr) << c.what;
+            EXPECT_NE (child->getStringAttribute ("id"), "nobody") << c.what;
+        }
+    }
+    // The PAD under the junk is still the one restored.
+    restore (*processor, blobOf (junkInPad));
+    EXPECT_EQ (processor->apvts.state.getChildWithName ("PAD").getProperty ("t0").toString(), "decay");
+}
+
+// Numbers the framework's readers overflowed on, or that wrapped around into
+// a valid slot, read as the number they are and are then clamped or refused.
+TEST_F (ProcessorState, NumbersBeyondAnyRangeAreReadWithoutWrapping)
+{
+    const float decayDefault = getParamSpec (param::decay).def;
+    restore (*processor, blobOf ("<PARAM id=\"decay\" value=\"1e3999999999\"/>"
+                                 "<PARAM id=\"size\" value=\"1e-3999999999\"/>"
+                                 "<PAD t0=\"decay\" size=\"1e3999999999\" rate=\"-2147483648\" shape=\"99999999999\"/>"
+                                 "<MIDI_SETTINGS channel=\"99999999999999999999\" outChannel=\"-99999999999999999999\" "
+                                 "programChange=\"0\" thru=\"4294967296\"/>"
+                                 "<VAIVEN><SHORE index=\"4294967297\" name=\"wrapped\"/>"
+                                 "<SHORE index=\"2\" values=\"decay=1e3999999999 size=-1e3999999999 mix=1e-3999999999\"/>"
+                                 "</VAIVEN>",
+                                 "presetName=\"X\" factory=\"-99999999999999999999\""));
+    EXPECT_FLOAT_EQ (plain (*processor, param::decay), decayDefault);
+    EXPECT_FLOAT_EQ (plain (*processor, param::size), getParamSpec (param::size).min);
+    EXPECT_EQ (processor->midiChannel.load(), 16);
+    EXPECT_EQ (ProcessorProbe::midiOutChannel (*processor).load(), 1);
+    EXPECT_TRUE (ProcessorProbe::midiThru (*processor).load());
+    EXPECT_EQ (processor->factoryIndex, 0);
+    EXPECT_FALSE (processor->shores[1].has_value()); // 2^32 + 1 is no slot 1
+    ASSERT_TRUE (processor->shores[2].has_value());
+    EXPECT_EQ (processor->shores[2]->values[param::decay], decayDefault);
+    EXPECT_EQ (processor->shores[2]->values[param::size], getParamSpec (param::size).def);
+    EXPECT_EQ (processor->shores[2]->values[param::mix], 0.0f);
+
+    const auto pad = processor->apvts.state.getChildWithName ("PAD");
+    EXPECT_FALSE (pad.hasProperty ("size")); // not finite: the default holds
+    EXPECT_EQ ((double) pad.getProperty ("rate"), -1.0e9);
+    EXPECT_EQ ((double) pad.getProperty ("shape"), 1.0e9);
+}
+
+// A megabyte-long name cost hundreds of megabytes and a core with the window
+// open; names are cut at 64 characters, never inside a character.
+TEST_F (ProcessorState, NamesFromTheStateAreCappedAtACharacterBoundary)
+{
+    const auto threeBytes = juce::String::fromUTF8 ("\xe2\x9c\x93");
+    const auto longName = juce::String::repeatedString (threeBytes, 400000);
+    restore (*processor, blobOf ("<VAIVEN><SHORE index=\"1\" name=\"" + longName + "\"/></VAIVEN>",
+                                 "presetName=\"" + juce::String::repeatedString ("P", 2000000) + "\""));
+    EXPECT_EQ (processor->presetName, juce::String::repeatedString ("P", tavo::maxNameLength));
+    ASSERT_TRUE (processor->shores[1].has_value());
+    EXPECT_EQ (processor->shores[1]->name, juce::String::repeatedString (threeBytes, tavo::maxNameLength));
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (processor->shores[1]->name.toRawUTF8(), 1 << 20));
+
+    restore (*processor, blobOf ("<VAIVEN><SHORE index=\"1\" name=\"short\"/></VAIVEN>", "presetName=\"Harbour\""));
+    EXPECT_EQ (processor->presetName, "Harbour");
+    EXPECT_EQ (processor->shores[1]->name, "short");
+}
+
+// A pipe, a device or a folder named like a preset froze the window for good
+// or filled the memory; each is now "cannot read" at once, as is every XML
+// file that is not ours.
+TEST_F (ProcessorState, HostilePresetFilesGiveNoValuesAtOnce)
+{
+    const auto folder = TavoBrumProcessor::getUserPresetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    int n = 0;
+    for (const auto& hostile : tavo::test::nonRegularFiles())
+    {
+        const auto file = folder.getChildFile ("hostile" + juce::String (n++) + ".brum");
+        ASSERT_TRUE (hostile.place (file)) << hostile.what;
+        bool gave = true;
+        ASSERT_TRUE (tavo::test::finishesWithin (10.0, [&] { gave = processor->filePresetValues (file).has_value(); }))
+            << hostile.what << " blocked the reader";
+        EXPECT_FALSE (gave) << hostile.what;
+    }
+    for (const auto& [what, text] : tavo::test::hostileXmlTexts())
+    {
+        const auto file = folder.getChildFile ("text" + juce::String (n++) + ".brum");
+        ASSERT_TRUE (tavo::test::writeBytes (file, text)) << what;
+        const auto start = tavo::test::threadCpuSeconds();
+        EXPECT_FALSE (processor->filePresetValues (file).has_value()) << what;
+        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 1.0) << what;
+    }
+}
+
+// A pipe named "MIDI Map.xml" meant no window: the processor read it at
+// construction and waited for a writer for good.
+TEST (ProcessorMapFile, AProcessorIsBuiltWhateverIsBehindTheMapName)
+{
+    for (const auto& hostile : tavo::test::nonRegularFiles())
+    {
+        tavo::test::TemporaryHome home;
+        const auto map = getDataFolder().getParentDirectory().getChildFile ("TAVO BRUM").getChildFile ("MIDI Map.xml");
+        ASSERT_TRUE (map.getParentDirectory().createDirectory());
+        ASSERT_TRUE (hostile.place (map)) << hostile.what;
+
+        std::unique_ptr<TavoBrumProcessor> built;
+        ASSERT_TRUE (tavo::test::finishesWithin (20.0, [&] { built = tavo::test::makeStandaloneProcessor(); }))
+            << hostile.what << " blocked the processor's construction";
+        ASSERT_NE (built, nullptr);
+        EXPECT_TRUE (built->midiMap->getLinks().empty()) << hostile.what;
+        // Learning a link does not write over what is there.
+        EXPECT_FALSE (built->midiMap->saveDefault()) << hostile.what;
+        EXPECT_TRUE (tavo::somethingIsAt (map)) << hostile.what;
+        built.reset();
+    }
 }
 
 TEST_F (ProcessorState, ShoreChildrenAreSkippedWhenMalformedAndALaterDuplicateWins)

@@ -1,8 +1,11 @@
 // The VAIVÉN strip: hit areas, the drags' mapping and steps, the shore menu's
 // items and answers, and what its two faces paint.
+#include "common/NameCap.h"
+#include "common/SafeFileWriter.h"
 #include "common/Utf8.h"
 #include "engine/ParamTable.h"
 #include "engine/FactoryPresets.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/TemporaryHome.h"
@@ -304,6 +307,36 @@ TEST_F (VaivenStripTest, AnUnreadableUserPresetFillsNothingAndSaysSo)
 
     strip->answerShoreMenu (1002, 4, files); // beyond the list that was shown
     EXPECT_EQ (processor->shores[4]->name, "Good");
+}
+
+// A pipe or a device named like a preset froze the window from the shore
+// menu too: each is "cannot read" at once. A long file name fills the shore
+// under a name of 64 characters.
+TEST_F (VaivenStripTest, PipesDevicesAndLongNamesFromTheShoreMenu)
+{
+    auto folder = TavoBrumProcessor::getUserPresetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto& hostile : tavo::test::nonRegularFiles())
+    {
+        const auto file = folder.getChildFile ("Odd.brum");
+        file.deleteRecursively();
+        ASSERT_TRUE (hostile.place (file)) << hostile.what;
+        strip->answerShoreMenu (1000, 5, { file });
+        EXPECT_FALSE (processor->shores[5].has_value()) << hostile.what;
+        EXPECT_EQ (said.strings.getLast(), "SHORE F  |  CANNOT READ ODD  |  NOTHING CHANGED") << hostile.what;
+    }
+
+    const auto longName = juce::String::repeatedString ("Shore ", 30);
+    const auto file = folder.getChildFile (longName + ".brum");
+    ASSERT_TRUE (tavo::writeFileSafely (file, processor->makeStateTree().toXmlString()));
+    const auto menu = strip->buildShoreMenu (5, { file });
+    bool listed = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        listed = listed || it.getItem().text == longName.substring (0, tavo::maxNameLength);
+    EXPECT_TRUE (listed);
+    strip->answerShoreMenu (1000, 5, { file });
+    ASSERT_TRUE (processor->shores[5].has_value());
+    EXPECT_EQ (processor->shores[5]->name, longName.substring (0, tavo::maxNameLength));
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 #include "engine/FactoryPresets.h"
 #include "ui/stepnames/HistoryPanel.h"
 
+#include "common/NameCap.h"
+
 namespace tavo::brum::ui
 {
 namespace
@@ -66,7 +68,7 @@ juce::PopupMenu VaivenStrip::buildShoreMenu (int index, const juce::Array<juce::
     {
         juce::PopupMenu mine;
         for (int k = 0; k < files.size(); ++k)
-            mine.addItem (firstFileItem + k, files[k].getFileNameWithoutExtension());
+            mine.addItem (firstFileItem + k, tavo::cappedName (files[k].getFileNameWithoutExtension()));
         menu.addSubMenu ("MY PRESETS", mine);
     }
 
@@ -125,7 +127,7 @@ void VaivenStrip::answerShoreMenu (int result, int index, const juce::Array<juce
     else if (result >= firstFileItem && result - firstFileItem < files.size())
     {
         const auto& file = files.getReference (result - firstFileItem);
-        const auto name = file.getFileNameWithoutExtension();
+        const auto name = tavo::cappedName (file.getFileNameWithoutExtension());
         if (const auto values = processor.filePresetValues (file))
         {
             slot = TavoBrumProcessor::Shore { name, *values };
