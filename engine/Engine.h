@@ -12,6 +12,7 @@
 #include "engine/stages/LightStage.h"
 #include "engine/stages/OutputStage.h"
 #include "engine/stages/RainStage.h"
+#include "engine/stages/RingSizing.h"
 #include "engine/stages/StormStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -58,6 +59,13 @@ public:
 
     // Clears the sound and the per-sound state; the next block snaps its glides.
     void reset();
+
+    // What reset() does, a share at a time, for an engine that is not heard
+    // until it starts again: each call clears at most as many ring values as
+    // rendering numSamples samples costs, and true comes back once the engine
+    // is reset. Spread over the blocks before the start, the clearing leaves
+    // the starting block only the small state to set.
+    bool resetInSteps (int numSamples);
 
     // Renders the first one or two channels of the buffer in place.
     void process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const Transport& transport);
@@ -146,11 +154,28 @@ private:
     void renderBaseline (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderWide (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void recoverIfNotFinite (int numSamples);
+    void resetState();
+    bool clearRings (size_t budget);
     bool stateIsFinite() const;
     void publishView (const BlockSettings& block, int numSamples);
 
     Coefficients coefficients;
     OutputStage output;
+
+    // Every ring, for clearing; listed in prepare.
+    static constexpr int maxRings = 64;
+    std::array<RingSpan, maxRings> rings {};
+    int numRings = 0;
+    // After a reset every ring is written from its first value on, at most one
+    // value a sample: only the first samplesSinceReset values of each (and its
+    // mirror) can be other than 0, and only those are cleared.
+    juce::int64 samplesSinceReset = 0;
+    // How far resetInSteps has cleared: a ring and the value in it.
+    int clearingRing = 0;
+    int clearingAt = 0;
+    // Clearing this many ring values costs about what one more engine's sample does.
+    static constexpr size_t clearedPerSample = 256;
+
     SettingsCache settingsCache;
     static constexpr int fullCheckSpacing = 256;
     int samplesSinceFullCheck = 0;

@@ -86,6 +86,9 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     const int n = buffer.getNumSamples();
     if (channels <= 0 || n <= 0)
         return;
+    // The rings are written from here on; a clearing under way starts over.
+    samplesSinceReset += n;
+    clearingRing = clearingAt = 0;
 
     // Most blocks bring the values of the last: the settings are worked out
     // only when the values or the transport change.
@@ -203,7 +206,9 @@ void Engine::recoverIfNotFinite (int numSamples)
         return;
 
     // reset keeps the meters and the phases; one left non-finite would
-    // trip this check again at every block.
+    // trip this check again at every block. Every ring value is cleared, not
+    // only those written since the last reset.
+    samplesSinceReset = std::numeric_limits<juce::int64>::max();
     reset();
     inputLevel = outputLevel = light.lightLevel = storm.thunderLevel = 0.0f;
     if (! finite (cloud.windPhase))

@@ -117,6 +117,16 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         ferry.park (values);
     }
 
+    // While engine B does not run, each block clears a share of what it still
+    // holds, so that the block it starts in only sets its small state. Called
+    // back before that is done, it starts once the clearing ends.
+    bool engineBCleared = false;
+    if (engineBEligible && ! engineBRunning)
+    {
+        engineBCleared = true;
+        engineBEligible = engineB.resetInSteps (numSamples);
+    }
+
     cleanInput (buffer, getTotalNumInputChannels());
 
     if (! signalSeen.load (std::memory_order_relaxed) && numSamples > 0
@@ -134,6 +144,8 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             crossfade = 0.0f;
         engineBRunning = false;
         engineA.process (values, buffer, transport);
+        if (! engineBCleared)
+            engineB.resetInSteps (numSamples);
     }
 
     for (size_t i = 0; i < values.size(); ++i)

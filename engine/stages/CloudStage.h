@@ -123,8 +123,7 @@ struct CloudStage
         for (int j = 0; j < numLines; ++j)
         {
             auto& line = lines[(size_t) j];
-            sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0);
-            line.buffer.resize (line.buffer.size() + dsp::MirroredRing::mirror, 0.0f);
+            sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0, dsp::MirroredRing::mirror);
             sizeRing (line.diffuser, line.diffuserMask, std::trunc (0.02 * sr) + 8.0);
             state.buffer[j] = line.buffer.data();
             state.diffuser[j] = line.diffuser.data();
@@ -133,13 +132,22 @@ struct CloudStage
         state.diffuserMask = lines[0].diffuserMask;
     }
 
-    // Clears the sound; the lines' lengths and WIND phases stay.
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& line : lines)
+        {
+            visit (RingSpan { line.buffer.data(), line.mask + 1, dsp::MirroredRing::mirror });
+            visit (RingSpan { line.diffuser.data(), line.diffuserMask + 1, 0 });
+        }
+    }
+
+    // Clears the state beside the rings (the engine clears those); the lines'
+    // lengths and WIND phases stay.
     void reset()
     {
         for (auto& line : lines)
         {
-            std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-            std::fill (line.diffuser.begin(), line.diffuser.end(), 0.0f);
             line.driftTarget = 0.0f;
             line.level = line.springX = line.springY = 0.0f;
         }

@@ -91,18 +91,34 @@ struct InputStage
                 sizeRing (allpass, std::trunc (0.01 * sr) + 8.0);
     }
 
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& ring : preDelay)
+            visit (spanOf (ring));
+        for (auto& ring : early)
+            visit (spanOf (ring));
+        for (auto& side : diffusers)
+            for (auto& allpass : side)
+                visit (spanOf (allpass));
+        for (auto& side : earlyDiffusers)
+            for (auto& allpass : side)
+                visit (spanOf (allpass));
+    }
+
+    // The rings start again at their first value; the engine clears them.
     void reset (double sr)
     {
         for (auto& ring : preDelay)
-            clearRing (ring);
+            ring.index = 0;
         for (auto& ring : early)
-            clearRing (ring);
+            ring.index = 0;
         for (auto& side : diffusers)
             for (auto& allpass : side)
-                clearRing (allpass);
+                allpass.index = 0;
         for (auto& side : earlyDiffusers)
             for (auto& allpass : side)
-                clearRing (allpass);
+                allpass.index = 0;
         springX = {};
         springY = {};
         inputEnv = 0.0f;

@@ -56,11 +56,19 @@ struct LightStage
             sizeRing (shifter.ring, std::trunc (0.25 * sr) + 8.0);
     }
 
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& shifter : shifters)
+            visit (spanOf (shifter.ring));
+    }
+
+    // The rings start again at their first value; the engine clears them.
     void reset()
     {
         for (auto& shifter : shifters)
         {
-            clearRing (shifter.ring);
+            shifter.ring.index = 0;
             shifter.phase = 0.0f;
             shifter.grainStart = {};
             shifter.grainSeed = 1;

@@ -64,10 +64,18 @@ struct RainStage
             sizeRing (ring, std::trunc (2.6 * sr) + 8.0);
     }
 
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& ring : rainRings)
+            visit (spanOf (ring));
+    }
+
+    // The rings start again at their first value; the engine clears them.
     void reset()
     {
         for (auto& ring : rainRings)
-            clearRing (ring);
+            ring.index = 0;
         for (auto& drop : drops)
             drop.active = false;
         rainLowCut = 0.0f;
