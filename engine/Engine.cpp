@@ -98,6 +98,7 @@ void Engine::prepare (double newSampleRate, int)
     rain.forEachRing (list);
     samplesSinceReset = 0;
     clearingRing = clearingAt = 0;
+    settingsCache.valid = false;
 
     reset();
 }
@@ -146,8 +147,9 @@ void Engine::resetState()
     rain.reset();
     storm.reset();
     output.reset();
+    // The block settings depend on the values, the transport and the ring
+    // lengths alone: a restart keeps them (prepare does not).
     firstBlock = true;
-    settingsCache.valid = false;
 }
 
 bool Engine::stateIsFinite() const

@@ -13,6 +13,7 @@
 #include "engine/stages/OutputStage.h"
 #include "engine/stages/RainStage.h"
 #include "engine/stages/RingSizing.h"
+#include "engine/stages/SettledFrom.h"
 #include "engine/stages/StormStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -144,11 +145,16 @@ private:
         ParamValues clean {};
         Transport transport;
         BlockSettings settings;
+        // The stages' pieces that cost powers, tangents or exponentials.
+        SettledFrom<10> input;
+        SettledFrom<6> light;
+        SettledFrom<16> output;
 
         bool holds (const ParamValues& v, const Transport& t) const;
     };
 
-    void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport);
+    // fresh: `block` holds the defaults, and every piece is worked out.
+    void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport, bool fresh);
     void startBlock (const BlockSettings& block);
     void renderSamples (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderBaseline (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);

@@ -14,6 +14,7 @@
 #include "engine/dsp/Ring.h"
 #include "engine/dsp/VectorTanh.h"
 #include "engine/stages/RingSizing.h"
+#include "engine/stages/SettledFrom.h"
 #include "engine/stages/Voicing.h"
 
 #include <juce_core/juce_core.h>
@@ -96,6 +97,8 @@ struct CloudStage
     std::array<Line, numLines> lines;
     Run state; // between blocks
     std::array<float, numLines> lineTargets {};
+    SettledFrom<6> lengthsFrom; // the lines' target lengths (kept by reset, as they are)
+    SettledFrom<4> decayFrom;   // with the lengths, the decay per band
     std::array<float, numLines> lineEnergy {};
     std::array<float, 2> tail {};
     float tankGain = 1.0f;
@@ -164,12 +167,17 @@ struct CloudStage
 
     // body is SIZE held to 0..1. Works out the settings and the lines' target
     // lengths from the values alone, so a block whose values did not change can
-    // keep the last ones.
-    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr)
+    // keep the last ones. The lengths and the decay keep theirs while what they
+    // come from stays, unless `fresh` settings (all defaults) are given.
+    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr, bool fresh)
     {
+        using namespace param;
         settleWind (b, p, v, sr);
-        settleLengths (b, p, v, body, sr);
-        settleDecay (b, p, sr);
+        const bool lengthsChange = lengthsFrom.changes ({ body, v.lengthScale, v.spread, b.driftDepth, p[diffusion], sr }, fresh);
+        if (lengthsChange)
+            settleLengths (b, p, v, body, sr);
+        if (decayFrom.changes ({ p[decay], p[ground], p[freeze], p[cold] }, fresh || lengthsChange))
+            settleDecay (b, p, sr);
     }
 
     // Every block: the tank's gain glides to its target; snap makes the lengths
