@@ -179,7 +179,9 @@ private:
     // How far resetInSteps has cleared: a ring and the value in it.
     int clearingRing = 0;
     int clearingAt = 0;
-    // Clearing this many ring values costs about what one more engine's sample does.
+    // Ring values cleared per sample of the blocks that wait: at any rate a
+    // whole engine is clear in about 0.14 s, at less than one sample's
+    // rendering per sample.
     static constexpr size_t clearedPerSample = 256;
 
     SettingsCache settingsCache;

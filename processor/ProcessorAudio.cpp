@@ -25,33 +25,16 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
             samples[i] = 0.0f;
 }
 
-struct RowLimits
-{
-    float min, max, def;
-};
-
-// Each row's limits, copied from the table once, before any block.
-const std::array<RowLimits, numParams> rowLimits = []
-{
-    std::array<RowLimits, numParams> limits {};
-    for (int i = 0; i < numParams; ++i)
-    {
-        const auto& spec = tavo::brum::getParamSpec (i);
-        limits[(size_t) i] = { spec.min, spec.max, spec.def };
-    }
-    return limits;
-}();
-
 // One load per parameter, kept within its row; a host that wrote NaN gets the
 // row's default.
 void takeSnapshot (tavo::brum::ParamValues& values,
                    const std::array<std::atomic<float>*, numParams>& rawValues) noexcept
 {
-    for (size_t i = 0; i < (size_t) numParams; ++i)
-        if (const auto* raw = rawValues[i])
+    for (int i = 0; i < numParams; ++i)
+        if (const auto* raw = rawValues[(size_t) i])
         {
-            const auto& row = rowLimits[i];
-            values[i] = juce::jlimit (row.min, row.max, tavo::finiteOr (raw->load (std::memory_order_relaxed), row.def));
+            const auto& row = tavo::brum::getParamSpec (i);
+            values[(size_t) i] = juce::jlimit (row.min, row.max, tavo::finiteOr (raw->load (std::memory_order_relaxed), row.def));
         }
 }
 
