@@ -119,6 +119,21 @@ bool Engine::resetInSteps (int numSamples)
     return true;
 }
 
+void Engine::warm (int numSamples)
+{
+    samplesSinceWarm += std::max (numSamples, 0);
+    if (samplesSinceWarm < warmSpacing || ! settingsCache.valid)
+        return;
+    samplesSinceWarm = 0;
+    const auto& b = settingsCache.settings;
+    input.warm (b);
+    light.warm (b);
+    cloud.warm (b);
+    rain.warm();
+    // The engine's own state, which the block reads and writes throughout.
+    dsp::touchAll (this, sizeof (*this));
+}
+
 bool Engine::clearRings (size_t budget)
 {
     for (; clearingRing < numRings; ++clearingRing, clearingAt = 0)

@@ -5,6 +5,7 @@
 #include "engine/ParamTable.h"
 #include "engine/Transport.h"
 #include "engine/dsp/Allpass.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/dsp/WideVectors.h"
 #include "engine/stages/CloudStage.h"
@@ -67,6 +68,12 @@ public:
     // is reset. Spread over the blocks before the start, the clearing leaves
     // the starting block only the small state to set.
     bool resetInSteps (int numSamples);
+
+    // For an engine that waits to be heard, called with each block's length:
+    // once in warmSpacing samples, touches the memory its next block uses
+    // first, where its last settings put it, so that the block it starts in
+    // does not wait for memory (and its page translations) gone cold.
+    void warm (int numSamples);
 
     // Renders the first one or two channels of the buffer in place.
     void process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const Transport& transport);
@@ -183,6 +190,8 @@ private:
     // whole engine is clear in about 0.14 s, at less than one sample's
     // rendering per sample.
     static constexpr size_t clearedPerSample = 256;
+    static constexpr int warmSpacing = 256;
+    int samplesSinceWarm = 0;
 
     SettingsCache settingsCache;
     static constexpr int fullCheckSpacing = 256;

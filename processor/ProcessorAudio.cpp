@@ -144,8 +144,9 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             crossfade = 0.0f;
         engineBRunning = false;
         engineA.process (values, buffer, transport);
-        if (! engineBCleared)
-            engineB.resetInSteps (numSamples);
+        // Once clear, engine B keeps the memory it starts with at hand.
+        if (! engineBCleared && engineB.resetInSteps (numSamples))
+            engineB.warm (numSamples);
     }
 
     for (size_t i = 0; i < values.size(); ++i)

@@ -145,6 +145,22 @@ struct CloudStage
         }
     }
 
+    // Touches the memory the next samples use first: each line's read where
+    // its length puts it, its diffuser's read, and the writes.
+    template <typename Block>
+    void warm (const Block& b) const
+    {
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto back = static_cast<int> (lineTargets[(size_t) j]);
+            dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back + 2);
+            dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back - 16);
+            dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, 0);
+            dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, b.inner[j]);
+            dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, 0);
+        }
+    }
+
     // Clears the state beside the rings (the engine clears those); the lines'
     // lengths and WIND phases stay.
     void reset()

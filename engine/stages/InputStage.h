@@ -7,6 +7,7 @@
 #include "engine/ParamTable.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/OnePole.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/stages/RingSizing.h"
 #include "engine/stages/Voicing.h"
@@ -104,6 +105,35 @@ struct InputStage
         for (auto& side : earlyDiffusers)
             for (auto& allpass : side)
                 visit (spanOf (allpass));
+    }
+
+    // Touches the memory the next samples use first: the writes, and the
+    // reads the settings put behind them.
+    void warm (const Settings& b) const
+    {
+        using dsp::touchBack;
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const auto& pre = preDelay[side];
+            touchBack (pre.buffer.data(), pre.mask, pre.index, 0);
+            touchBack (pre.buffer.data(), pre.mask, pre.index, b.preDelayIndex + 1);
+            const auto& taps = early[side];
+            touchBack (taps.buffer.data(), taps.mask, taps.index, 0);
+            for (int t = 0; t < numTaps; ++t)
+                touchBack (taps.buffer.data(), taps.mask, taps.index, b.tapIndex[t]);
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const auto& ap = diffusers[side][j];
+                touchBack (ap.buffer.data(), ap.mask, ap.index, 0);
+                touchBack (ap.buffer.data(), ap.mask, ap.index, b.diffuserLength[side][j]);
+            }
+            for (size_t j = 0; j < 3; ++j)
+            {
+                const auto& ap = earlyDiffusers[side][j];
+                touchBack (ap.buffer.data(), ap.mask, ap.index, 0);
+                touchBack (ap.buffer.data(), ap.mask, ap.index, b.earlyDiffuserLength[side][j]);
+            }
+        }
     }
 
     // The rings start again at their first value; the engine clears them.

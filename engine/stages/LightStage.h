@@ -7,6 +7,7 @@
 #include "engine/ParamTable.h"
 #include "engine/dsp/Limits.h"
 #include "engine/dsp/OnePole.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/stages/RingSizing.h"
 
@@ -61,6 +62,21 @@ struct LightStage
     {
         for (auto& shifter : shifters)
             visit (spanOf (shifter.ring));
+    }
+
+    // Touches the memory the next samples use first: the write and the two
+    // grains' reads.
+    void warm (const Settings& b) const
+    {
+        for (const auto& shifter : shifters)
+        {
+            const auto& ring = shifter.ring;
+            const auto qA = shifter.phase;
+            const auto qB = qA < 0.5f ? qA + 0.5f : qA - 0.5f;
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, 0);
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, static_cast<int> (qA * b.lightWindow) + 3);
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, static_cast<int> (qB * b.lightWindow) + 3);
+        }
     }
 
     // The rings start again at their first value; the engine clears them.

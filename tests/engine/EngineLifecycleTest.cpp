@@ -190,7 +190,7 @@ TEST (EngineLifecycle, ResetForgetsTheSoundAndTheNextSoundSwellsIn)
 }
 
 // Reset a share at a time, the engine ends where reset() ends: every ring
-// silent, and the next sound rendered bit for bit alike. The rings are
+// silent, and the next sound rendered bit for bit alike, warmed or not. The rings are
 // cleared as far as they were written: a short sound, one as long as the
 // longest ring, and a clearing that a block interrupts and starts over.
 TEST (EngineLifecycle, ResetInStepsEndsWhereResetEnds)
@@ -227,6 +227,8 @@ TEST (EngineLifecycle, ResetInStepsEndsWhereResetEnds)
         EXPECT_GT (calls, 1);
         EXPECT_TRUE (stepped->resetInSteps (c.step)); // and nothing left to do
         EXPECT_TRUE (everyRingSilent (*stepped));
+        for (int block = 0; block < 4; ++block)
+            stepped->warm (512); // only reads
         EXPECT_TRUE (EngineProbe::firstBlock (*stepped));
 
         const auto next = test::makeNoise (2, 9000, 0.5f, 6);
