@@ -162,9 +162,9 @@ void Engine::resetState()
     rain.reset();
     storm.reset();
     output.reset();
-    // The block settings depend on the values, the transport and the ring
-    // lengths alone: a restart keeps them (prepare does not).
     firstBlock = true;
+    // The block settings stay: they depend on the values, the transport and
+    // the ring lengths alone (prepare drops them).
 }
 
 bool Engine::stateIsFinite() const

@@ -120,10 +120,10 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // While engine B does not run, each block clears a share of what it still
     // holds, so that the block it starts in only sets its small state. Called
     // back before that is done, it starts once the clearing ends.
-    bool engineBCleared = false;
+    bool clearingStepTaken = false;
     if (engineBEligible && ! engineBRunning)
     {
-        engineBCleared = true;
+        clearingStepTaken = true;
         engineBEligible = engineB.resetInSteps (numSamples);
     }
 
@@ -145,7 +145,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         engineBRunning = false;
         engineA.process (values, buffer, transport);
         // Once clear, engine B keeps the memory it starts with at hand.
-        if (! engineBCleared && engineB.resetInSteps (numSamples))
+        if (! clearingStepTaken && engineB.resetInSteps (numSamples))
             engineB.warm (numSamples);
     }
 
