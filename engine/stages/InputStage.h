@@ -117,10 +117,10 @@ struct InputStage
             const auto& pre = preDelay[side];
             touchBack (pre.buffer.data(), pre.mask, pre.index, 0);
             touchBack (pre.buffer.data(), pre.mask, pre.index, b.preDelayIndex + 1);
-            const auto& taps = early[side];
-            touchBack (taps.buffer.data(), taps.mask, taps.index, 0);
+            const auto& earlyRing = early[side];
+            touchBack (earlyRing.buffer.data(), earlyRing.mask, earlyRing.index, 0);
             for (int t = 0; t < numTaps; ++t)
-                touchBack (taps.buffer.data(), taps.mask, taps.index, b.tapIndex[t]);
+                touchBack (earlyRing.buffer.data(), earlyRing.mask, earlyRing.index, b.tapIndex[t]);
             for (size_t j = 0; j < 4; ++j)
             {
                 const auto& ap = diffusers[side][j];

@@ -76,6 +76,16 @@ bool everyRingSilent (const Engine& engine)
     return result;
 }
 
+// The first sample in which two renders differ, or -1.
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return i;
+    return -1;
+}
+
 const RingLengths at44 { 44100.0, 65536, 1024, 65536, 16384, 8192, 512, 16384, 131072 };
 const RingLengths at48 { 48000.0, 65536, 1024, 65536, 32768, 8192, 512, 16384, 131072 };
 const RingLengths at96 { 96000.0, 131072, 2048, 131072, 65536, 16384, 1024, 32768, 262144 };
@@ -232,11 +242,7 @@ TEST (EngineLifecycle, ResetInStepsEndsWhereResetEnds)
         EXPECT_TRUE (EngineProbe::firstBlock (*stepped));
 
         const auto next = test::makeNoise (2, 9000, 0.5f, 6);
-        const auto a = render (*whole, values, next, 512);
-        const auto b = render (*stepped, values, next, 512);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << " " << i;
+        EXPECT_EQ (firstDifference (render (*whole, values, next, 512), render (*stepped, values, next, 512)), -1);
     }
 }
 
@@ -272,11 +278,7 @@ TEST (EngineLifecycle, TwoEnginesRenderBitForBitAlike)
     auto values = test::everyModuleOn (5);
     values[param::drift] = 1.0f;
     const auto input = test::makeNoise (2, 48000, 0.4f, 3);
-    const auto outA = render (*a, values, input, 333);
-    const auto outB = render (*b, values, input, 333);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < outA.getNumSamples(); ++i)
-            ASSERT_EQ (outA.getSample (c, i), outB.getSample (c, i)) << c << " " << i;
+    EXPECT_EQ (firstDifference (render (*a, values, input, 333), render (*b, values, input, 333)), -1);
     EXPECT_GT (EngineProbe::spawnCount (*a), 0);
     EXPECT_EQ (EngineProbe::spawnCount (*a), EngineProbe::spawnCount (*b));
 }
