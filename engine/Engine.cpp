@@ -85,10 +85,76 @@ void Engine::prepare (double newSampleRate, int)
     cloud.prepare (sr);
     rain.prepare (sr);
 
+    // The rings were made silent above.
+    numRings = 0;
+    const auto list = [this] (RingSpan span)
+    {
+        jassert (numRings < maxRings);
+        rings[(size_t) numRings++] = span;
+    };
+    input.forEachRing (list);
+    light.forEachRing (list);
+    cloud.forEachRing (list);
+    rain.forEachRing (list);
+    samplesSinceReset = 0;
+    clearingRing = clearingAt = 0;
+    settingsCache.valid = false;
+
     reset();
 }
 
 void Engine::reset()
+{
+    clearRings (std::numeric_limits<size_t>::max());
+    resetState();
+}
+
+bool Engine::resetInSteps (int numSamples)
+{
+    if (samplesSinceReset == 0)
+        return true;
+    if (! clearRings (static_cast<size_t> (std::max (numSamples, 1)) * clearedPerSample))
+        return false;
+    resetState();
+    return true;
+}
+
+void Engine::warm (int numSamples)
+{
+    samplesSinceWarm += std::max (numSamples, 0);
+    if (samplesSinceWarm < warmSpacing || ! settingsCache.valid)
+        return;
+    samplesSinceWarm = 0;
+    const auto& b = settingsCache.settings;
+    input.warm (b);
+    light.warm (b);
+    cloud.warm (b);
+    rain.warm();
+    // The engine's own state, which the block reads and writes throughout.
+    dsp::touchAll (this, sizeof (*this));
+}
+
+bool Engine::clearRings (size_t budget)
+{
+    for (; clearingRing < numRings; ++clearingRing, clearingAt = 0)
+    {
+        const auto& ring = rings[(size_t) clearingRing];
+        const auto written = static_cast<int> (std::min (samplesSinceReset, static_cast<juce::int64> (ring.length)));
+        const auto count = std::min (static_cast<size_t> (written - clearingAt), budget);
+        std::fill_n (ring.data + clearingAt, count, 0.0f);
+        clearingAt += static_cast<int> (count);
+        budget -= count;
+        if (clearingAt < written)
+            return false;
+        if (written > 0)
+            std::fill_n (ring.data + ring.length, ring.mirror, 0.0f);
+    }
+    clearingRing = clearingAt = 0;
+    samplesSinceReset = 0;
+    return true;
+}
+
+void Engine::resetState()
 {
     input.reset (sampleRate);
     light.reset();
@@ -97,7 +163,8 @@ void Engine::reset()
     storm.reset();
     output.reset();
     firstBlock = true;
-    settingsCache.valid = false;
+    // The block settings stay: they depend on the values, the transport and
+    // the ring lengths alone (prepare drops them).
 }
 
 bool Engine::stateIsFinite() const

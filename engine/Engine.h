@@ -5,6 +5,7 @@
 #include "engine/ParamTable.h"
 #include "engine/Transport.h"
 #include "engine/dsp/Allpass.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/dsp/WideVectors.h"
 #include "engine/stages/CloudStage.h"
@@ -12,6 +13,8 @@
 #include "engine/stages/LightStage.h"
 #include "engine/stages/OutputStage.h"
 #include "engine/stages/RainStage.h"
+#include "engine/stages/RingSizing.h"
+#include "engine/stages/SettledFrom.h"
 #include "engine/stages/StormStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -58,6 +61,19 @@ public:
 
     // Clears the sound and the per-sound state; the next block snaps its glides.
     void reset();
+
+    // What reset() does, a share at a time, for an engine that is not heard
+    // until it starts again: each call clears at most as many ring values as
+    // rendering numSamples samples costs, and true comes back once the engine
+    // is reset. Spread over the blocks before the start, the clearing leaves
+    // the starting block only the small state to set.
+    bool resetInSteps (int numSamples);
+
+    // For an engine that waits to be heard, called with each block's length:
+    // once in warmSpacing samples, touches the memory its next block uses
+    // first, where its last settings put it, so that the block it starts in
+    // does not wait for memory (and its page translations) gone cold.
+    void warm (int numSamples);
 
     // Renders the first one or two channels of the buffer in place.
     void process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const Transport& transport);
@@ -136,21 +152,47 @@ private:
         ParamValues clean {};
         Transport transport;
         BlockSettings settings;
+        // The stages' pieces that cost powers, tangents or exponentials.
+        SettledFrom<10> input;
+        SettledFrom<6> light;
+        SettledFrom<16> output;
 
         bool holds (const ParamValues& v, const Transport& t) const;
     };
 
-    void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport);
+    // fresh: `block` holds the defaults, and every piece is worked out.
+    void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport, bool fresh);
     void startBlock (const BlockSettings& block);
     void renderSamples (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderBaseline (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderWide (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void recoverIfNotFinite (int numSamples);
+    void resetState();
+    bool clearRings (size_t budget);
     bool stateIsFinite() const;
     void publishView (const BlockSettings& block, int numSamples);
 
     Coefficients coefficients;
     OutputStage output;
+
+    // Every ring, for clearing; listed in prepare.
+    static constexpr int maxRings = 64;
+    std::array<RingSpan, maxRings> rings {};
+    int numRings = 0;
+    // After a reset every ring is written from its first value on, at most one
+    // value a sample: only the first samplesSinceReset values of each (and its
+    // mirror) can be other than 0, and only those are cleared.
+    juce::int64 samplesSinceReset = 0;
+    // How far resetInSteps has cleared: a ring and the value in it.
+    int clearingRing = 0;
+    int clearingAt = 0;
+    // Ring values cleared per sample of the blocks that wait: at any rate a
+    // whole engine is clear in about 0.14 s, at less than one sample's
+    // rendering per sample.
+    static constexpr size_t clearedPerSample = 256;
+    static constexpr int warmSpacing = 256;
+    int samplesSinceWarm = 0;
+
     SettingsCache settingsCache;
     static constexpr int fullCheckSpacing = 256;
     int samplesSinceFullCheck = 0;

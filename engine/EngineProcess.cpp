@@ -14,21 +14,39 @@ using namespace dsp;
 
 namespace
 {
-// Non-finite values give way to the row's default; everything is held to its row.
-ParamValues sanitise (const ParamValues& values)
+struct RowLimits
 {
-    ParamValues clean;
+    float min, max, def;
+};
+
+// Each row's limits, copied from the table once, before any block.
+const std::array<RowLimits, numParams> rowLimits = []
+{
+    std::array<RowLimits, numParams> limits {};
     for (int i = 0; i < numParams; ++i)
     {
         const auto& spec = getParamSpec (i);
-        const auto v = std::isfinite (values[(size_t) i]) ? values[(size_t) i] : spec.def;
-        clean[(size_t) i] = std::clamp (v, spec.min, spec.max);
+        limits[(size_t) i] = { spec.min, spec.max, spec.def };
     }
-    return clean;
+    return limits;
+}();
+
+// Non-finite values give way to the row's default; everything is held to its row.
+// Only rows whose value changed are held again (all of them when `fresh`).
+void sanitise (ParamValues& clean, const ParamValues& values, const ParamValues& last, bool fresh)
+{
+    for (size_t i = 0; i < (size_t) numParams; ++i)
+    {
+        if (! fresh && std::memcmp (&values[i], &last[i], sizeof (float)) == 0)
+            continue;
+        const auto& row = rowLimits[i];
+        const auto v = std::isfinite (values[i]) ? values[i] : row.def;
+        clean[i] = std::clamp (v, row.min, row.max);
+    }
 }
 } // namespace
 
-void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transport& transport)
+void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transport& transport, bool fresh)
 {
     using namespace param;
     const auto sr = sampleRate;
@@ -51,12 +69,21 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
     const auto& v = voice (b.type);
     const auto body = std::clamp (p[size], 0.0f, 1.0f);
 
-    input.settle (b, p, v, body, b.beatLength, sr);
-    cloud.settle (b, p, v, body, sr);
-    LightStage::settle (b, p, v.minimumShimmer, sr);
+    // A piece kept from an earlier block was worked out from the same inputs:
+    // its fields in b hold what working it out again would write.
+    auto& kept = settingsCache;
+    if (kept.input.changes ({ p[preSync], p[preDelay], b.beatLength, body, static_cast<double> (b.type), p[diffusion],
+                              p[early], p[shapeOn], p[bloom], sr }, fresh))
+        input.settle (b, p, v, body, b.beatLength, sr);
+    cloud.settle (b, p, v, body, sr, fresh);
+    if (kept.light.changes ({ p[lightOn], p[lightAmount], p[lightPitch], p[lightTone], v.minimumShimmer, sr }, fresh))
+        LightStage::settle (b, p, v.minimumShimmer, sr);
     RainStage::settle (b, p, b.feedReturn, sr);
     StormStage::settle (b, p);
-    OutputStage::settle (b, p, b.beatLength, transport.numerator, sr);
+    if (kept.output.changes ({ p[shapeOn], p[duck], p[gateOn], p[gateLength], static_cast<double> (transport.numerator),
+                               b.beatLength, p[mix], p[dryOn], p[param::output], p[lowCut], p[highCut], p[cloudLevel],
+                               p[rainLevel], p[thunderLevel], p[width], sr }, fresh))
+        OutputStage::settle (b, p, b.beatLength, transport.numerator, sr);
 
     b.decay = p[decay];
     b.ground = p[ground];
@@ -86,17 +113,24 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     const int n = buffer.getNumSamples();
     if (channels <= 0 || n <= 0)
         return;
+    // The rings are written from here on; a clearing under way starts over.
+    samplesSinceReset += n;
+    clearingRing = clearingAt = 0;
 
     // Most blocks bring the values of the last: the settings are worked out
     // only when the values or the transport change.
     auto& cache = settingsCache;
     if (! cache.holds (values, transport))
     {
+        // The first block after prepare starts from the defaults; later ones
+        // keep the pieces whose inputs did not change.
+        const bool fresh = ! cache.valid;
+        sanitise (cache.clean, values, cache.values, fresh);
         cache.values = values;
         cache.transport = transport;
-        cache.clean = sanitise (values);
-        cache.settings = {};
-        prepareBlock (cache.settings, cache.clean, transport);
+        if (fresh)
+            cache.settings = {};
+        prepareBlock (cache.settings, cache.clean, transport, fresh);
         cache.valid = true;
     }
     const auto& p = cache.clean;
@@ -203,7 +237,9 @@ void Engine::recoverIfNotFinite (int numSamples)
         return;
 
     // reset keeps the meters and the phases; one left non-finite would
-    // trip this check again at every block.
+    // trip this check again at every block. Every ring value is cleared, not
+    // only those written since the last reset.
+    samplesSinceReset = std::numeric_limits<juce::int64>::max();
     reset();
     inputLevel = outputLevel = light.lightLevel = storm.thunderLevel = 0.0f;
     if (! finite (cloud.windPhase))

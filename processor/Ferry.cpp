@@ -4,6 +4,7 @@
 #include "engine/ModuleGroups.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tavo::vaiven
 {
@@ -59,6 +60,21 @@ double smoothHop (double x, int i) noexcept
     return g * g * (3.0 - 2.0 * g);
 }
 } // namespace
+
+template <typename Convert>
+float Ferry::Conversions::operator() (int row, float value, Convert&& convert) noexcept
+{
+    const auto i = (size_t) row;
+    juce::uint32 bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    if (! made[i] || from[i] != bits)
+    {
+        from[i] = bits;
+        to[i] = convert (row, value);
+        made[i] = true;
+    }
+    return to[i];
+}
 
 Ferry::Ferry()
 {
@@ -359,8 +375,9 @@ float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double be
 float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vector& live,
                     Vector& blendA, Vector& blendB, const Clock& clock) noexcept
 {
+    const auto normalise = [] (int row, float plain) { return brum::getParamRange (row).convertTo0to1 (plain); };
     for (int i = 0; i < brum::numParams; ++i)
-        live[(size_t) i] = brum::getParamRange (i).convertTo0to1 (values[(size_t) i]);
+        live[(size_t) i] = toNormalised (i, values[(size_t) i], normalise);
 
     const int route = choiceIndex (values[brum::param::vaivenRoute], 6);
     const bool tideOn = isOn (values[brum::param::vaivenTide]);
@@ -389,8 +406,8 @@ float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vecto
     {
         if ((CarryMode) modes[(size_t) i] == CarryMode::Kept)
             continue;
-        values[(size_t) i] = toPlain (i, blendA[(size_t) i]);
-        valuesB[(size_t) i] = toPlain (i, blendB[(size_t) i]);
+        values[(size_t) i] = toPlainA (i, blendA[(size_t) i], toPlain);
+        valuesB[(size_t) i] = toPlainB (i, blendB[(size_t) i], toPlain);
     }
     return w;
 }

@@ -107,6 +107,20 @@ private:
     std::array<int, 2> engineCorner { 0, 1 };
     double tidePhase = 0.0;
 
+    // Each row's last conversion, kept while its value stays the same bits:
+    // a crossing moves only the rows in which the shores differ, and one
+    // conversion can cost a power.
+    struct Conversions
+    {
+        std::array<juce::uint32, brum::numParams> from {};
+        std::array<float, brum::numParams> to {};
+        std::array<bool, brum::numParams> made {};
+
+        template <typename Convert>
+        float operator() (int row, float value, Convert&& convert) noexcept;
+    };
+    Conversions toNormalised, toPlainA, toPlainB;
+
 public:
     std::atomic<float> shownPosition { 0.0f };
     ShownPoint shownPad;

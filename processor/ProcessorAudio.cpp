@@ -117,6 +117,16 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         ferry.park (values);
     }
 
+    // While engine B does not run, each block clears a share of what it still
+    // holds, so that the block it starts in only sets its small state. Called
+    // back before that is done, it starts once the clearing ends.
+    bool clearingStepTaken = false;
+    if (engineBEligible && ! engineBRunning)
+    {
+        clearingStepTaken = true;
+        engineBEligible = engineB.resetInSteps (numSamples);
+    }
+
     cleanInput (buffer, getTotalNumInputChannels());
 
     if (! signalSeen.load (std::memory_order_relaxed) && numSamples > 0
@@ -134,6 +144,9 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             crossfade = 0.0f;
         engineBRunning = false;
         engineA.process (values, buffer, transport);
+        // Once clear, engine B keeps the memory it starts with at hand.
+        if (! clearingStepTaken && engineB.resetInSteps (numSamples))
+            engineB.warm (numSamples);
     }
 
     for (size_t i = 0; i < values.size(); ++i)

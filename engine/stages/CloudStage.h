@@ -14,6 +14,7 @@
 #include "engine/dsp/Ring.h"
 #include "engine/dsp/VectorTanh.h"
 #include "engine/stages/RingSizing.h"
+#include "engine/stages/SettledFrom.h"
 #include "engine/stages/Voicing.h"
 
 #include <juce_core/juce_core.h>
@@ -96,6 +97,8 @@ struct CloudStage
     std::array<Line, numLines> lines;
     Run state; // between blocks
     std::array<float, numLines> lineTargets {};
+    SettledFrom<6> lengthsFrom; // the lines' target lengths (kept by reset, as they are)
+    SettledFrom<4> decayFrom;   // with the lengths, the decay per band
     std::array<float, numLines> lineEnergy {};
     std::array<float, 2> tail {};
     float tankGain = 1.0f;
@@ -123,8 +126,7 @@ struct CloudStage
         for (int j = 0; j < numLines; ++j)
         {
             auto& line = lines[(size_t) j];
-            sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0);
-            line.buffer.resize (line.buffer.size() + dsp::MirroredRing::mirror, 0.0f);
+            sizeRing (line.buffer, line.mask, std::ceil (1.05 * sr) + 4096.0, dsp::MirroredRing::mirror);
             sizeRing (line.diffuser, line.diffuserMask, std::trunc (0.02 * sr) + 8.0);
             state.buffer[j] = line.buffer.data();
             state.diffuser[j] = line.diffuser.data();
@@ -133,13 +135,38 @@ struct CloudStage
         state.diffuserMask = lines[0].diffuserMask;
     }
 
-    // Clears the sound; the lines' lengths and WIND phases stay.
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& line : lines)
+        {
+            visit (RingSpan { line.buffer.data(), line.mask + 1, dsp::MirroredRing::mirror });
+            visit (RingSpan { line.diffuser.data(), line.diffuserMask + 1, 0 });
+        }
+    }
+
+    // Touches the memory the next samples use first: each line's read where
+    // its length puts it, its diffuser's read, and the writes.
+    template <typename Block>
+    void warm (const Block& b) const
+    {
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto back = static_cast<int> (lineTargets[(size_t) j]);
+            dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back + 2);
+            dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back - 16);
+            dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, 0);
+            dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, b.inner[j]);
+            dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, 0);
+        }
+    }
+
+    // Clears the state beside the rings (the engine clears those); the lines'
+    // lengths and WIND phases stay.
     void reset()
     {
         for (auto& line : lines)
         {
-            std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-            std::fill (line.diffuser.begin(), line.diffuser.end(), 0.0f);
             line.driftTarget = 0.0f;
             line.level = line.springX = line.springY = 0.0f;
         }
@@ -156,12 +183,17 @@ struct CloudStage
 
     // body is SIZE held to 0..1. Works out the settings and the lines' target
     // lengths from the values alone, so a block whose values did not change can
-    // keep the last ones.
-    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr)
+    // keep the last ones. The lengths and the decay keep theirs while what they
+    // come from stays, unless `fresh` settings (all defaults) are given.
+    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr, bool fresh)
     {
+        using namespace param;
         settleWind (b, p, v, sr);
-        settleLengths (b, p, v, body, sr);
-        settleDecay (b, p, sr);
+        const bool lengthsChange = lengthsFrom.changes ({ body, v.lengthScale, v.spread, b.driftDepth, p[diffusion], sr }, fresh);
+        if (lengthsChange)
+            settleLengths (b, p, v, body, sr);
+        if (decayFrom.changes ({ p[decay], p[ground], p[freeze], p[cold] }, fresh || lengthsChange))
+            settleDecay (b, p, sr);
     }
 
     // Every block: the tank's gain glides to its target; snap makes the lengths

@@ -7,6 +7,7 @@
 #include "engine/ParamTable.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/OnePole.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/stages/RingSizing.h"
 #include "engine/stages/Voicing.h"
@@ -91,18 +92,63 @@ struct InputStage
                 sizeRing (allpass, std::trunc (0.01 * sr) + 8.0);
     }
 
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& ring : preDelay)
+            visit (spanOf (ring));
+        for (auto& ring : early)
+            visit (spanOf (ring));
+        for (auto& side : diffusers)
+            for (auto& allpass : side)
+                visit (spanOf (allpass));
+        for (auto& side : earlyDiffusers)
+            for (auto& allpass : side)
+                visit (spanOf (allpass));
+    }
+
+    // Touches the memory the next samples use first: the writes, and the
+    // reads the settings put behind them.
+    void warm (const Settings& b) const
+    {
+        using dsp::touchBack;
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const auto& pre = preDelay[side];
+            touchBack (pre.buffer.data(), pre.mask, pre.index, 0);
+            touchBack (pre.buffer.data(), pre.mask, pre.index, b.preDelayIndex + 1);
+            const auto& earlyRing = early[side];
+            touchBack (earlyRing.buffer.data(), earlyRing.mask, earlyRing.index, 0);
+            for (int t = 0; t < numTaps; ++t)
+                touchBack (earlyRing.buffer.data(), earlyRing.mask, earlyRing.index, b.tapIndex[t]);
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const auto& ap = diffusers[side][j];
+                touchBack (ap.buffer.data(), ap.mask, ap.index, 0);
+                touchBack (ap.buffer.data(), ap.mask, ap.index, b.diffuserLength[side][j]);
+            }
+            for (size_t j = 0; j < 3; ++j)
+            {
+                const auto& ap = earlyDiffusers[side][j];
+                touchBack (ap.buffer.data(), ap.mask, ap.index, 0);
+                touchBack (ap.buffer.data(), ap.mask, ap.index, b.earlyDiffuserLength[side][j]);
+            }
+        }
+    }
+
+    // The rings start again at their first value; the engine clears them.
     void reset (double sr)
     {
         for (auto& ring : preDelay)
-            clearRing (ring);
+            ring.index = 0;
         for (auto& ring : early)
-            clearRing (ring);
+            ring.index = 0;
         for (auto& side : diffusers)
             for (auto& allpass : side)
-                clearRing (allpass);
+                allpass.index = 0;
         for (auto& side : earlyDiffusers)
             for (auto& allpass : side)
-                clearRing (allpass);
+                allpass.index = 0;
         springX = {};
         springY = {};
         inputEnv = 0.0f;

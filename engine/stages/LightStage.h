@@ -7,6 +7,7 @@
 #include "engine/ParamTable.h"
 #include "engine/dsp/Limits.h"
 #include "engine/dsp/OnePole.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/stages/RingSizing.h"
 
@@ -56,11 +57,34 @@ struct LightStage
             sizeRing (shifter.ring, std::trunc (0.25 * sr) + 8.0);
     }
 
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& shifter : shifters)
+            visit (spanOf (shifter.ring));
+    }
+
+    // Touches the memory the next samples use first: the write and the two
+    // grains' reads.
+    void warm (const Settings& b) const
+    {
+        for (const auto& shifter : shifters)
+        {
+            const auto& ring = shifter.ring;
+            const auto qA = shifter.phase;
+            const auto qB = qA < 0.5f ? qA + 0.5f : qA - 0.5f;
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, 0);
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, static_cast<int> (qA * b.lightWindow) + 3);
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, static_cast<int> (qB * b.lightWindow) + 3);
+        }
+    }
+
+    // The rings start again at their first value; the engine clears them.
     void reset()
     {
         for (auto& shifter : shifters)
         {
-            clearRing (shifter.ring);
+            shifter.ring.index = 0;
             shifter.phase = 0.0f;
             shifter.grainStart = {};
             shifter.grainSeed = 1;

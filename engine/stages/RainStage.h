@@ -6,6 +6,7 @@
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
 #include "engine/dsp/OnePole.h"
+#include "engine/dsp/Prefetch.h"
 #include "engine/dsp/Ring.h"
 #include "engine/stages/RingSizing.h"
 
@@ -64,10 +65,25 @@ struct RainStage
             sizeRing (ring, std::trunc (2.6 * sr) + 8.0);
     }
 
+    template <typename Visit>
+    void forEachRing (Visit&& visit)
+    {
+        for (auto& ring : rainRings)
+            visit (spanOf (ring));
+    }
+
+    // Touches the memory the next samples write first.
+    void warm() const
+    {
+        for (const auto& ring : rainRings)
+            dsp::touchBack (ring.buffer.data(), ring.mask, ring.index, 0);
+    }
+
+    // The rings start again at their first value; the engine clears them.
     void reset()
     {
         for (auto& ring : rainRings)
-            clearRing (ring);
+            ring.index = 0;
         for (auto& drop : drops)
             drop.active = false;
         rainLowCut = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Sizing and clearing the stages' rings: prepare allocates, reset only clears.
+// Sizing the stages' rings (prepare allocates). The engine clears them
+// (Engine::reset), as far as they were written.
 
 #include "engine/dsp/Ring.h"
 
@@ -18,10 +19,17 @@ inline int ringLength (double atLeast)
     return length;
 }
 
-inline void sizeRing (std::vector<float>& buffer, int& mask, double atLeast)
+// A ring of the power of two, then `mirror` samples after it, in storage of
+// exactly that size: a vector that grew or shrank would keep its old capacity.
+// Every value is written here, so its pages are in memory before the audio
+// thread reaches them.
+inline void sizeRing (std::vector<float>& buffer, int& mask, double atLeast, int mirror = 0)
 {
     const auto length = ringLength (atLeast);
-    buffer.assign (static_cast<size_t> (length), 0.0f);
+    const auto size = static_cast<size_t> (length + mirror);
+    if (buffer.size() != size || buffer.capacity() != size)
+        std::vector<float>().swap (buffer);
+    buffer.assign (size, 0.0f);
     mask = length - 1;
 }
 
@@ -31,9 +39,17 @@ inline void sizeRing (dsp::Ring& ring, double atLeast)
     ring.index = 0;
 }
 
-inline void clearRing (dsp::Ring& ring)
+// Where a ring's values lie, for the engine's clearing: `length` values, then
+// `mirror` more that copy the first ones.
+struct RingSpan
 {
-    std::fill (ring.buffer.begin(), ring.buffer.end(), 0.0f);
-    ring.index = 0;
+    float* data = nullptr;
+    int length = 0;
+    int mirror = 0;
+};
+
+inline RingSpan spanOf (dsp::Ring& ring)
+{
+    return { ring.buffer.data(), ring.mask + 1, 0 };
 }
 } // namespace tavo::brum

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "tests/engine/EngineRender.h"
+#include "tests/engine/EngineTestValues.h"
 #include "tests/support/EngineProbe.h"
 
 #include <gtest/gtest.h>
@@ -113,3 +114,94 @@ TEST (BlockSettings, EveryValueAndTheTransportMakeThemStale)
     }
 }
 } // namespace
+
+// While VAIVÉN crosses, a few values change at every block and the pieces of
+// the settings whose inputs stayed are kept. A walk that moves one
+// row in four blocks, DECAY at every block as a crossing does, and the
+// transport now and then, renders bit for bit what settings worked out anew render.
+TEST (BlockSettings, PiecesKeptThroughAWalkRenderWhatFreshOnesRender)
+{
+    constexpr int blockSize = 32, blocks = 1000;
+    // A pause longer than BLOOM's, so that the swell starts again.
+    auto input = makeNoise (2, blockSize * blocks, 0.5f, 8);
+    input.clear (10000, 16000);
+    Engine kept, fresh;
+    kept.prepare (44100.0, blockSize);
+    fresh.prepare (44100.0, blockSize);
+
+    juce::Random random (36);
+    auto values = getDefaultValues();
+    Transport transport;
+    auto keptOut = input, freshOut = input;
+    juce::ScopedNoDenormals noDenormals;
+    for (int block = 0; block < blocks; ++block)
+    {
+        values[param::decay] = 1.0f + 10.0f * random.nextFloat();
+        if (random.nextInt (4) == 0)
+        {
+            const int row = random.nextInt (numParams);
+            const auto& spec = getParamSpec (row);
+            const auto v = spec.min + (spec.max - spec.min) * random.nextFloat();
+            values[(size_t) row] = spec.kind == ParamKind::Real ? v : std::round (v);
+        }
+        if (random.nextInt (20) == 0)
+        {
+            transport.hostSync = random.nextBool();
+            transport.bpm = 60.0 + 120.0 * random.nextDouble();
+            transport.numerator = 1 + random.nextInt (7);
+        }
+
+        juce::AudioBuffer<float> a (keptOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        juce::AudioBuffer<float> b (freshOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        kept.process (values, a, transport);
+        EngineProbe::settingsKept (fresh) = false;
+        fresh.process (values, b, transport);
+        bool same = true;
+        for (int c = 0; c < 2; ++c)
+            same = same && std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * blockSize) == 0;
+        ASSERT_TRUE (same) << "block " << block;
+    }
+}
+
+// Each row moved alone (with DECAY, as a crossing moves it) reaches the piece
+// of the settings it belongs to: rendered through a pause long enough for
+// BLOOM to swell again, the kept settings render what fresh ones render.
+TEST (BlockSettings, EachRowMovedAloneRendersWhatFreshSettingsRender)
+{
+    constexpr double rate = 8000.0; // BLOOM's pause is short in samples
+    constexpr int blockSize = 50, blocks = 120;
+    auto input = makeNoise (2, blockSize * blocks, 0.5f, 9);
+    input.clear (1500, 3000);
+    auto start = tavo::test::everyModuleOn();
+    start[param::bloom] = 0.5f;
+
+    for (int row = 0; row < numParams; ++row)
+    {
+        const auto& spec = getParamSpec (row);
+        auto moved = start;
+        if (spec.kind == ParamKind::Real)
+            moved[(size_t) row] = spec.min + 0.37f * (spec.max - spec.min);
+        else
+            moved[(size_t) row] = moved[(size_t) row] < spec.max ? moved[(size_t) row] + 1.0f : spec.min;
+
+        Engine kept, fresh;
+        kept.prepare (rate, blockSize);
+        fresh.prepare (rate, blockSize);
+        auto keptOut = input, freshOut = input;
+        juce::ScopedNoDenormals noDenormals;
+        bool same = true;
+        for (int block = 0; block < blocks && same; ++block)
+        {
+            auto values = block < 4 ? start : moved;
+            values[param::decay] = 2.0f + 0.01f * (float) block;
+            juce::AudioBuffer<float> a (keptOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+            juce::AudioBuffer<float> b (freshOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+            kept.process (values, a, {});
+            EngineProbe::settingsKept (fresh) = false;
+            fresh.process (values, b, {});
+            for (int c = 0; c < 2; ++c)
+                same = same && std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * blockSize) == 0;
+        }
+        EXPECT_TRUE (same) << spec.id;
+    }
+}

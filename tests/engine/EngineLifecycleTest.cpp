@@ -24,16 +24,23 @@ struct RingLengths
     size_t line, lineDiffuser, preDelay, early, diffuser, earlyDiffuser, shifter, rain;
 };
 
-size_t sizeOf (const Engine::Ring& ring) { return ring.buffer.size(); }
+// The ring's length, after checking that its storage holds no more than that.
+size_t sizeOf (const std::vector<float>& buffer)
+{
+    EXPECT_EQ (buffer.capacity(), buffer.size());
+    return buffer.size();
+}
+
+size_t sizeOf (const Engine::Ring& ring) { return sizeOf (ring.buffer); }
 
 void expectLengths (const Engine& engine, const RingLengths& expected)
 {
     for (const auto& line : EngineProbe::lines (engine))
     {
         // The lines' rings carry their mirror after the power of two.
-        EXPECT_EQ (line.buffer.size(), expected.line + tavo::brum::dsp::MirroredRing::mirror);
+        EXPECT_EQ (sizeOf (line.buffer), expected.line + tavo::brum::dsp::MirroredRing::mirror);
         EXPECT_EQ (line.mask, static_cast<int> (expected.line) - 1);
-        EXPECT_EQ (line.diffuser.size(), expected.lineDiffuser);
+        EXPECT_EQ (sizeOf (line.diffuser), expected.lineDiffuser);
         EXPECT_EQ (line.diffuserMask, static_cast<int> (expected.lineDiffuser) - 1);
     }
     for (int side = 0; side < 2; ++side)
@@ -69,6 +76,16 @@ bool everyRingSilent (const Engine& engine)
     return result;
 }
 
+// The first sample in which two renders differ, or -1.
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return i;
+    return -1;
+}
+
 const RingLengths at44 { 44100.0, 65536, 1024, 65536, 16384, 8192, 512, 16384, 131072 };
 const RingLengths at48 { 48000.0, 65536, 1024, 65536, 32768, 8192, 512, 16384, 131072 };
 const RingLengths at96 { 96000.0, 131072, 2048, 131072, 65536, 16384, 1024, 32768, 262144 };
@@ -80,6 +97,7 @@ TEST (EngineLifecycle, RingLengthsFollowTheRate)
     auto engine = std::make_unique<Engine>();
     expectLengths (*engine, at48); // a new engine is ready for 48 kHz
 
+    // Growing and shrinking alike, the storage is the ring's length and no more.
     for (const auto& expected : { at44, at96, at48 })
     {
         SCOPED_TRACE (expected.rate);
@@ -181,6 +199,53 @@ TEST (EngineLifecycle, ResetForgetsTheSoundAndTheNextSoundSwellsIn)
     EXPECT_LT (EngineProbe::swell (*engine), 0.05f);
 }
 
+// Reset a share at a time, the engine ends where reset() ends: every ring
+// silent, and the next sound rendered bit for bit alike, warmed or not. The rings are
+// cleared as far as they were written: a short sound, one as long as the
+// longest ring, and a clearing that a block interrupts and starts over.
+TEST (EngineLifecycle, ResetInStepsEndsWhereResetEnds)
+{
+    struct Case { const char* name; double rate; int heard; int step; bool interrupted; };
+    const Case cases[] {
+        { "a short sound, small steps", 48000.0, 300, 16, false },
+        { "past the longest ring", 48000.0, 140000, 256, false },
+        { "at 96 kHz, interrupted", 96000.0, 30000, 64, true },
+    };
+    auto values = test::everyModuleOn();
+    values[param::drift] = 1.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto whole = std::make_unique<Engine>();
+        auto stepped = std::make_unique<Engine>();
+        whole->prepare (c.rate, 512);
+        stepped->prepare (c.rate, 512);
+        const auto input = test::makeNoise (2, c.heard, 0.5f, 4);
+        render (*whole, values, input, 512);
+        render (*stepped, values, input, 512);
+        if (c.interrupted)
+        {
+            EXPECT_FALSE (stepped->resetInSteps (c.step));
+            render (*stepped, values, test::makeNoise (2, 700, 0.5f, 5), 100);
+            render (*whole, values, test::makeNoise (2, 700, 0.5f, 5), 100);
+        }
+
+        whole->reset();
+        int calls = 1;
+        while (! stepped->resetInSteps (c.step) && calls < 100000)
+            ++calls;
+        EXPECT_GT (calls, 1);
+        EXPECT_TRUE (stepped->resetInSteps (c.step)); // and nothing left to do
+        EXPECT_TRUE (everyRingSilent (*stepped));
+        for (int block = 0; block < 4; ++block)
+            stepped->warm (512); // only reads
+        EXPECT_TRUE (EngineProbe::firstBlock (*stepped));
+
+        const auto next = test::makeNoise (2, 9000, 0.5f, 6);
+        EXPECT_EQ (firstDifference (render (*whole, values, next, 512), render (*stepped, values, next, 512)), -1);
+    }
+}
+
 TEST (EngineLifecycle, EmptyBuffersAreLeftAloneAndChangeNothing)
 {
     auto engine = std::make_unique<Engine>();
@@ -213,11 +278,7 @@ TEST (EngineLifecycle, TwoEnginesRenderBitForBitAlike)
     auto values = test::everyModuleOn (5);
     values[param::drift] = 1.0f;
     const auto input = test::makeNoise (2, 48000, 0.4f, 3);
-    const auto outA = render (*a, values, input, 333);
-    const auto outB = render (*b, values, input, 333);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < outA.getNumSamples(); ++i)
-            ASSERT_EQ (outA.getSample (c, i), outB.getSample (c, i)) << c << " " << i;
+    EXPECT_EQ (firstDifference (render (*a, values, input, 333), render (*b, values, input, 333)), -1);
     EXPECT_GT (EngineProbe::spawnCount (*a), 0);
     EXPECT_EQ (EngineProbe::spawnCount (*a), EngineProbe::spawnCount (*b));
 }
@@ -274,6 +335,8 @@ TEST (EngineLifecycle, ProcessAndResetNeverAllocate)
         }
         engine->process (values, mono, {});
         engine->reset();
+        engine->process (values, mono, {});
+        while (! engine->resetInSteps (16)) {}
         engine->process (values, mono, {});
         EXPECT_EQ (scope.count(), 0u);
     }

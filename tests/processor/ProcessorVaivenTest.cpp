@@ -3,6 +3,8 @@
 #include "tests/support/VaivenRig.h"
 #include "tests/support/ProcessorProbe.h"
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -173,5 +175,106 @@ TEST_F (ProcessorFixture, VaivenBlockNeverAllocates)
         EXPECT_EQ (scope.count(), 0u) << "blocks of " << length;
     }
     EXPECT_TRUE (ProcessorProbe::engineBRunning (*processor));
+}
+} // namespace
+
+namespace
+{
+// Page faults of this thread so far, minor and major.
+long pageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+std::unique_ptr<TavoBrumProcessor> preparedAt192k()
+{
+    auto p = tavo::test::makeStandaloneProcessor();
+    p->stopTimer();
+    p->setPlayConfigDetails (2, 2, 192000.0, 256);
+    p->prepareToPlay (192000.0, 256);
+    auto shore = switchedShore();
+    shore[param::decay] = 9.0f;
+    p->putShores (oneShore (shore));
+    setPlainOn (*p, param::vaivenCrossing, 0.0f);
+    setPlainOn (*p, param::vaivenPos, 0.5f);
+    return p;
+}
+
+// VAIVÉN switched on at 192 kHz, the largest engine B: the block it starts in
+// and the blocks that clear engine B after a quick return never reach for
+// memory and never touch a page for the first time (prepare touched them all).
+// Engine B starts in the block VAIVÉN comes on in when it was cleared before,
+// and within the blocks its clearing takes when it comes back at once.
+TEST (ProcessorVaivenStart, SwitchOnAt192kNeitherAllocatesNorFaultsAPage)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int blockCount = 0;
+    const auto run = [&] (TavoBrumProcessor& p, int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            fillNoise (buffer, blockCount++);
+            p.processBlock (buffer, midi);
+        }
+    };
+    struct Cost { std::size_t allocations; long faults; };
+    const auto measure = [&] (TavoBrumProcessor& p, auto&& blocks)
+    {
+        const tavo::test::AllocationScope scope;
+        const auto faultsBefore = pageFaults();
+        blocks();
+        return Cost { scope.count(), pageFaults() - faultsBefore };
+    };
+
+    // Every code path once on another processor, so that the program's own
+    // pages are in before anything is counted.
+    {
+        auto warm = preparedAt192k();
+        setPlainOn (*warm, param::vaivenOn, 1.0f);
+        run (*warm, 4);
+        setPlainOn (*warm, param::vaivenOn, 0.0f);
+        run (*warm, 4);
+        setPlainOn (*warm, param::vaivenOn, 1.0f);
+        run (*warm, 400);
+    }
+
+    auto p = preparedAt192k();
+    run (*p, 8);
+    setPlainOn (*p, param::vaivenOn, 1.0f);
+    const auto firstStart = measure (*p, [&] { run (*p, 1); });
+    EXPECT_EQ (firstStart.allocations, 0u);
+    EXPECT_EQ (firstStart.faults, 0);
+    EXPECT_TRUE (ProcessorProbe::engineBRunning (*p));
+    run (*p, 200);
+
+    // Off for one block and back: engine B waits for its clearing, engine A plays.
+    setPlainOn (*p, param::vaivenOn, 0.0f);
+    run (*p, 1);
+    setPlainOn (*p, param::vaivenOn, 1.0f);
+    int waited = 0;
+    const auto quickReturn = measure (*p, [&]
+    {
+        while (! ProcessorProbe::engineBRunning (*p) && waited < 1000)
+        {
+            run (*p, 1);
+            ++waited;
+        }
+    });
+    EXPECT_TRUE (ProcessorProbe::engineBRunning (*p));
+    EXPECT_GT (waited, 1);
+    EXPECT_EQ (quickReturn.allocations, 0u);
+    EXPECT_EQ (quickReturn.faults, 0);
+
+    // A second off: cleared by then, engine B starts with VAIVÉN.
+    setPlainOn (*p, param::vaivenOn, 0.0f);
+    run (*p, 750);
+    setPlainOn (*p, param::vaivenOn, 1.0f);
+    const auto laterStart = measure (*p, [&] { run (*p, 1); });
+    EXPECT_TRUE (ProcessorProbe::engineBRunning (*p));
+    EXPECT_EQ (laterStart.allocations, 0u);
+    EXPECT_EQ (laterStart.faults, 0);
 }
 } // namespace

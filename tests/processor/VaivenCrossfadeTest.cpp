@@ -1,3 +1,4 @@
+#include "tests/support/ProcessorProbe.h"
 #include "tests/support/VaivenRig.h"
 
 #include <algorithm>
@@ -62,8 +63,8 @@ TEST (ProcessorCrossfade, RampsLinearlyFromThePreviousWeightWithoutASkip)
     EXPECT_LE (largestStep, largestSelfStep + largestGap / (float) blockSize + 1.0e-5f);
 }
 
-// Switched off and on again, engine B starts from silence: its old tail
-// is not heard.
+// Switched off for one block and on again, engine B starts from silence
+// (once what it held is cleared): its old tail is not heard.
 TEST (ProcessorCrossfade, EngineBStartsFromSilenceWhenItRunsAgain)
 {
     auto tailOf = [] (bool pause)
@@ -75,14 +76,21 @@ TEST (ProcessorCrossfade, EngineBStartsFromSilenceWhenItRunsAgain)
         setPlainOn (*p, param::vaivenOn, 1.0f);
         setPlainOn (*p, param::vaivenCrossing, 0.0f);
         setPlainOn (*p, param::vaivenPos, 1.0f);
-        const auto out = render (*p, 24, [&] (int block)
+        render (*p, 20, [] (int) {}, 16);
+        const auto silence = [] (int) {};
+        if (pause)
         {
-            if (pause)
-                setPlainOn (*p, param::vaivenOn, block == 20 ? 0.0f : 1.0f);
-        }, 16);
+            setPlainOn (*p, param::vaivenOn, 0.0f);
+            render (*p, 1, silence, 0);
+            setPlainOn (*p, param::vaivenOn, 1.0f);
+            for (int block = 0; block < 16 && ! tavo::test::ProcessorProbe::engineBRunning (*p); ++block)
+                render (*p, 1, silence, 0);
+            EXPECT_TRUE (tavo::test::ProcessorProbe::engineBRunning (*p));
+        }
+        const auto out = render (*p, 3, silence, 0);
         std::vector<float> tail;
-        for (int block = 21; block < 24; ++block)
-            tail.insert (tail.end(), out[(size_t) block].begin(), out[(size_t) block].end());
+        for (const auto& block : out)
+            tail.insert (tail.end(), block.begin(), block.end());
         return rms (tail);
     };
     const float ringing = tailOf (false);
