@@ -61,15 +61,53 @@ void TavoBrumEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
-    // A change still waiting in the tree (HIELO by MIDI, the pad) belongs to
-    // the step before this one.
+    // A control that moves on the press opened the step before it moved.
+    if (! startedByControl (e))
+        beginGesture (c);
+}
+
+void TavoBrumEditor::beginGesture (juce::Component* c)
+{
+    // A change still waiting in the tree belongs to the step before this one.
     proc.apvts.copyState();
     gestureStart = currentValues();
     ++gestureId;
-    gestureBox = c->findParentComponentOfClass<juce::ComboBox>();
+    gestureBox = c != nullptr ? c->findParentComponentOfClass<juce::ComboBox>() : nullptr;
     if (auto* box = dynamic_cast<juce::ComboBox*> (c))
         gestureBox = box;
     proc.undoManager.beginNewTransaction();
+}
+
+void TavoBrumEditor::gestureStarting (const juce::MouseEvent& e)
+{
+    if (leftAlone<RandomDock, VaivenStrip> (e.eventComponent))
+        return;
+    beginGesture (e.eventComponent);
+    startedBy = e.eventComponent;
+    startedAt = e.eventTime;
+}
+
+bool TavoBrumEditor::startedByControl (const juce::MouseEvent& e)
+{
+    const bool same = startedBy != nullptr && startedBy == e.eventComponent && startedAt == e.eventTime;
+    startedBy = nullptr;
+    return same;
+}
+
+void TavoBrumEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+{
+    // A notch on a control is a step of its own, named from the value before
+    // it; the cloud view names its own notches, and a notch on anything else
+    // changes no control.
+    if (startedByControl (e))
+        nameGesture();
+}
+
+void TavoBrumEditor::PadPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (! tavo::brum::ui::isMenuClick (e))
+        tavo::brum::ui::GestureHost::tell (*this, e);
+    tavo::pad::Panel::mouseDown (e);
 }
 
 void TavoBrumEditor::mouseUp (const juce::MouseEvent& e)
@@ -116,7 +154,20 @@ void TavoBrumEditor::nameGesture()
     if (um.getNumActionsInCurrentTransaction() <= 0 || um.getCurrentTransactionName().isNotEmpty())
         return;
 
-    um.setCurrentTransactionName (tavo::brum::ui::HistoryPanel::name (gestureLabel (gestureStart, currentValues())));
+    // Named from what the step itself holds: the value each parameter had
+    // before the gesture began, and what it holds now. Motion under the
+    // gesture (DRIVE, a controller) is in no step, so it names nothing.
+    auto before = currentValues();
+    auto after = before;
+    for (const auto& change : proc.recorder.parameterChangesInCurrentStep())
+    {
+        if (juce::isPositiveAndBelow (change.index, tavo::brum::numParams))
+        {
+            before[(size_t) change.index] = change.before;
+            after[(size_t) change.index] = change.after;
+        }
+    }
+    um.setCurrentTransactionName (tavo::brum::ui::HistoryPanel::name (gestureLabel (before, after)));
 }
 
 // A choice box changes after the release, when its list answers: the step

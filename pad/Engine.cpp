@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tavo::pad
 {
@@ -79,6 +80,9 @@ Engine::Engine (juce::AudioProcessorValueTreeState& tree, Setup setupToUse)
 Engine::~Engine()
 {
     stopTimer();
+    // A touch that the 400 ms rule has not closed yet: no host is left with
+    // a gesture open on a parameter that outlives this engine by a moment.
+    endTouch();
     apvts.state.removeListener (this);
     for (const auto& id : axisIds)
         apvts.removeParameterListener (id, this);
@@ -197,8 +201,8 @@ bool Engine::movedByUndoOrRedo() const
 {
     // The undo manager is the message thread's; any other thread is a host,
     // MIDI or the audio block.
-    return juce::MessageManager::existsAndIsCurrentThread() && apvts.undoManager != nullptr
-        && apvts.undoManager->isPerformingUndoRedo();
+    auto* history = setup.history != nullptr ? setup.history : apvts.undoManager;
+    return juce::MessageManager::existsAndIsCurrentThread() && history != nullptr && history->isPerformingUndoRedo();
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
@@ -274,6 +278,11 @@ void Engine::tick (double nowMs)
         // it on later moves nothing until the axes move again.
         if (isOn())
         {
+            // Carried from an axis that no hand holds (DRIVE, MIDI, the host):
+            // motion, which the undo history lets pass.
+            std::optional<GestureLedger::Motion> motion;
+            if (! touching)
+                motion.emplace (gestures);
             lastMoveMs = nowCounter;
             beginTouch();
             if (isCorners())
@@ -377,8 +386,11 @@ void Engine::letGo()
         {
             if (axes[(size_t) axis] == nullptr)
                 continue;
+            // The hand's own return, inside a gesture like the stroke it ends.
             writingAxes.store (true);
+            gestures.begin (*axes[(size_t) axis]);
             writeAxis (axis, home[(size_t) axis]);
+            gestures.end (*axes[(size_t) axis]);
             writingAxes.store (false);
             axisMoved[(size_t) axis].exchange (false);
             axisValue[(size_t) axis] = axisNow (axis);
@@ -489,6 +501,7 @@ void Engine::driveStep (double dt)
         point = drivePoint (shape, turns, size, anchor[0], anchor[1]);
     }
 
+    const GestureLedger::Motion motion (gestures);
     writeAxis (0, juce::jlimit (0.0f, 1.0f, point.x));
     writeAxis (1, juce::jlimit (0.0f, 1.0f, point.y));
 }

@@ -45,6 +45,9 @@ public:
         // Shared with the other writers of the same parameters; the engine
         // keeps its own when none is given.
         GestureLedger* gestures = nullptr;
+        // The undo manager whose undo and redo move the axes; the tree's own
+        // when none is given.
+        juce::UndoManager* history = nullptr;
     };
 
     Engine (juce::AudioProcessorValueTreeState& tree, Setup setupToUse);

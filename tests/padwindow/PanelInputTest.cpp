@@ -84,9 +84,11 @@ TEST (PadWindowInput, PressDragAndReleaseWriteTheAxesAndCloseEveryGesture)
         EXPECT_FALSE (rig.engine->touching) << c.what;
         EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine)) << c.what;
         EXPECT_EQ (watch.openGestures(), 0) << c.what;
+        // HOLD is off: X and Y spring home inside a gesture of their own, as
+        // a hand's change that the undo history keeps with the stroke.
         for (int a = 0; a < 4; ++a)
-            EXPECT_EQ (watch.of (firstAxisIndex + a).ended, 1) << c.what << " axis " << a;
-        // HOLD is off: the dot springs home; Z and W stay.
+            EXPECT_EQ (watch.of (firstAxisIndex + a).ended, a < 2 ? 2 : 1) << c.what << " axis " << a;
+        // The dot springs home; Z and W stay.
         expectAxes (rig, { 0.5f, 0.5f, c.dragged[2], c.dragged[3] }, c.what);
     }
 }

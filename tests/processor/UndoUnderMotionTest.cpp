@@ -13,6 +13,7 @@
 #include <iostream>
 #include <malloc.h>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -34,8 +35,19 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-// Everything an undo step can take back: the 56 host parameters, the pad's
-// settings, the preset identity and the shores.
+// What motion moves: the controllers, the automation, and DRIVE with the
+// dot's axes and its template's targets (BODY, DECAY, COLD, MIX).
+bool movedByMotion (int index)
+{
+    const std::set<int> moved { midiMoved[0], midiMoved[1], midiMoved[2], midiMoved[3],
+                                hostMoved[0], hostMoved[1], hostMoved[2], hostMoved[3],
+                                param::size, param::decay, param::cold, param::mix,
+                                tavo::brum::numParams, tavo::brum::numParams + 1 };
+    return moved.count (index) > 0;
+}
+
+// Everything an undo step can take back: the host parameters that no motion
+// moves, the pad's settings, the preset identity and the shores.
 struct Snapshot
 {
     std::vector<float> values;
@@ -120,7 +132,8 @@ struct MotionRig
     {
         Snapshot s;
         for (auto* p : processor.getParameters())
-            s.values.push_back (dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getValue()));
+            if (! movedByMotion (p->getParameterIndex()))
+                s.values.push_back (dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getValue()));
         const auto pad = processor.padEngine->padTree();
         for (int i = 0; i < pad.getNumProperties(); ++i)
             s.pad[pad.getPropertyName (i).toString()] = pad[pad.getPropertyName (i)].toString();
@@ -150,8 +163,8 @@ TavoBrumProcessor::Shores shoreB()
 }
 
 // Ten minutes of DRIVE, MIDI and host automation, cut by the steps a user makes
-// meanwhile: the open step holds each moved property once, however long the
-// motion runs, and undo and redo still walk every step whole.
+// meanwhile: motion adds nothing to the history, however long it runs, and
+// undo and redo walk every step whole while the motion goes on between them.
 TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
 {
     MotionRig rig;
@@ -206,10 +219,11 @@ TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
               << "; heap in use: " << heap[0] / 1024 << ", " << heap[7] / 1024 << ", " << heap[9] / 1024 << " KiB"
               << std::endl;
 
-    // Within the budget the manager keeps, and flat for the three minutes in
-    // which nothing but motion happened (the last step opened at minute 7).
+    // Within the budget the manager keeps, flat for the minutes in which
+    // nothing but motion happened, and at most one action per step.
     EXPECT_LE (*std::max_element (units.begin(), units.end()), 30000);
     EXPECT_EQ (units[9], units[7]);
+    EXPECT_EQ (units[2], units[0]);
     // The allocator's per-thread caches count as in use and move by some tens
     // of KiB; without folding the motion adds about 2.4 MiB a minute.
     EXPECT_LT (heap[9], heap[7] + 256 * 1024);
@@ -220,24 +234,29 @@ TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
     EXPECT_EQ (rig.labels(), juce::StringArray ({ "PRESET  Vocal Plate", "GROUND", "SHORE B", "PRESET  Cathedral Stone",
                                                   "DRIVE  ON" }));
 
-    // Boundary k is the state before step k and after step k - 1.
+    // Boundary k is the state before step k and after step k - 1. Between
+    // two undos or redos the motion runs on (DRIVE while it is on): it keeps
+    // the redo list and names nothing.
     const auto lastStep = boundaries.size() - 1;
+    const auto allLabels = rig.labels();
     for (auto k = lastStep; k-- > 0;)
     {
         ASSERT_TRUE (processor.undoManager.undo());
-        rig.flush(); // the tree's next flush must find nothing new
+        rig.run (300);
         EXPECT_EQ (rig.snapshot(), boundaries[k]) << "undo back to boundary " << k;
+        EXPECT_EQ (processor.undoManager.getRedoDescriptions().size(), (int) (lastStep - k)) << k;
     }
     EXPECT_FALSE (processor.undoManager.canUndo());
     for (size_t k = 1; k <= lastStep; ++k)
     {
         ASSERT_TRUE (processor.undoManager.redo()) << "redo to boundary " << k;
-        rig.flush();
+        rig.run (300);
         EXPECT_EQ (rig.snapshot(), boundaries[k]) << "redo to boundary " << k;
     }
     EXPECT_FALSE (processor.undoManager.canRedo());
+    EXPECT_EQ (rig.labels(), allLabels);
 }
-// Within one step: properties moved in turn, a pad setting that did not exist
+// Within one step: properties moved by hand in turn, a pad setting that did not exist
 // before the step, and an action of the program's own in between. The step
 // keeps a handful of actions, and undo and redo put back exactly what was
 // there (a property added in the step is gone again after the undo).
@@ -251,7 +270,7 @@ TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
 
     const auto move = [&] (int index, float normalised)
     {
-        processor.params[(size_t) index]->setValueNotifyingHost (normalised);
+        tavo::test::setByHand (*processor.params[(size_t) index], normalised);
         rig.flush();
     };
     processor.undoManager.beginNewTransaction ("STEP");
@@ -259,7 +278,7 @@ TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
     {
         move (param::decay, 0.01f * (float) round);
         move (param::mix, 1.0f - 0.01f * (float) round);
-        pad.axes[0]->setValueNotifyingHost (0.3f + 0.001f * (float) round);
+        tavo::test::setByHand (*pad.axes[0], 0.3f + 0.001f * (float) round);
         move (param::cold, 0.5f + 0.005f * (float) round);
         if (round == 20)
             pad.set ("hold", true);
