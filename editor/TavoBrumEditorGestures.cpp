@@ -18,6 +18,31 @@ bool leftAlone (const juce::Component* c)
     return false;
 }
 
+// A step that changed a setting of the pad and no parameter: named after the
+// template it applied, else the first setting it changed, as the pad
+// window's keys show it.
+juce::String padLabel (const std::vector<std::pair<juce::Identifier, juce::var>>& changes, const juce::String& otherwise)
+{
+    for (const auto& [key, value] : changes)
+        if (key.toString() == "template" && value.toString().isNotEmpty())
+            return "WXYZ  " + value.toString();
+
+    for (const auto& [key, value] : changes)
+    {
+        const auto onOff = [&value] { return (bool) value ? juce::String ("ON") : juce::String ("OFF"); };
+        const auto name = key.toString();
+        if (name == "drive")
+            return "WXYZ  DRIVE " + onOff();
+        if (name == "hold")
+            return "WXYZ  HOLD " + onOff();
+        if (name == "on")
+            return "WXYZ  " + onOff();
+        if (name == "corners")
+            return (bool) value ? "WXYZ  CORNERS" : "WXYZ  AXES";
+    }
+    return changes.empty() ? otherwise : juce::String ("WXYZ");
+}
+
 bool isLetter (const juce::KeyPress& key, char letter)
 {
     const int code = key.getKeyCode();
@@ -167,7 +192,10 @@ void TavoBrumEditor::nameGesture()
             after[(size_t) change.index] = change.after;
         }
     }
-    um.setCurrentTransactionName (tavo::brum::ui::HistoryPanel::name (gestureLabel (before, after)));
+    auto label = gestureLabel (before, after);
+    if (label == "CHANGE")
+        label = padLabel (proc.recorder.padChangesInCurrentStep(), label);
+    um.setCurrentTransactionName (tavo::brum::ui::HistoryPanel::name (label));
 }
 
 // A choice box changes after the release, when its list answers: the step

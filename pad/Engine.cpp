@@ -256,7 +256,21 @@ void Engine::tick (double nowMs)
     }
 
     ensureSetup();
+    carryMoves (touching, nowCounter);
 
+    double dt = 0.0;
+    if (lastTickMs > 0.0)
+        dt = juce::jlimit (0.0, maxStepSeconds, (nowMs - lastTickMs) / 1000.0);
+    lastTickMs = nowMs;
+
+    if (isDriveOn() && ! touching && isOn())
+        driveStep (dt);
+    else if (gestureOpen && ! touching && (juce::uint32) (nowCounter - lastMoveMs) > gestureEndMs)
+        endTouch();
+}
+
+void Engine::carryMoves (bool byHand, juce::uint32 nowCounter)
+{
     std::array<bool, 4> moved {};
     bool anyMoved = false;
     for (int axis = 0; axis < 4; ++axis)
@@ -281,7 +295,7 @@ void Engine::tick (double nowMs)
             // Carried from an axis that no hand holds (DRIVE, MIDI, the host):
             // motion, which the undo history lets pass.
             std::optional<GestureLedger::Motion> motion;
-            if (! touching)
+            if (! byHand)
                 motion.emplace (gestures);
             lastMoveMs = nowCounter;
             beginTouch();
@@ -298,16 +312,6 @@ void Engine::tick (double nowMs)
             }
         }
     }
-
-    double dt = 0.0;
-    if (lastTickMs > 0.0)
-        dt = juce::jlimit (0.0, maxStepSeconds, (nowMs - lastTickMs) / 1000.0);
-    lastTickMs = nowMs;
-
-    if (isDriveOn() && ! touching && isOn())
-        driveStep (dt);
-    else if (gestureOpen && ! touching && (juce::uint32) (nowCounter - lastMoveMs) > gestureEndMs)
-        endTouch();
 }
 
 //==============================================================================
@@ -356,6 +360,10 @@ void Engine::endGesturesOf (const std::vector<std::pair<int, float>>& entries)
 
 void Engine::letGo()
 {
+    // A stroke quicker than a tick: its last moves reach the targets now, as
+    // the hand's, before the touch ends.
+    carryMoves (true, juce::Time::getMillisecondCounter());
+
     if (isDriveOn())
     {
         // The drive carries on from where the hand left the dot.

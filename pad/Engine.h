@@ -100,6 +100,9 @@ private:
     // clock; the timer passes the real clock, tests their own.
     void tick (double nowMs);
     void ensureSetup();
+    // Takes in the axes' moves and carries them to the targets; moves no hand
+    // made are carried as motion.
+    void carryMoves (bool byHand, juce::uint32 nowCounter);
 
     juce::AudioProcessorValueTreeState& apvts;
 

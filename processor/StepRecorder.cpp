@@ -8,6 +8,7 @@ namespace tavo::brum
 namespace
 {
 const juce::Identifier parameterNode { "PARAM" };
+const juce::Identifier padNode { "PAD" };
 const juce::Identifier idKey { "id" };
 const juce::Identifier valueKey { "value" };
 
@@ -295,6 +296,31 @@ std::vector<StepRecorder::ParameterChange> StepRecorder::parameterChangesInCurre
                 result.push_back ({ index, (float) c.before, (float) c.after });
             else
                 same->after = (float) c.after;
+        }
+    }
+    return result;
+}
+
+std::vector<std::pair<juce::Identifier, juce::var>> StepRecorder::padChangesInCurrentStep() const
+{
+    juce::Array<const juce::UndoableAction*> actions;
+    history.getActionsInCurrentTransaction (actions);
+
+    std::vector<std::pair<juce::Identifier, juce::var>> result;
+    for (const auto* action : actions)
+    {
+        const auto* recorded = dynamic_cast<const RecordedChanges*> (action);
+        if (recorded == nullptr)
+            continue;
+        for (const auto& c : recorded->recorded())
+        {
+            if (! c.node.hasType (padNode))
+                continue;
+            auto same = std::find_if (result.begin(), result.end(), [&c] (const auto& p) { return p.first == c.property; });
+            if (same == result.end())
+                result.emplace_back (c.property, c.after);
+            else
+                same->second = c.after;
         }
     }
     return result;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavo::brum
@@ -43,6 +44,9 @@ public:
         float after = 0.0f;
     };
     std::vector<ParameterChange> parameterChangesInCurrentStep() const;
+    // The pad settings the current step changed, in the order first changed:
+    // each key with the value it holds now.
+    std::vector<std::pair<juce::Identifier, juce::var>> padChangesInCurrentStep() const;
 
     struct Latest;
 
