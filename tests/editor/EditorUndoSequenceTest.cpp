@@ -59,6 +59,7 @@ class UndoSequence : public EditorFixture
 public:
     using EditorFixture::control;
     using EditorFixture::content;
+    using EditorFixture::processor;
 
     void SetUp() override
     {
@@ -123,12 +124,24 @@ public:
         return *TavoBrumEditorProbe::padPanel (*editor);
     }
 
-    juce::Button& padKey (const juce::String& startsWith)
+    static juce::Button& keyIn (juce::Component& parent, const juce::String& startsWith)
     {
-        for (auto* child : padWindow().getChildren())
+        for (auto* child : parent.getChildren())
             if (auto* key = dynamic_cast<juce::Button*> (child); key != nullptr && key->getButtonText().startsWith (startsWith))
                 return *key;
-        throw std::runtime_error ("no pad key " + startsWith.toStdString());
+        throw std::runtime_error ("no key " + startsWith.toStdString());
+    }
+
+    juce::Button& padKey (const juce::String& startsWith) { return keyIn (padWindow(), startsWith); }
+
+    // RESET with the panel's own picks (CLOUD), then the panel closed again.
+    void resetCloud()
+    {
+        click (member ("resetKey"));
+        auto* panel = TavoBrumEditorProbe::resetPanel (*editor);
+        ASSERT_NE (panel, nullptr);
+        click (keyIn (*panel, "RESET"));
+        click (member ("resetKey"));
     }
 
     // A stroke on the pad from one dot position to another (X right, Y up).
@@ -266,9 +279,44 @@ TEST_F (UndoSequence, UndoAndRedoWalkTheNamedStepsWhileMotionRunsOn)
             { "stroke", true, [] (UndoSequence& t) { t.padStroke ({ 0.8f, 0.7f }, { 0.9f, 0.2f }); } },
             { "midi", false, [] (UndoSequence& t) { t.midiBurst(); t.automate(); } } },
           { "BODY + 1 MORE", "WXYZ  HOLD ON" } },
+        // Everything springs back: the stroke leaves no step, and the undo of
+        // the step before leaves the dot where it is.
+        { "a knob, then a pad stroke with HOLD off",
+          { { "GROUND drag", true, [] (UndoSequence& t) { t.dragKnob (param::ground, 40.0f); } },
+            { "stroke", false, [] (UndoSequence& t) { t.padStroke ({ 0.8f, 0.7f }, { 0.9f, 0.2f }); } },
+            { "midi", false, [] (UndoSequence& t) { t.midiBurst(); t.automate(); } } },
+          { "GROUND  x 1.10 > *" } },
+        { "a RESET that changes nothing, then motion and a knob",
+          { { "RESET", false, [] (UndoSequence& t) { t.resetCloud(); } },
+            { "midi", false, [] (UndoSequence& t) { t.midiBurst(); t.automate(); t.processor->apvts.copyState(); } },
+            { "GROUND drag", true, [] (UndoSequence& t) { t.dragKnob (param::ground, 40.0f); } } },
+          { "GROUND  x 1.10 > *" } },
     };
 
-    for (const auto& row : rows)
+    // Twenty-five steps of four knobs, a fader and a switch, all while DRIVE
+    // runs and the controllers and the host move their own parameters.
+    Sequence many { "twenty-five steps with DRIVE on", { { "DRIVE on", true, driveKey }, motion }, {} };
+    const std::pair<int, const char*> knobs[] = { { param::ground, "GROUND  *" }, { param::windRate, "WIND RATE  *" },
+                                                  { param::lightTone, "LIGHT TONE  *" }, { param::width, "WIDTH  *" },
+                                                  { param::cloudLevel, "CLOUD  *" }, { param::dryOn, "DRY  *" } };
+    for (int i = 0; i < 24; ++i)
+    {
+        const auto [index, name] = knobs[i % 6];
+        const float up = (i % 2 == 0 ? 1.0f : -1.0f) * (float) (20 + i);
+        if (index == param::dryOn)
+            many.acts.push_back ({ name, true, [index = index] (UndoSequence& t) { t.click (t.control (index)); } });
+        else if (index == param::cloudLevel)
+            many.acts.push_back ({ name, true, [index = index, i] (UndoSequence& t) { t.clickTrack (index, 0.1f + 0.03f * (float) i); } });
+        else
+            many.acts.push_back ({ name, true, [index = index, up] (UndoSequence& t) { t.dragKnob (index, up); } });
+        many.acts.push_back (motion);
+        many.names.insert (0, name);
+    }
+    many.names.add ("WXYZ  DRIVE ON");
+
+    auto table = rows;
+    table.push_back (many);
+    for (const auto& row : table)
     {
         SCOPED_TRACE (row.what);
         TearDown();
@@ -279,7 +327,7 @@ TEST_F (UndoSequence, UndoAndRedoWalkTheNamedStepsWhileMotionRunsOn)
         if (drive)
             moved.insert (padMoves.begin(), padMoves.end());
         else
-            moved.insert ({ padX }); // the controller on the pad's X axis
+            processor->midiMap->slots[(size_t) midiPadCc].store (0); // the dot stays the hand's
 
         std::vector<Snapshot> boundaries { snapshot (moved) };
         for (const auto& act : row.acts)
@@ -314,6 +362,40 @@ TEST_F (UndoSequence, UndoAndRedoWalkTheNamedStepsWhileMotionRunsOn)
         EXPECT_FALSE (processor->undoManager.canRedo());
         expectNames (undoLabels(), row.names, "after every REDO");
     }
+}
+
+// A menu click (ctrl or the right button) on any of the nine choice boxes
+// opens the MIDI-learn menu and never the box's list, and makes no step; a
+// plain click opens the list, whose answer is one step named after the box.
+TEST_F (UndoSequence, AMenuClickOnAChoiceBoxOpensOnlyItsMidiMenu)
+{
+    std::vector<int> asked;
+    TavoBrumEditorProbe::openMidiMenu (*editor) = [&asked] (int target, juce::Component&) { asked.push_back (target); };
+    const int boxes[] = { param::spaceType, param::preSync, param::lightPitch, param::rainPitch, param::gateLength,
+                          param::vaivenRoute, param::vaivenCrossing, param::vaivenTideRate, param::vaivenTideShape };
+    const Mods menuClicks[] = { Mods (Mods::ctrlModifier | Mods::leftButtonModifier), Mods (Mods::rightButtonModifier) };
+    for (const int index : boxes)
+    {
+        auto& box = dynamic_cast<juce::ComboBox&> (control (index));
+        ASSERT_TRUE (box.isShowing()) << index;
+        for (const auto mods : menuClicks)
+        {
+            asked.clear();
+            mouse->click (box, mods);
+            EXPECT_FALSE (box.isPopupActive()) << index << " " << mods.getRawFlags();
+            EXPECT_EQ (asked, std::vector<int> { index }) << index << " " << mods.getRawFlags();
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+    }
+    EXPECT_FALSE (processor->undoManager.canUndo());
+
+    auto& type = dynamic_cast<juce::ComboBox&> (control (param::spaceType));
+    mouse->click (type);
+    EXPECT_TRUE (type.isPopupActive());
+    juce::PopupMenu::dismissAllActiveMenus();
+    type.setSelectedId (2); // the list's answer arrives after the release
+    EXPECT_TRUE (waitFor ([this] { return undoLabels().size() == 1; }));
+    EXPECT_EQ (undoLabels(), juce::StringArray ("TYPE  HALL > ROOM"));
 }
 } // namespace
 } // namespace tavo::test
