@@ -43,15 +43,11 @@ std::ostream& operator<< (std::ostream& out, const Snapshot& s)
     return out << "drive=" << s.drive << " hold=" << s.hold;
 }
 
-// A step name as expected: the label, where one "*" stands for the value a
+// A step name as expected: the label, where "*" stands for a value that a
 // drag or a click left (its text varies with the control's size on screen).
 bool matches (const juce::String& label, const juce::String& expected)
 {
-    if (! expected.contains ("*"))
-        return label == expected;
-    const auto head = expected.upToFirstOccurrenceOf ("*", false, false);
-    const auto tail = expected.fromFirstOccurrenceOf ("*", false, false);
-    return label.startsWith (head) && label.endsWith (tail) && label.length() > head.length() + tail.length();
+    return label.matchesWildcard (expected, false);
 }
 
 class UndoSequence : public EditorFixture
@@ -286,6 +282,12 @@ TEST_F (UndoSequence, UndoAndRedoWalkTheNamedStepsWhileMotionRunsOn)
             { "stroke", false, [] (UndoSequence& t) { t.padStroke ({ 0.8f, 0.7f }, { 0.9f, 0.2f }); } },
             { "midi", false, [] (UndoSequence& t) { t.midiBurst(); t.automate(); } } },
           { "GROUND  x 1.10 > *" } },
+        { "a knob, then two wheel notches on another",
+          { { "GROUND drag", true, [] (UndoSequence& t) { t.dragKnob (param::ground, 40.0f); } },
+            { "a notch", true, [] (UndoSequence& t) { t.mouse->wheel (t.control (param::windRate), 1.0f); } },
+            { "midi", false, [] (UndoSequence& t) { t.midiBurst(); t.automate(); t.processor->apvts.copyState(); } },
+            { "a notch", true, [] (UndoSequence& t) { t.mouse->wheel (t.control (param::windRate), 1.0f); } } },
+          { "WIND RATE  * > *", "WIND RATE  0.35 Hz > *", "GROUND  x 1.10 > *" } },
         { "a RESET that changes nothing, then motion and a knob",
           { { "RESET", false, [] (UndoSequence& t) { t.resetCloud(); } },
             { "midi", false, [] (UndoSequence& t) { t.midiBurst(); t.automate(); t.processor->apvts.copyState(); } },
