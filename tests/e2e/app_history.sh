@@ -63,15 +63,6 @@ shoot_rested() {
     shoot "$1"
 }
 
-# How many pixels differ between two screenshots inside canvas box x y w h.
-changed() {
-    local x y w h
-    read -r x y w h <<<"$3"
-    convert "$shots/$1.png" -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage "$work/a.png"
-    convert "$shots/$2.png" -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage "$work/b.png"
-    compare -metric AE -fuzz 4% "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
 # Whether the dot moves: two pictures of the pad square a second apart.
 dot_moves() {
     shoot "$1-a"
