@@ -27,7 +27,11 @@ inline constexpr const char* cornerLetter[4] = { "W", "X", "Y", "Z" };
 // The window-less half of the WXYZ pad. Four axis parameters move chosen target
 // parameters (AXES) or blend four corners (CORNERS); DRIVE moves the dot by
 // itself in tempo. Every setting lives in the PAD child of the parameter tree's
-// state, so it is saved with the state and undone with the rest.
+// state, so it is saved with the state and undone with the rest. Its
+// operations are split by concern: setup and settings (EngineSetup.cpp), the
+// tick carrying the axes to the targets (EngineMotion.cpp), the touch and its
+// gestures (EngineGestures.cpp), DRIVE (EngineDrive.cpp) and templates
+// (EngineTemplates.cpp).
 class Engine : public juce::Timer,
                public juce::AudioProcessorValueTreeState::Listener,
                public juce::ValueTree::Listener
