@@ -1,6 +1,6 @@
 #include "editor/TavoBrumEditor.h"
 
-#include "ui/widgets/MenuClick.h"
+#include "common/MenuClick.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "pad/window/Panel.h"
 
-#include "ui/widgets/MenuClick.h"
+#include "common/MenuClick.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "tests/support/EditorFixture.h"
 
+#include "common/MenuClick.h"
 #include "ui/stepnames/HistoryPanel.h"
-#include "ui/widgets/MenuClick.h"
 
 namespace tavo::test
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/MenuClick.h"
 #include "ui/widgets/GestureHost.h"
-#include "ui/widgets/MenuClick.h"
 
 #include <utility>
 
