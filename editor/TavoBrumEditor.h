@@ -129,6 +129,7 @@ public:
     {
         using tavo::pad::Panel::Panel;
         void mouseDown (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     };
     using VaivenStrip = tavo::brum::ui::VaivenStrip;
     using NameSpot = tavo::thanks::NameSpot;

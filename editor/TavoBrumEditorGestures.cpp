@@ -135,6 +135,12 @@ void TavoBrumEditor::PadPanel::mouseDown (const juce::MouseEvent& e)
     tavo::pad::Panel::mouseDown (e);
 }
 
+void TavoBrumEditor::PadPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    tavo::brum::ui::GestureHost::tell (*this, e);
+    tavo::pad::Panel::mouseWheelMove (e, wheel);
+}
+
 void TavoBrumEditor::mouseUp (const juce::MouseEvent& e)
 {
     if (leftAlone<RandomDock, VaivenStrip> (e.eventComponent))

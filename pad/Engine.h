@@ -89,6 +89,10 @@ public:
     void beginTouch();
     void endTouch();
     void letGo();
+    // A hand's move of one axis outside a touch (the window's wheel and its
+    // RESET key): written inside a gesture and carried to the targets at once,
+    // so that the step the hand makes holds the dot and the targets together.
+    void handMove (int axis, float normalised);
     void setDrive (bool on);
 
     void applyTemplate (const Template& chosen, bool undoable);

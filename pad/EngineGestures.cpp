@@ -3,6 +3,7 @@
 #include "common/Finite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavo::pad
 {
@@ -47,6 +48,17 @@ void Engine::endGesturesOf (const std::vector<std::pair<int, float>>& entries)
     for (const auto& entry : entries)
         if (auto* parameter = targetParameter (entry.first))
             gestures.end (*parameter);
+}
+
+void Engine::handMove (int axis, float normalised)
+{
+    auto* parameter = axes[(size_t) juce::jlimit (0, 3, axis)];
+    if (parameter == nullptr || ! std::isfinite (normalised))
+        return;
+    gestures.begin (*parameter);
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    gestures.end (*parameter);
+    carryMoves (true, juce::Time::getMillisecondCounter());
 }
 
 void Engine::letGo()

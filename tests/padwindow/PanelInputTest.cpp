@@ -202,7 +202,9 @@ TEST (PadWindowInput, WithThePadOffAPressSaysSoAndTouchesNothing)
     EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine));
 }
 
-TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyWithoutAGesture)
+// A notch is a hand's change like a drag: it writes inside a gesture of its
+// own, which it closes at once, so the undo history keeps it as a step.
+TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyInOneClosedGesture)
 {
     struct Case { const char* what; bool corners; bool on; juce::Point<float> at; float dx, dy; int mods; float z, w; };
     const auto inside = padPoint (0.5f, 0.5f);
@@ -227,7 +229,11 @@ TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyWithoutAGesture)
         rig.wheel (c.at, c.dx, c.dy, juce::ModifierKeys (c.mods));
         EXPECT_NEAR (rig.axisValue (padZ), c.z, 1.0e-4f) << c.what;
         EXPECT_NEAR (rig.axisValue (padW), c.w, 1.0e-4f) << c.what;
-        EXPECT_EQ (watch.of (firstAxisIndex + padZ).begun + watch.of (firstAxisIndex + padW).begun, 0) << c.what;
+        const bool notch = ! c.corners && c.at == inside;
+        const auto& z = watch.of (firstAxisIndex + padZ);
+        const auto& w = watch.of (firstAxisIndex + padW);
+        EXPECT_EQ (z.begun + w.begun, notch ? 1 : 0) << c.what;
+        EXPECT_EQ (z.ended + w.ended, z.begun + w.begun) << c.what;
     }
 }
 
