@@ -13,6 +13,7 @@
 #include <iostream>
 #include <malloc.h>
 #include <map>
+#include <thread>
 #include <set>
 
 namespace
@@ -298,5 +299,59 @@ TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
     rig.flush();
     EXPECT_EQ (rig.snapshot(), after);
     EXPECT_FALSE (processor.undoManager.canRedo());
+}
+
+// Motion from wherever it comes leaves the history as it was: with a step
+// undone and REDO waiting, none of these opens, names or joins a step, and
+// REDO still brings the step back. A hand's change inside a gesture, and the
+// program's own step, do make steps (and so empty REDO, as they should).
+TEST (UndoUnderMotion, MotionFromAnyThreadLeavesTheHistoryAlone)
+{
+    struct Case
+    {
+        const char* what;
+        bool step;
+        std::function<void (MotionRig&)> act;
+    };
+    const auto onAnotherThread = [] (std::function<void()> f) { std::thread (std::move (f)).join(); };
+    const std::vector<Case> cases {
+        { "learned controllers on the audio thread", false, [&] (MotionRig& r) { onAnotherThread ([&r] { r.block(); }); } },
+        { "learned controllers in a block on this thread", false, [] (MotionRig& r) { r.block(); } },
+        { "host automation from its own thread", false,
+          [&] (MotionRig& r) { onAnotherThread ([&r] { r.processor.params[param::lowCut]->setValueNotifyingHost (0.8f); }); } },
+        { "DRIVE for two seconds", false,
+          [] (MotionRig& r) { r.processor.padEngine->setDrive (true); r.processor.undoManager.clearUndoHistory(); } },
+        { "a learned controller's TIDE action", false,
+          [] (MotionRig& r) { r.processor.midiMap->pendingAction.store ((int) tavo::MidiAction::Tide); r.processor.timerCallback(); } },
+        { "a hand on a knob", true, [] (MotionRig& r) { tavo::test::setByHand (*r.processor.params[param::ground], 0.9f); } },
+        { "HIELO by its key", true, [] (MotionRig& r) { r.processor.toggleFreeze(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MotionRig rig;
+        auto& um = rig.processor.undoManager;
+        const bool drive = juce::String (c.what).startsWith ("DRIVE");
+        if (drive)
+            c.act (rig); // on before the step, so that undo leaves it running
+
+        um.beginNewTransaction (HistoryPanel::name ("WIDTH"));
+        tavo::test::setByHand (*rig.processor.params[param::width], 0.1f);
+        rig.flush();
+        ASSERT_TRUE (um.undo());
+        ASSERT_TRUE (um.canRedo());
+
+        if (! drive)
+            c.act (rig);
+        rig.run (2000);
+
+        EXPECT_EQ (um.canRedo(), ! c.step);
+        EXPECT_EQ (um.canUndo(), c.step);
+        if (! c.step)
+        {
+            ASSERT_TRUE (um.redo());
+            EXPECT_EQ (rig.labels(), juce::StringArray ("WIDTH"));
+        }
+    }
 }
 } // namespace
