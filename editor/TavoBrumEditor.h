@@ -13,6 +13,7 @@
 #include "ui/thanks/NameSpot.h"
 #include "ui/thanks/Page.h"
 #include "ui/vaiven/VaivenStrip.h"
+#include "ui/widgets/GestureHost.h"
 #include "ui/widgets/IconKey.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/widgets/SkinButton.h"
@@ -36,7 +37,8 @@ struct TavoBrumEditorProbe;
 // TavoBrumEditor<Concern>.cpp files: construction and settings (here),
 // Roster, Controls, Layout, Paint, Status, Gestures and Timer.
 class TavoBrumEditor : public juce::AudioProcessorEditor,
-                       public juce::Timer
+                       public juce::Timer,
+                       public tavo::brum::ui::GestureHost
 {
 public:
     explicit TavoBrumEditor (TavoBrumProcessor& owner);
@@ -44,6 +46,8 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void gestureStarting (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
@@ -122,7 +126,13 @@ public:
     // The window components the editor hosts, by the names it uses.
     using CloudView = tavo::brum::ui::CloudView;
     using RandomDock = tavo::brum::ui::RandomDock;
-    using PadPanel = tavo::pad::Panel;
+    // The pad window, whose press moves the dot at once: the step opens first.
+    struct PadPanel : tavo::pad::Panel
+    {
+        using tavo::pad::Panel::Panel;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    };
     using VaivenStrip = tavo::brum::ui::VaivenStrip;
     using NameSpot = tavo::thanks::NameSpot;
     using ThanksPage = tavo::thanks::Page;
@@ -133,9 +143,10 @@ private:
     using Slider = tavo::brum::ui::Learnable<juce::Slider>;
     using Switch = tavo::brum::ui::Learnable<juce::TextButton>;
     using Key = tavo::brum::ui::Learnable<tavo::brum::ui::IconKey>;
+    using Box = tavo::brum::ui::Learnable<juce::ComboBox>;
 
     // Control factories (TavoBrumEditorControls.cpp).
-    void choice (juce::ComboBox& box, int index, const juce::String& tooltip);
+    void choice (Box& box, int index, const juce::String& tooltip);
     void knob (Slider& slider, int index, const juce::String& caption, const juce::String& tooltip,
                const juce::String& side);
     void toggle (Switch& button, int index, const juce::String& tooltip, const juce::String& style);
@@ -143,7 +154,7 @@ private:
 
     // One parameter control as the roster lists it (TavoBrumEditorRoster.cpp).
     enum class Factory { Choice, Knob, Toggle, Fader };
-    using Member = std::variant<juce::ComboBox TavoBrumEditor::*, Slider TavoBrumEditor::*,
+    using Member = std::variant<Box TavoBrumEditor::*, Slider TavoBrumEditor::*,
                                 Switch TavoBrumEditor::*>;
     struct RosterRow
     {
@@ -226,30 +237,30 @@ private:
     CloudView cloudView { proc };
 
     // The 52 parameter controls, in the roster's call order.
-    juce::ComboBox spaceTypeBox, preSyncBox;
+    Box spaceTypeBox, preSyncBox;
     Slider preDelayKnob, sizeKnob, decayKnob, diffusionKnob, coldKnob, groundKnob;
     Switch freezeSwitch, windOnSwitch;
     Slider windRateKnob, windDepthKnob, driftKnob;
     Switch lightOnSwitch;
-    juce::ComboBox lightPitchBox;
+    Box lightPitchBox;
     Slider lightAmountKnob, lightToneKnob;
     Switch rainOnSwitch;
-    juce::ComboBox rainPitchBox;
+    Box rainPitchBox;
     Slider rainDensityKnob, rainSizeKnob, rainSpreadKnob;
     Switch stormOnSwitch;
     Slider driveKnob, thunderKnob;
     Switch shapeOnSwitch;
     Slider bloomKnob, duckKnob;
     Switch gateOnSwitch;
-    juce::ComboBox gateLengthBox;
+    Box gateLengthBox;
     Slider tempoKnob, mixKnob;
     Switch dryOnSwitch, mixLockSwitch;
     Slider earlyFader, cloudLevelFader, rainLevelFader, thunderLevelFader;
     Slider lowCutKnob, highCutKnob, widthKnob, outputKnob;
     Switch vaivenOnSwitch;
-    juce::ComboBox vaivenRouteBox, vaivenCrossingBox;
+    Box vaivenRouteBox, vaivenCrossingBox;
     Switch vaivenTideSwitch;
-    juce::ComboBox vaivenTideRateBox, vaivenTideShapeBox;
+    Box vaivenTideRateBox, vaivenTideShapeBox;
     Switch vaivenPadSwitch;
     Slider vaivenPadXKnob, vaivenPadYKnob;
     bool padLayout = false;
@@ -272,6 +283,12 @@ private:
     tavo::brum::ParamValues gestureStart {};
     int gestureId = 0;
     juce::ComboBox* gestureBox = nullptr; // the box the current gesture began on, if any
+    // The event whose control opened its step before it acted (see GestureHost).
+    const juce::Component* startedBy = nullptr;
+    juce::Time startedAt;
+    // Flushes what is waiting into the step before, notes the values and opens a step.
+    void beginGesture (juce::Component* c);
+    bool startedByControl (const juce::MouseEvent& e);
     bool focusTaken = false;              // keyboard focus asked for once, when first showing
     // Opens the MIDI-learn menu of a target at a component; tests put a
     // recorder in its place, since a menu cannot be shown without a desktop.

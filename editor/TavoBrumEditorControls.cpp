@@ -16,7 +16,7 @@ void configureSlider (juce::Slider& slider, juce::Slider::SliderStyle style, con
 }
 } // namespace
 
-void TavoBrumEditor::choice (juce::ComboBox& box, int index, const juce::String& tooltip)
+void TavoBrumEditor::choice (Box& box, int index, const juce::String& tooltip)
 {
     const auto& row = getParamSpec (index);
     for (int i = 0; i < row.choices.size(); ++i)

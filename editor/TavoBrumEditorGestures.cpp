@@ -1,6 +1,6 @@
 #include "editor/TavoBrumEditor.h"
 
-#include "ui/widgets/MenuClick.h"
+#include "common/MenuClick.h"
 
 namespace
 {
@@ -16,6 +16,31 @@ bool leftAlone (const juce::Component* c)
         if (dynamic_cast<const Dock*> (p) != nullptr)
             return true;
     return false;
+}
+
+// A step that changed a setting of the pad and no parameter: named after the
+// template it applied, else the first setting it changed, as the pad
+// window's keys show it.
+juce::String padLabel (const std::vector<std::pair<juce::Identifier, juce::var>>& changes, const juce::String& otherwise)
+{
+    for (const auto& [key, value] : changes)
+        if (key.toString() == "template" && value.toString().isNotEmpty())
+            return "WXYZ  " + value.toString();
+
+    for (const auto& [key, value] : changes)
+    {
+        const auto onOff = [&value] { return (bool) value ? juce::String ("ON") : juce::String ("OFF"); };
+        const auto name = key.toString();
+        if (name == "drive")
+            return "WXYZ  DRIVE " + onOff();
+        if (name == "hold")
+            return "WXYZ  HOLD " + onOff();
+        if (name == "on")
+            return "WXYZ  " + onOff();
+        if (name == "corners")
+            return (bool) value ? "WXYZ  CORNERS" : "WXYZ  AXES";
+    }
+    return changes.empty() ? otherwise : juce::String ("WXYZ");
 }
 
 bool isLetter (const juce::KeyPress& key, char letter)
@@ -61,15 +86,59 @@ void TavoBrumEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
-    // A change still waiting in the tree (HIELO by MIDI, the pad) belongs to
-    // the step before this one.
+    // A control that moves on the press opened the step before it moved.
+    if (! startedByControl (e))
+        beginGesture (c);
+}
+
+void TavoBrumEditor::beginGesture (juce::Component* c)
+{
+    // A change still waiting in the tree belongs to the step before this one.
     proc.apvts.copyState();
     gestureStart = currentValues();
     ++gestureId;
-    gestureBox = c->findParentComponentOfClass<juce::ComboBox>();
+    gestureBox = c != nullptr ? c->findParentComponentOfClass<juce::ComboBox>() : nullptr;
     if (auto* box = dynamic_cast<juce::ComboBox*> (c))
         gestureBox = box;
     proc.undoManager.beginNewTransaction();
+}
+
+void TavoBrumEditor::gestureStarting (const juce::MouseEvent& e)
+{
+    if (leftAlone<RandomDock, VaivenStrip> (e.eventComponent))
+        return;
+    beginGesture (e.eventComponent);
+    startedBy = e.eventComponent;
+    startedAt = e.eventTime;
+}
+
+bool TavoBrumEditor::startedByControl (const juce::MouseEvent& e)
+{
+    const bool same = startedBy != nullptr && startedBy == e.eventComponent && startedAt == e.eventTime;
+    startedBy = nullptr;
+    return same;
+}
+
+void TavoBrumEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+{
+    // A notch on a control is a step of its own, named from the value before
+    // it; the cloud view names its own notches, and a notch on anything else
+    // changes no control.
+    if (startedByControl (e))
+        nameGesture();
+}
+
+void TavoBrumEditor::PadPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (! tavo::brum::ui::isMenuClick (e))
+        tavo::brum::ui::GestureHost::tell (*this, e);
+    tavo::pad::Panel::mouseDown (e);
+}
+
+void TavoBrumEditor::PadPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    tavo::brum::ui::GestureHost::tell (*this, e);
+    tavo::pad::Panel::mouseWheelMove (e, wheel);
 }
 
 void TavoBrumEditor::mouseUp (const juce::MouseEvent& e)
@@ -116,7 +185,23 @@ void TavoBrumEditor::nameGesture()
     if (um.getNumActionsInCurrentTransaction() <= 0 || um.getCurrentTransactionName().isNotEmpty())
         return;
 
-    um.setCurrentTransactionName (tavo::brum::ui::HistoryPanel::name (gestureLabel (gestureStart, currentValues())));
+    // Named from what the step itself holds: the value each parameter had
+    // before the gesture began, and what it holds now. Motion under the
+    // gesture (DRIVE, a controller) is in no step, so it names nothing.
+    auto before = currentValues();
+    auto after = before;
+    for (const auto& change : proc.recorder.parameterChangesInCurrentStep())
+    {
+        if (juce::isPositiveAndBelow (change.index, tavo::brum::numParams))
+        {
+            before[(size_t) change.index] = change.before;
+            after[(size_t) change.index] = change.after;
+        }
+    }
+    auto label = gestureLabel (before, after);
+    if (label == "CHANGE")
+        label = padLabel (proc.recorder.padChangesInCurrentStep(), label);
+    um.setCurrentTransactionName (tavo::brum::ui::HistoryPanel::name (label));
 }
 
 // A choice box changes after the release, when its list answers: the step

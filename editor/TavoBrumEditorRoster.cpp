@@ -132,7 +132,7 @@ void TavoBrumEditor::buildControls()
 
         switch (row.factory)
         {
-            case Factory::Choice: choice (this->*std::get<juce::ComboBox TavoBrumEditor::*> (row.member), row.index, tooltip); break;
+            case Factory::Choice: choice (this->*std::get<Box TavoBrumEditor::*> (row.member), row.index, tooltip); break;
             case Factory::Knob: knob (this->*std::get<Slider TavoBrumEditor::*> (row.member), row.index, text, tooltip, property); break;
             case Factory::Fader: fader (this->*std::get<Slider TavoBrumEditor::*> (row.member), row.index, text, tooltip); break;
             case Factory::Toggle:

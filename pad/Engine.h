@@ -27,7 +27,11 @@ inline constexpr const char* cornerLetter[4] = { "W", "X", "Y", "Z" };
 // The window-less half of the WXYZ pad. Four axis parameters move chosen target
 // parameters (AXES) or blend four corners (CORNERS); DRIVE moves the dot by
 // itself in tempo. Every setting lives in the PAD child of the parameter tree's
-// state, so it is saved with the state and undone with the rest.
+// state, so it is saved with the state and undone with the rest. Its
+// operations are split by concern: setup and settings (EngineSetup.cpp), the
+// tick carrying the axes to the targets (EngineMotion.cpp), the touch and its
+// gestures (EngineGestures.cpp), DRIVE (EngineDrive.cpp) and templates
+// (EngineTemplates.cpp).
 class Engine : public juce::Timer,
                public juce::AudioProcessorValueTreeState::Listener,
                public juce::ValueTree::Listener
@@ -45,6 +49,9 @@ public:
         // Shared with the other writers of the same parameters; the engine
         // keeps its own when none is given.
         GestureLedger* gestures = nullptr;
+        // The undo manager whose undo and redo move the axes; the tree's own
+        // when none is given.
+        juce::UndoManager* history = nullptr;
     };
 
     Engine (juce::AudioProcessorValueTreeState& tree, Setup setupToUse);
@@ -82,6 +89,10 @@ public:
     void beginTouch();
     void endTouch();
     void letGo();
+    // A hand's move of one axis outside a touch (the window's wheel and its
+    // RESET key): written inside a gesture and carried to the targets at once,
+    // so that the step the hand makes holds the dot and the targets together.
+    void handMove (int axis, float normalised);
     void setDrive (bool on);
 
     void applyTemplate (const Template& chosen, bool undoable);
@@ -97,6 +108,9 @@ private:
     // clock; the timer passes the real clock, tests their own.
     void tick (double nowMs);
     void ensureSetup();
+    // Takes in the axes' moves and carries them to the targets; moves no hand
+    // made are carried as motion.
+    void carryMoves (bool byHand, juce::uint32 nowCounter);
 
     juce::AudioProcessorValueTreeState& apvts;
 

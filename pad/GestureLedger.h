@@ -21,9 +21,26 @@ public:
     // The gestures open on the parameter, counted.
     int depth (const juce::AudioProcessorParameter& parameter) const;
 
+    // Raised around writes that no hand makes (DRIVE, a learned controller's
+    // action): the undo history lets them pass without a trace, even inside
+    // a gesture that a touch holds open.
+    class Motion
+    {
+    public:
+        explicit Motion (GestureLedger& ledger) : owner (ledger) { ++owner.motionDepth; }
+        ~Motion() { --owner.motionDepth; }
+
+    private:
+        GestureLedger& owner;
+        JUCE_DECLARE_NON_COPYABLE (Motion)
+    };
+
+    bool inMotion() const { return motionDepth > 0; }
+
 private:
     int& depthOf (const juce::AudioProcessorParameter& parameter);
 
     std::vector<int> depths; // by the parameter's index in its processor
+    int motionDepth = 0;
 };
 } // namespace tavo::pad

@@ -23,7 +23,8 @@ float plainAfter (const juce::RangedAudioParameter& p, float normalised)
 }
 } // namespace
 
-ParameterLanding::ParameterLanding (juce::AudioProcessorValueTreeState& tree) : apvts (tree)
+ParameterLanding::ParameterLanding (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undoManager)
+    : apvts (tree), history (undoManager)
 {
     for (auto* p : apvts.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -81,7 +82,7 @@ void ParameterLanding::parameterChanged (const juce::String& id, float)
     // thread's MIDI, a host's automation) returns at once.
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
-    if (apvts.undoManager == nullptr || ! apvts.undoManager->isPerformingUndoRedo())
+    if (! history.isPerformingUndoRedo())
         return;
     settle (id);
 }

@@ -14,7 +14,8 @@ namespace tavo::brum
 class ParameterLanding : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    explicit ParameterLanding (juce::AudioProcessorValueTreeState& tree);
+    // `history` is the undo manager whose undo and redo hand values back.
+    ParameterLanding (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& history);
     ~ParameterLanding() override;
 
     // Sets `parameter` so that its plain value, as the tree reads it, is
@@ -28,6 +29,7 @@ private:
     void parameterChanged (const juce::String& id, float newValue) override;
 
     juce::AudioProcessorValueTreeState& apvts;
+    juce::UndoManager& history;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterLanding)
 };

@@ -88,6 +88,8 @@ void TavoBrumProcessor::runMidi()
         {
             auto* tide = params[tavo::brum::param::vaivenTide];
             auto* raw = rawValues[tavo::brum::param::vaivenTide];
+            // A controller's action, not a step: the history lets it pass.
+            const tavo::pad::GestureLedger::Motion motion (gestures);
             gestures.begin (*tide);
             tide->setValueNotifyingHost (raw->load() > 0.5f ? 0.0f : 1.0f);
             gestures.end (*tide);

@@ -85,5 +85,6 @@ tavo::pad::Engine::Setup TavoBrumProcessor::makePadSetup()
     setup.allowRandom = true;
     setup.prefix = "pad";
     setup.gestures = &gestures;
+    setup.history = &undoManager;
     return setup;
 }

@@ -229,6 +229,11 @@ juce::StringArray TavoBrumProcessor::applyReset (const juce::StringArray& keys)
     {
         undoManager.perform (new ShoresSwap (*this, shores, Shores {}));
     }
+
+    // Parts already at their defaults change nothing: no name is left waiting
+    // for the next change that opens no step of its own.
+    if (undoManager.getNumActionsInCurrentTransaction() <= 0)
+        undoManager.beginNewTransaction();
     return applied;
 }
 

@@ -8,7 +8,7 @@ TavoBrumProcessor::TavoBrumProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "TAVO_BRUM", createLayout())
+      apvts (*this, &treeIntake, "TAVO_BRUM", createLayout())
 {
     for (int i = 0; i < tavo::brum::numParams; ++i)
     {

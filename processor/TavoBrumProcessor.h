@@ -5,8 +5,8 @@
 #include "processor/Ferry.h"
 #include "pad/Engine.h"
 #include "processor/MidiMap.h"
-#include "processor/MotionFolder.h"
 #include "processor/ParameterLanding.h"
+#include "processor/StepRecorder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -150,6 +150,13 @@ public:
     // pad engine for the pad window); the rest belongs to the processor's own files.
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
+
+private:
+    // The parameter tree records into this; the recorder hands on to the
+    // history what a hand made (see StepRecorder).
+    juce::UndoManager treeIntake;
+
+public:
     juce::AudioProcessorValueTreeState apvts;
     std::array<juce::RangedAudioParameter*, tavo::brum::numParams> params {};
     std::array<std::atomic<float>*, tavo::brum::numParams> rawValues {};
@@ -206,10 +213,10 @@ public:
     tavo::pad::GestureLedger gestures;
     std::unique_ptr<tavo::pad::Engine> padEngine;
     bool randomRequested = false;
-    // Keeps the open undo step to one entry per moved property (see MotionFolder).
-    tavo::brum::MotionFolder motionFolder { apvts.state, undoManager };
+    // Motion never reaches the history; one step holds each moved property once (see StepRecorder).
+    tavo::brum::StepRecorder recorder { apvts, treeIntake, undoManager, gestures };
     // Values the tree hands back (undo, redo, restore) land exactly (see ParameterLanding).
-    tavo::brum::ParameterLanding landing { apvts };
+    tavo::brum::ParameterLanding landing { apvts, undoManager };
 
 private:
     friend struct tavo::test::ProcessorProbe;

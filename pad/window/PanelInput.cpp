@@ -1,6 +1,6 @@
 #include "pad/window/Panel.h"
 
-#include "ui/widgets/MenuClick.h"
+#include "common/MenuClick.h"
 
 #include <cmath>
 
@@ -114,7 +114,7 @@ void Panel::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWhee
         return;
 
     const auto delta = std::abs (wheel.deltaY) > std::abs (wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
-    writeAxis (axis, axisValue (axis) + 0.5f * delta);
+    engine.handMove (axis, axisValue (axis) + 0.5f * delta);
 }
 
 bool Panel::keyPressed (const juce::KeyPress& key)

@@ -186,10 +186,10 @@ void Panel::resetPad()
 {
     engine.setDrive (false);
     engine.endTouch();
-    writeAxis (0, 0.5f);
-    writeAxis (1, 0.5f);
-    writeAxis (2, 0.0f);
-    writeAxis (3, 0.0f);
+    engine.handMove (0, 0.5f);
+    engine.handMove (1, 0.5f);
+    engine.handMove (2, 0.0f);
+    engine.handMove (3, 0.0f);
     engine.endTouch();
     if (say)
         say ("PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W AT 0, DRIVE OFF");

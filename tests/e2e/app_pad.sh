@@ -107,15 +107,6 @@ menu_keys() {
 # "r g b" brighter than 190 in every channel: the dot's ink in both skins.
 bright() { read -r r g b <<<"$1"; [ "$r" -gt 190 ] && [ "$g" -gt 190 ] && [ "$b" -gt 190 ]; }
 
-# How many pixels differ between two screenshots inside canvas box x y w h.
-changed() {
-    local x y w h
-    read -r x y w h <<<"$3"
-    convert "$shots/$1.png" -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage "$work/a.png"
-    convert "$shots/$2.png" -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage "$work/b.png"
-    compare -metric AE -fuzz 4% "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
 # Opens the pad window from the WXYZ key; it must cover its place and show
 # the dot at pad point ($2, $3).
 open_pad() {

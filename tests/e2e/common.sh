@@ -144,6 +144,16 @@ pixel() {
     convert "$1" -format "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:
 }
 
+# How many pixels differ between screenshots $1 and $2 (of $shots, at 100 %)
+# inside canvas box $3 = "x y w h".
+changed() {
+    local x y w h
+    read -r x y w h <<<"$3"
+    convert "$shots/$1.png" -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage "$work/a.png"
+    convert "$shots/$2.png" -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage "$work/b.png"
+    compare -metric AE -fuzz 4% "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//'
+}
+
 # The application's JACK client (sets client): the one with in_1, in_2 and
 # out_1, out_2; fails while the application is not running.
 find_client() {

@@ -1,7 +1,7 @@
 #include "tests/support/EditorFixture.h"
 
+#include "common/MenuClick.h"
 #include "ui/stepnames/HistoryPanel.h"
-#include "ui/widgets/MenuClick.h"
 
 namespace tavo::test
 {
@@ -26,6 +26,14 @@ protected:
 
     auto& slider (int index) { return dynamic_cast<juce::Slider&> (control (index)); }
 
+    // The knob moved as a drag moves it: inside the slider's drag, so its
+    // parameter sees the change gesture a hand makes.
+    void turn (int index, double value)
+    {
+        juce::Slider::ScopedDragNotification drag (slider (index));
+        slider (index).setValue (value, juce::sendNotificationSync);
+    }
+
     // The parameter's own text of a plain value, as a step name shows it.
     juce::String textOf (int index, float value)
     {
@@ -40,8 +48,8 @@ TEST_F (Gesture, KnobDragIsOneNamedStep)
 {
     const float before = plain (4);
     press (slider (4));
-    slider (4).setValue (9.0, juce::sendNotificationSync);
-    slider (4).setValue (12.0, juce::sendNotificationSync);
+    turn (4, 9.0);
+    turn (4, 12.0);
     release (slider (4));
 
     EXPECT_EQ (lastStep(), "DECAY  " + textOf (4, before) + " > " + textOf (4, 12.0f));
@@ -85,9 +93,9 @@ TEST_F (Gesture, ChoiceBoxIsNamedWhenItsListAnswers)
 TEST_F (Gesture, SeveralControlsNameTheFirstAndCountTheRest)
 {
     press (content());
-    slider (3).setValue (0.9, juce::sendNotificationSync);
-    slider (6).setValue (3000.0, juce::sendNotificationSync);
-    slider (12).setValue (0.8, juce::sendNotificationSync);
+    turn (3, 0.9);
+    turn (6, 3000.0);
+    turn (12, 0.8);
     release (content());
 
     EXPECT_EQ (lastStep(), "BODY + 2 MORE");
@@ -100,8 +108,8 @@ TEST_F (Gesture, AMoveThereAndBackIsAChange)
 {
     const float before = plain (5);
     press (slider (5));
-    slider (5).setValue (before + 0.3, juce::sendNotificationSync);
-    slider (5).setValue (before, juce::sendNotificationSync);
+    turn (5, before + 0.3);
+    turn (5, before);
     release (slider (5));
     EXPECT_EQ (lastStep(), "CHANGE");
 }
@@ -122,7 +130,7 @@ TEST_F (Gesture, PendingHostMoveStaysOutOfTheUsersStep)
 {
     setPlain (10, 3.0f); // not flushed
     press (slider (4));
-    slider (4).setValue (15.0, juce::sendNotificationSync);
+    turn (4, 15.0);
     release (slider (4));
 
     EXPECT_TRUE (lastStep().startsWith ("DECAY  "));
@@ -202,7 +210,7 @@ TEST_F (Gesture, AStepNamedByItsOwnCodeKeepsItsName)
 TEST_F (Gesture, DelayedNamingOfAClosedEditorDoesNothing)
 {
     press (slider (4));
-    slider (4).setValue (20.0, juce::sendNotificationSync);
+    turn (4, 20.0);
     release (slider (4));
     closeEditor();
     pump (400);
@@ -222,16 +230,18 @@ TEST_F (Gesture, RedoSurvivesUndoOfRandomMoves)
     juce::Random random (20261216);
     auto& um = processor->undoManager;
     int lost = 0;
+    int undone = 0;
     for (int step = 0; step < 4000; ++step)
     {
         const int index = realRows[(size_t) random.nextInt ((int) realRows.size())];
         auto& s = slider (index);
         press (s);
-        s.setValue (s.proportionOfLengthToValue (random.nextDouble()), juce::sendNotificationSync);
+        turn (index, s.proportionOfLengthToValue (random.nextDouble()));
         release (s);
 
         if (! um.undo())
             continue;
+        ++undone;
         processor->apvts.copyState();
         if (! um.canRedo())
             ++lost;
@@ -239,6 +249,7 @@ TEST_F (Gesture, RedoSurvivesUndoOfRandomMoves)
         processor->apvts.copyState();
     }
     EXPECT_EQ (lost, 0);
+    EXPECT_GT (undone, 3900);
 }
 } // namespace
 } // namespace tavo::test

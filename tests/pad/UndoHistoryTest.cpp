@@ -53,7 +53,7 @@ void report (const char* what, const History& before, const History& after)
 // parameter stays at a couple of actions, but anything that writes two or more
 // parameters in turn (DRIVE, a pad axis and its target, two controllers) adds
 // actions for as long as it runs. The figures are printed for the record:
-// they are the bare tree's; the processor folds them (UndoUnderMotionTest).
+// they are the bare tree's; the processor lets motion pass its history (UndoUnderMotionTest).
 TEST (PadUndoHistory, AMinuteOfDriveOrMidiAddsNoSteps)
 {
     struct Scenario { const char* what; bool drive; std::vector<int> midi; bool coalesces; };

@@ -84,9 +84,11 @@ TEST (PadWindowInput, PressDragAndReleaseWriteTheAxesAndCloseEveryGesture)
         EXPECT_FALSE (rig.engine->touching) << c.what;
         EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine)) << c.what;
         EXPECT_EQ (watch.openGestures(), 0) << c.what;
+        // HOLD is off: X and Y spring home inside a gesture of their own, as
+        // a hand's change that the undo history keeps with the stroke.
         for (int a = 0; a < 4; ++a)
-            EXPECT_EQ (watch.of (firstAxisIndex + a).ended, 1) << c.what << " axis " << a;
-        // HOLD is off: the dot springs home; Z and W stay.
+            EXPECT_EQ (watch.of (firstAxisIndex + a).ended, a < 2 ? 2 : 1) << c.what << " axis " << a;
+        // The dot springs home; Z and W stay.
         expectAxes (rig, { 0.5f, 0.5f, c.dragged[2], c.dragged[3] }, c.what);
     }
 }
@@ -200,7 +202,9 @@ TEST (PadWindowInput, WithThePadOffAPressSaysSoAndTouchesNothing)
     EXPECT_FALSE (tavo::test::PadEngineProbe::gestureOpen (*rig.engine));
 }
 
-TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyWithoutAGesture)
+// A notch is a hand's change like a drag: it writes inside a gesture of its
+// own, which it closes at once, so the undo history keeps it as a step.
+TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyInOneClosedGesture)
 {
     struct Case { const char* what; bool corners; bool on; juce::Point<float> at; float dx, dy; int mods; float z, w; };
     const auto inside = padPoint (0.5f, 0.5f);
@@ -225,7 +229,11 @@ TEST (PadWindowInput, TheWheelMovesZOrWInAxesModeOnlyWithoutAGesture)
         rig.wheel (c.at, c.dx, c.dy, juce::ModifierKeys (c.mods));
         EXPECT_NEAR (rig.axisValue (padZ), c.z, 1.0e-4f) << c.what;
         EXPECT_NEAR (rig.axisValue (padW), c.w, 1.0e-4f) << c.what;
-        EXPECT_EQ (watch.of (firstAxisIndex + padZ).begun + watch.of (firstAxisIndex + padW).begun, 0) << c.what;
+        const bool notch = ! c.corners && c.at == inside;
+        const auto& z = watch.of (firstAxisIndex + padZ);
+        const auto& w = watch.of (firstAxisIndex + padW);
+        EXPECT_EQ (z.begun + w.begun, notch ? 1 : 0) << c.what;
+        EXPECT_EQ (z.ended + w.ended, z.begun + w.begun) << c.what;
     }
 }
 

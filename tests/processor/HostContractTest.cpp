@@ -312,23 +312,31 @@ TEST (HostContract, ChangeGesturesBalanceAndNeverNestWhoeverWrites)
     EXPECT_EQ (watch.stillOpen(), 0);
 }
 
-// Undo takes the axes and the targets back together; the pad must not then
-// carry the undone axes to the targets as a fresh move (the new step that
-// would make drops the redo).
-TEST (HostContract, UndoOfPadMotionLeavesTheTargetsWhereUndoPutThem)
+// Undo takes the axes and the targets of a stroke back together; the pad must
+// not then carry the undone axes to the targets as a fresh move (the new step
+// that would make drops the redo).
+TEST (HostContract, UndoOfPadStrokeLeavesTheTargetsWhereUndoPutThem)
 {
     HostRig rig;
     auto& processor = rig.processor;
     auto& pad = *processor.padEngine;
     auto& axisX = *pad.axes[0];
     auto& size = *processor.params[param::size];
-    size.setValueNotifyingHost (0.2f); // BODY, axis X's target, away from X
+    tavo::test::setByHand (size, 0.2f); // BODY, axis X's target, away from X
+    pad.set ("hold", true);
     processor.apvts.copyState();
     processor.undoManager.clearUndoHistory();
 
+    // A stroke as the pad window makes it: the hand holds the pad.
     processor.undoManager.beginNewTransaction ("PAD");
+    pad.touching = true;
+    pad.beginTouch();
+    axisX.beginChangeGesture();
     axisX.setValueNotifyingHost (0.9f);
     rig.tickPad();
+    axisX.endChangeGesture();
+    pad.touching = false;
+    pad.letGo();
     rig.tickPad (500.0);
     processor.apvts.copyState();
     ASSERT_EQ (size.getValue(), 0.9f);
@@ -356,13 +364,13 @@ TEST (HostContract, FirstChangeAfterARestoreIsNoLeftoverStep)
     auto& processor = rig.processor;
     const auto blob = rig.save();
     processor.undoManager.beginNewTransaction ("BEFORE THE RESTORE");
-    processor.params[param::decay]->setValueNotifyingHost (0.8f);
+    tavo::test::setByHand (*processor.params[param::decay], 0.8f);
     processor.apvts.copyState();
     ASSERT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray ("BEFORE THE RESTORE"));
 
     rig.restore (blob);
     EXPECT_FALSE (processor.undoManager.canUndo());
-    processor.params[param::mix]->setValueNotifyingHost (0.2f);
+    tavo::test::setByHand (*processor.params[param::mix], 0.2f);
     processor.apvts.copyState();
     EXPECT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray (""));
 }

@@ -1,5 +1,7 @@
 #include "common/DataFolder.h"
+#include "tests/support/PadEngineProbe.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace
 {
@@ -120,5 +122,38 @@ TEST_F (ProcessorFixture, BlockHandsTempoPositionAndPlayStateToThePad)
     hosted->processBlock (buffer, midi);
     EXPECT_FALSE (hosted->padEngine->isPlaying.load());
     processor->setPlayHead (nullptr);
+}
+} // namespace
+
+namespace
+{
+// Counts the change gestures of one parameter; it outlives the processor.
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    int begun = 0;
+    int ended = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+};
+
+// A move that the pad has carried keeps its gestures open for 400 ms; a
+// processor destroyed within them (closing the application, a host removing
+// the plug-in) ends them on the way out, so no host is left with one open.
+TEST (PadHookup, ClosingWithinATouchEndsItsGestures)
+{
+    tavo::test::TemporaryHome home;
+    GestureCount count;
+    {
+        auto processor = tavo::test::makeStandaloneProcessor();
+        auto& pad = *processor->padEngine;
+        pad.stopTimer();
+        processor->params[tavo::brum::param::mix]->addListener (&count);
+        pad.axes[3]->setValueNotifyingHost (0.7f); // W moves MIX in the first template
+        tavo::test::PadEngineProbe::tick (pad, 10000.0);
+        ASSERT_TRUE (tavo::test::PadEngineProbe::gestureOpen (pad));
+        ASSERT_EQ (count.begun, 1);
+        ASSERT_EQ (count.ended, 0);
+    }
+    EXPECT_EQ (count.ended, 1);
 }
 } // namespace

@@ -82,7 +82,7 @@ void makeUndoStep (TavoBrumProcessor& processor)
 {
     processor.undoManager.beginNewTransaction ("step");
     auto* parameter = processor.params[param::width];
-    parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.9f : 0.1f);
+    tavo::test::setByHand (*parameter, parameter->getValue() < 0.5f ? 0.9f : 0.1f);
     processor.apvts.copyState();
     ASSERT_TRUE (processor.undoManager.canUndo());
 }

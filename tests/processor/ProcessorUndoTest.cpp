@@ -34,7 +34,7 @@ struct Rig
     void set (int index, float plain)
     {
         auto& p = *processor.params[(size_t) index];
-        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+        tavo::test::setByHand (p, p.convertTo0to1 (plain));
     }
 
     // Lets the tree take every pending value and starts from an empty history.

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <malloc.h>
 #include <map>
+#include <thread>
+#include <set>
 
 namespace
 {
@@ -34,8 +36,19 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-// Everything an undo step can take back: the 56 host parameters, the pad's
-// settings, the preset identity and the shores.
+// What motion moves: the controllers, the automation, and DRIVE with the
+// dot's axes and its template's targets (BODY, DECAY, COLD, MIX).
+bool movedByMotion (int index)
+{
+    const std::set<int> moved { midiMoved[0], midiMoved[1], midiMoved[2], midiMoved[3],
+                                hostMoved[0], hostMoved[1], hostMoved[2], hostMoved[3],
+                                param::size, param::decay, param::cold, param::mix,
+                                tavo::brum::numParams, tavo::brum::numParams + 1 };
+    return moved.count (index) > 0;
+}
+
+// Everything an undo step can take back: the host parameters that no motion
+// moves, the pad's settings, the preset identity and the shores.
 struct Snapshot
 {
     std::vector<float> values;
@@ -120,7 +133,8 @@ struct MotionRig
     {
         Snapshot s;
         for (auto* p : processor.getParameters())
-            s.values.push_back (dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getValue()));
+            if (! movedByMotion (p->getParameterIndex()))
+                s.values.push_back (dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getValue()));
         const auto pad = processor.padEngine->padTree();
         for (int i = 0; i < pad.getNumProperties(); ++i)
             s.pad[pad.getPropertyName (i).toString()] = pad[pad.getPropertyName (i)].toString();
@@ -150,8 +164,8 @@ TavoBrumProcessor::Shores shoreB()
 }
 
 // Ten minutes of DRIVE, MIDI and host automation, cut by the steps a user makes
-// meanwhile: the open step holds each moved property once, however long the
-// motion runs, and undo and redo still walk every step whole.
+// meanwhile: motion adds nothing to the history, however long it runs, and
+// undo and redo walk every step whole while the motion goes on between them.
 TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
 {
     MotionRig rig;
@@ -206,10 +220,11 @@ TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
               << "; heap in use: " << heap[0] / 1024 << ", " << heap[7] / 1024 << ", " << heap[9] / 1024 << " KiB"
               << std::endl;
 
-    // Within the budget the manager keeps, and flat for the three minutes in
-    // which nothing but motion happened (the last step opened at minute 7).
+    // Within the budget the manager keeps, flat for the minutes in which
+    // nothing but motion happened, and at most one action per step.
     EXPECT_LE (*std::max_element (units.begin(), units.end()), 30000);
     EXPECT_EQ (units[9], units[7]);
+    EXPECT_EQ (units[2], units[0]);
     // The allocator's per-thread caches count as in use and move by some tens
     // of KiB; without folding the motion adds about 2.4 MiB a minute.
     EXPECT_LT (heap[9], heap[7] + 256 * 1024);
@@ -220,24 +235,29 @@ TEST (UndoUnderMotion, TenMinutesOfMotionStayBoundedAndUndoWalksEveryStep)
     EXPECT_EQ (rig.labels(), juce::StringArray ({ "PRESET  Vocal Plate", "GROUND", "SHORE B", "PRESET  Cathedral Stone",
                                                   "DRIVE  ON" }));
 
-    // Boundary k is the state before step k and after step k - 1.
+    // Boundary k is the state before step k and after step k - 1. Between
+    // two undos or redos the motion runs on (DRIVE while it is on): it keeps
+    // the redo list and names nothing.
     const auto lastStep = boundaries.size() - 1;
+    const auto allLabels = rig.labels();
     for (auto k = lastStep; k-- > 0;)
     {
         ASSERT_TRUE (processor.undoManager.undo());
-        rig.flush(); // the tree's next flush must find nothing new
+        rig.run (300);
         EXPECT_EQ (rig.snapshot(), boundaries[k]) << "undo back to boundary " << k;
+        EXPECT_EQ (processor.undoManager.getRedoDescriptions().size(), (int) (lastStep - k)) << k;
     }
     EXPECT_FALSE (processor.undoManager.canUndo());
     for (size_t k = 1; k <= lastStep; ++k)
     {
         ASSERT_TRUE (processor.undoManager.redo()) << "redo to boundary " << k;
-        rig.flush();
+        rig.run (300);
         EXPECT_EQ (rig.snapshot(), boundaries[k]) << "redo to boundary " << k;
     }
     EXPECT_FALSE (processor.undoManager.canRedo());
+    EXPECT_EQ (rig.labels(), allLabels);
 }
-// Within one step: properties moved in turn, a pad setting that did not exist
+// Within one step: properties moved by hand in turn, a pad setting that did not exist
 // before the step, and an action of the program's own in between. The step
 // keeps a handful of actions, and undo and redo put back exactly what was
 // there (a property added in the step is gone again after the undo).
@@ -251,7 +271,7 @@ TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
 
     const auto move = [&] (int index, float normalised)
     {
-        processor.params[(size_t) index]->setValueNotifyingHost (normalised);
+        tavo::test::setByHand (*processor.params[(size_t) index], normalised);
         rig.flush();
     };
     processor.undoManager.beginNewTransaction ("STEP");
@@ -259,7 +279,7 @@ TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
     {
         move (param::decay, 0.01f * (float) round);
         move (param::mix, 1.0f - 0.01f * (float) round);
-        pad.axes[0]->setValueNotifyingHost (0.3f + 0.001f * (float) round);
+        tavo::test::setByHand (*pad.axes[0], 0.3f + 0.001f * (float) round);
         move (param::cold, 0.5f + 0.005f * (float) round);
         if (round == 20)
             pad.set ("hold", true);
@@ -279,5 +299,59 @@ TEST (UndoUnderMotion, AFoldedStepUndoesAndRedoesExactly)
     rig.flush();
     EXPECT_EQ (rig.snapshot(), after);
     EXPECT_FALSE (processor.undoManager.canRedo());
+}
+
+// Motion from wherever it comes leaves the history as it was: with a step
+// undone and REDO waiting, none of these opens, names or joins a step, and
+// REDO still brings the step back. A hand's change inside a gesture, and the
+// program's own step, do make steps (and so empty REDO, as they should).
+TEST (UndoUnderMotion, MotionFromAnyThreadLeavesTheHistoryAlone)
+{
+    struct Case
+    {
+        const char* what;
+        bool step;
+        std::function<void (MotionRig&)> act;
+    };
+    const auto onAnotherThread = [] (std::function<void()> f) { std::thread (std::move (f)).join(); };
+    const std::vector<Case> cases {
+        { "learned controllers on the audio thread", false, [&] (MotionRig& r) { onAnotherThread ([&r] { r.block(); }); } },
+        { "learned controllers in a block on this thread", false, [] (MotionRig& r) { r.block(); } },
+        { "host automation from its own thread", false,
+          [&] (MotionRig& r) { onAnotherThread ([&r] { r.processor.params[param::lowCut]->setValueNotifyingHost (0.8f); }); } },
+        { "DRIVE for two seconds", false,
+          [] (MotionRig& r) { r.processor.padEngine->setDrive (true); r.processor.undoManager.clearUndoHistory(); } },
+        { "a learned controller's TIDE action", false,
+          [] (MotionRig& r) { r.processor.midiMap->pendingAction.store ((int) tavo::MidiAction::Tide); r.processor.timerCallback(); } },
+        { "a hand on a knob", true, [] (MotionRig& r) { tavo::test::setByHand (*r.processor.params[param::ground], 0.9f); } },
+        { "HIELO by its key", true, [] (MotionRig& r) { r.processor.toggleFreeze(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MotionRig rig;
+        auto& um = rig.processor.undoManager;
+        const bool drive = juce::String (c.what).startsWith ("DRIVE");
+        if (drive)
+            c.act (rig); // on before the step, so that undo leaves it running
+
+        um.beginNewTransaction (HistoryPanel::name ("WIDTH"));
+        tavo::test::setByHand (*rig.processor.params[param::width], 0.1f);
+        rig.flush();
+        ASSERT_TRUE (um.undo());
+        ASSERT_TRUE (um.canRedo());
+
+        if (! drive)
+            c.act (rig);
+        rig.run (2000);
+
+        EXPECT_EQ (um.canRedo(), ! c.step);
+        EXPECT_EQ (um.canUndo(), c.step);
+        if (! c.step)
+        {
+            ASSERT_TRUE (um.redo());
+            EXPECT_EQ (rig.labels(), juce::StringArray ("WIDTH"));
+        }
+    }
 }
 } // namespace

@@ -181,7 +181,7 @@ TEST_F (VaivenStripTest, APressThatMovesNothingLeavesNoNameWaiting)
     processor->apvts.copyState();
     processor->undoManager.clearUndoHistory();
     drag ({ 5.0f, 45.0f }, { 5.0f, 45.0f }); // already at 0
-    setPlain (3, 0.9f);                       // an unrelated change afterwards
+    setPlainByHand (3, 0.9f);                 // an unrelated change afterwards
     processor->apvts.copyState();
     ASSERT_EQ (undoLabels().size(), 1);
     EXPECT_NE (undoLabels()[0], tavo::utf8 ("VAIVÉN  THE FERRY"));
@@ -280,7 +280,7 @@ TEST_F (VaivenStripTest, ShoreMenuAnswersAreNamedStepsWithTheirStatusAndUndo)
     strip->answerShoreMenu (1, 0, {});
     processor->apvts.copyState();
     EXPECT_EQ (undoLabels().size(), steps);
-    setPlain (3, 0.9f); // the next change is not named after a shore
+    setPlainByHand (3, 0.9f); // the next change is not named after a shore
     processor->apvts.copyState();
     EXPECT_FALSE (undoLabels()[0].startsWith ("SHORE"));
 }

@@ -1,10 +1,10 @@
 #include "ui/cloud/CloudView.h"
 
+#include "common/MenuClick.h"
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
 #include "processor/TavoBrumProcessor.h"
 #include "ui/stepnames/HistoryPanel.h"
-#include "ui/widgets/MenuClick.h"
 
 #include <cmath>
 

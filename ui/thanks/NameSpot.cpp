@@ -1,6 +1,6 @@
 #include "ui/thanks/NameSpot.h"
 
-#include "ui/widgets/MenuClick.h"
+#include "common/MenuClick.h"
 
 namespace tavo::thanks
 {

@@ -1,11 +1,11 @@
 #include "ui/vaiven/VaivenStrip.h"
 
 #include "common/Finite.h"
+#include "common/MenuClick.h"
 #include "common/Utf8.h"
 #include "engine/ParamTable.h"
 #include "ui/midi/MidiMenus.h"
 #include "ui/stepnames/HistoryPanel.h"
-#include "ui/widgets/MenuClick.h"
 
 namespace tavo::brum::ui
 {

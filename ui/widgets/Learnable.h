@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/widgets/MenuClick.h"
+#include "common/MenuClick.h"
+#include "ui/widgets/GestureHost.h"
 
 #include <utility>
 
@@ -10,6 +11,8 @@ namespace tavo::brum::ui
 // editor opens its MIDI-learn menu on that click, and the control stays as it
 // was. A right double-click counts as a double-click in the framework, so it
 // is held back too, or a knob would jump to its default while the menu opens.
+// Any other press, and a wheel notch, is announced to the window's gesture
+// host before the control acts on it.
 template <typename Control>
 class Learnable : public Control
 {
@@ -23,8 +26,16 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
-        if (! isMenuClick (e))
-            Control::mouseDown (e);
+        if (isMenuClick (e))
+            return;
+        GestureHost::tell (*this, e);
+        Control::mouseDown (e);
+    }
+
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        GestureHost::tell (*this, e);
+        Control::mouseWheelMove (e, wheel);
     }
 
     void mouseDrag (const juce::MouseEvent& e) override

@@ -1,0 +1,328 @@
+#include "processor/StepRecorder.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace tavo::brum
+{
+namespace
+{
+const juce::Identifier parameterNode { "PARAM" };
+const juce::Identifier padNode { "PAD" };
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+
+// One property of one node: what it held before the step and what it holds now.
+struct Change
+{
+    juce::ValueTree node;
+    juce::Identifier property;
+    bool hadBefore = false;
+    juce::var before;
+    bool hasAfter = false;
+    juce::var after;
+};
+
+void put (juce::ValueTree& node, const juce::Identifier& property, bool present, const juce::var& value)
+{
+    if (present)
+        node.setProperty (property, value, nullptr);
+    else
+        node.removeProperty (property, nullptr);
+}
+
+// The value tree records a property change as an action of a type of its own
+// that it does not publish; its type is learnt once from a change recorded on
+// a tree of our own.
+const std::type_info& propertyChangeType()
+{
+    static const std::type_info& type = []() -> const std::type_info&
+    {
+        juce::UndoManager undo;
+        juce::ValueTree tree ("PROBE");
+        tree.setProperty ("p", 1, &undo);
+        juce::Array<const juce::UndoableAction*> actions;
+        undo.getActionsInCurrentTransaction (actions);
+        jassert (actions.size() == 1);
+        return typeid (*actions.getFirst());
+    }();
+    return type;
+}
+
+// What a step holds of the tree: per property the value before the step and
+// the latest. The first perform finds the change made already.
+class RecordedChanges : public juce::UndoableAction
+{
+public:
+    RecordedChanges (std::vector<Change> recorded, bool madeAlready)
+        : changes (std::move (recorded)), first (madeAlready)
+    {
+    }
+
+    bool perform() override
+    {
+        if (first)
+        {
+            first = false;
+            return true;
+        }
+        for (auto& c : changes)
+            put (c.node, c.property, c.hasAfter, c.after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        for (auto c = changes.rbegin(); c != changes.rend(); ++c)
+            put (c->node, c->property, c->hadBefore, c->before);
+        return true;
+    }
+
+    juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
+    {
+        auto* more = dynamic_cast<RecordedChanges*> (next);
+        if (more == nullptr)
+            return nullptr;
+
+        auto merged = changes;
+        for (const auto& change : more->changes)
+        {
+            auto same = std::find_if (merged.begin(), merged.end(), [&change] (const Change& c)
+                                      { return c.node == change.node && c.property == change.property; });
+            if (same != merged.end())
+            {
+                same->hasAfter = change.hasAfter;
+                same->after = change.after;
+            }
+            else
+            {
+                merged.push_back (change);
+            }
+        }
+        return new RecordedChanges (std::move (merged), false);
+    }
+
+    const std::vector<Change>& recorded() const { return changes; }
+
+private:
+    std::vector<Change> changes;
+    bool first;
+};
+} // namespace
+
+// The change the tree notified last, waiting for the intake to say that it
+// records it.
+struct StepRecorder::Latest
+{
+    std::optional<Change> change;
+    bool byHand = false;
+};
+
+namespace
+{
+// Stands last in the intake's one transaction and swallows every property
+// change recorded there, handing on to the history what a hand made.
+class Collector : public juce::UndoableAction
+{
+public:
+    Collector (std::shared_ptr<StepRecorder::Latest> source, juce::UndoManager& target)
+        : latest (std::move (source)), history (target)
+    {
+    }
+
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+    int getSizeInUnits() override { return 1; }
+
+    juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
+    {
+        if (next == nullptr || typeid (*next) != propertyChangeType())
+            return nullptr;
+
+        if (latest->change.has_value())
+        {
+            auto change = std::move (*latest->change);
+            latest->change.reset();
+            if (latest->byHand)
+                history.perform (new RecordedChanges ({ std::move (change) }, true));
+        }
+        return new Collector (latest, history);
+    }
+
+private:
+    std::shared_ptr<StepRecorder::Latest> latest;
+    juce::UndoManager& history;
+};
+} // namespace
+
+StepRecorder::StepRecorder (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& intakeManager,
+                            juce::UndoManager& historyManager, const tavo::pad::GestureLedger& ledger)
+    : apvts (tree), intake (intakeManager), history (historyManager), gestures (ledger),
+      latest (std::make_shared<Latest>())
+{
+    jassert (apvts.undoManager == &intake);
+    propertyChangeType();
+    resync();
+    apvts.state.addListener (this);
+    for (auto* p : apvts.processor.getParameters())
+        p->addListener (this);
+}
+
+StepRecorder::~StepRecorder()
+{
+    for (auto* p : apvts.processor.getParameters())
+        p->removeListener (this);
+    apvts.state.removeListener (this);
+}
+
+void StepRecorder::parameterGestureChanged (int index, bool starting)
+{
+    if (! juce::isPositiveAndBelow (index, (int) maxParameters))
+        return;
+    auto& depth = gestureDepth[(size_t) index];
+    if (starting)
+        ++depth;
+    else if (depth.load() > 0)
+        --depth;
+}
+
+void StepRecorder::parameterValueChanged (int index, float)
+{
+    // Any thread, the audio thread included: atomics and a thread test only.
+    if (! juce::isPositiveAndBelow (index, (int) maxParameters))
+        return;
+    const bool hand = juce::MessageManager::existsAndIsCurrentThread() && gestureDepth[(size_t) index].load() > 0
+                   && ! gestures.inMotion();
+    handMade[(size_t) index].store (hand);
+}
+
+void StepRecorder::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    auto before = shadowOf (node);
+    if (! before.isValid())
+    {
+        latest->change.reset();
+        resync();
+        return;
+    }
+
+    Change change { node, property, before.hasProperty (property), before[property], node.hasProperty (property),
+                    node[property] };
+    put (before, property, change.hasAfter, change.after);
+
+    // Undo and redo replay what the history holds; they record nothing.
+    if (history.isPerformingUndoRedo())
+    {
+        latest->change.reset();
+        return;
+    }
+
+    bool byHand = true;
+    if (node.hasType (parameterNode) && property == valueKey)
+    {
+        auto* parameter = apvts.getParameter (node[idKey].toString());
+        const int index = parameter != nullptr ? parameter->getParameterIndex() : -1;
+        byHand = juce::isPositiveAndBelow (index, (int) maxParameters) && handMade[(size_t) index].load();
+    }
+
+    latest->change = std::move (change);
+    latest->byHand = byHand;
+    keepCollectorLast();
+}
+
+void StepRecorder::keepCollectorLast()
+{
+    intakeActions.clearQuick();
+    intake.getActionsInCurrentTransaction (intakeActions);
+    if (! intakeActions.isEmpty() && dynamic_cast<const Collector*> (intakeActions.getLast()) != nullptr)
+        return;
+
+    // Called while the intake is recording the change, before it stores it:
+    // the collector goes in first and then swallows it.
+    intake.perform (new Collector (latest, history));
+}
+
+void StepRecorder::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { resync(); }
+void StepRecorder::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { resync(); }
+void StepRecorder::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { resync(); }
+void StepRecorder::valueTreeRedirected (juce::ValueTree&) { resync(); }
+
+void StepRecorder::resync()
+{
+    shadow = apvts.state.createCopy();
+}
+
+juce::ValueTree StepRecorder::shadowOf (const juce::ValueTree& node) const
+{
+    // The node's place below the root, found from the node upwards.
+    std::array<int, 16> path {};
+    size_t depth = 0;
+    for (auto n = node; n != apvts.state; n = n.getParent())
+    {
+        auto parent = n.getParent();
+        if (! parent.isValid() || depth == path.size())
+            return {};
+        path[depth++] = parent.indexOf (n);
+    }
+
+    auto s = shadow;
+    while (depth > 0 && s.isValid())
+        s = s.getChild (path[--depth]);
+    return s;
+}
+
+std::vector<StepRecorder::ParameterChange> StepRecorder::parameterChangesInCurrentStep() const
+{
+    juce::Array<const juce::UndoableAction*> actions;
+    history.getActionsInCurrentTransaction (actions);
+
+    std::vector<ParameterChange> result;
+    for (const auto* action : actions)
+    {
+        const auto* recorded = dynamic_cast<const RecordedChanges*> (action);
+        if (recorded == nullptr)
+            continue;
+        for (const auto& c : recorded->recorded())
+        {
+            if (! c.node.hasType (parameterNode) || c.property != valueKey || ! c.hadBefore || ! c.hasAfter)
+                continue;
+            auto* parameter = apvts.getParameter (c.node[idKey].toString());
+            if (parameter == nullptr)
+                continue;
+            const int index = parameter->getParameterIndex();
+            auto same = std::find_if (result.begin(), result.end(), [index] (const ParameterChange& p)
+                                      { return p.index == index; });
+            if (same == result.end())
+                result.push_back ({ index, (float) c.before, (float) c.after });
+            else
+                same->after = (float) c.after;
+        }
+    }
+    return result;
+}
+
+std::vector<std::pair<juce::Identifier, juce::var>> StepRecorder::padChangesInCurrentStep() const
+{
+    juce::Array<const juce::UndoableAction*> actions;
+    history.getActionsInCurrentTransaction (actions);
+
+    std::vector<std::pair<juce::Identifier, juce::var>> result;
+    for (const auto* action : actions)
+    {
+        const auto* recorded = dynamic_cast<const RecordedChanges*> (action);
+        if (recorded == nullptr)
+            continue;
+        for (const auto& c : recorded->recorded())
+        {
+            if (! c.node.hasType (padNode))
+                continue;
+            auto same = std::find_if (result.begin(), result.end(), [&c] (const auto& p) { return p.first == c.property; });
+            if (same == result.end())
+                result.emplace_back (c.property, c.after);
+            else
+                same->second = c.after;
+        }
+    }
+    return result;
+}
+} // namespace tavo::brum

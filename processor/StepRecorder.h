@@ -1,0 +1,84 @@
+#pragma once
+
+#include "pad/GestureLedger.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavo::brum
+{
+// Keeps motion out of the undo history. The parameter tree is built with an
+// undo manager of its own, the intake; every change the tree records passes
+// through it, and only what a hand or the program made goes on into the
+// history. A parameter change counts as a hand's when it was made on the
+// message thread inside a change gesture, outside the ledger's motion scope:
+// knobs, switches, boxes, the pad under the hand, the program's own writes.
+// DRIVE, learned MIDI controllers and host automation come without a gesture,
+// from another thread or inside the motion scope, and leave no trace: they
+// never open, name or join a step and never clear REDO. Settings of the pad
+// (its PAD child) always count as a hand's. What one step records of the tree
+// is one action per run of changes, keeping per property the value before the
+// step and the latest one.
+class StepRecorder : private juce::ValueTree::Listener,
+                     private juce::AudioProcessorParameter::Listener
+{
+public:
+    // `tree` must have been built with `intake`; `history` is the undo
+    // manager of the named steps.
+    StepRecorder (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& intake, juce::UndoManager& history,
+                  const tavo::pad::GestureLedger& gestures);
+    ~StepRecorder() override;
+
+    // A parameter the current step changed: its index among the processor's
+    // parameters and its plain values before the step and now.
+    struct ParameterChange
+    {
+        int index = -1;
+        float before = 0.0f;
+        float after = 0.0f;
+    };
+    std::vector<ParameterChange> parameterChangesInCurrentStep() const;
+    // The pad settings the current step changed, in the order first changed:
+    // each key with the value it holds now.
+    std::vector<std::pair<juce::Identifier, juce::var>> padChangesInCurrentStep() const;
+
+    struct Latest;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+
+    void parameterValueChanged (int index, float newValue) override;
+    void parameterGestureChanged (int index, bool starting) override;
+
+    juce::ValueTree shadowOf (const juce::ValueTree& node) const;
+    void resync();
+    void keepCollectorLast();
+
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::UndoManager& intake;
+    juce::UndoManager& history;
+    const tavo::pad::GestureLedger& gestures;
+
+    // The state as it stood before the change being notified.
+    juce::ValueTree shadow;
+    std::shared_ptr<Latest> latest;
+    juce::Array<const juce::UndoableAction*> intakeActions;
+
+    // Per parameter index: open change gestures, and whether its latest change was a hand's.
+    static constexpr size_t maxParameters = 64;
+    std::array<std::atomic<int>, maxParameters> gestureDepth {};
+    std::array<std::atomic<bool>, maxParameters> handMade {};
+
+    JUCE_DECLARE_NON_COPYABLE (StepRecorder)
+};
+} // namespace tavo::brum
