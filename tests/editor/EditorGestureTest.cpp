@@ -74,7 +74,7 @@ TEST_F (Gesture, ChoiceBoxIsNamedWhenItsListAnswers)
     press (type);
     release (type);
     type.setSelectedId (2); // asynchronous, as the list answers
-    pump (50);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return processor->undoManager.getUndoDescription().isNotEmpty(); }));
 
     EXPECT_EQ (lastStep(), "TYPE  HALL > ROOM");
     processor->undoManager.undo();
