@@ -279,8 +279,8 @@ struct CloudStage
     }
 
 private:
-    static constexpr float jitter[numLines] { 0.013f, -0.021f, 0.007f, 0.029f, -0.011f, 0.017f, -0.027f, 0.003f,
-                                              0.023f, -0.005f, 0.019f, -0.015f, 0.009f, -0.025f, 0.027f, -0.001f };
+    static constexpr float kJitter[numLines] { 0.013f, -0.021f, 0.007f, 0.029f, -0.011f, 0.017f, -0.027f, 0.003f,
+                                               0.023f, -0.005f, 0.019f, -0.015f, 0.009f, -0.025f, 0.027f, -0.001f };
 
     // WIND and DRIFT.
     void settleWind (Settings& b, const ParamValues& p, const Voicing& v, double sr)
@@ -332,7 +332,7 @@ private:
         for (int k = 0; k < numLines; ++k)
         {
             const auto spread = std::exp2 ((static_cast<double> (k) / 15.0 - 0.5) * v.spread);
-            const auto target = static_cast<float> (base * spread * (1.0 + static_cast<double> (jitter[k])));
+            const auto target = static_cast<float> (base * spread * (1.0 + static_cast<double> (kJitter[k])));
             lineTargets[(size_t) k] = std::max (std::min (target, longest), 8.0f);
         }
 

@@ -82,7 +82,8 @@ TEST_F (Gesture, ChoiceBoxIsNamedWhenItsListAnswers)
     press (type);
     release (type);
     type.setSelectedId (2); // asynchronous, as the list answers
-    pump (50);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return processor->undoManager.getUndoDescription().isNotEmpty(); }))
+        << "the box shows item " << type.getSelectedId() << ", TYPE is " << plain (0);
 
     EXPECT_EQ (lastStep(), "TYPE  HALL > ROOM");
     processor->undoManager.undo();

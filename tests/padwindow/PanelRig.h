@@ -2,6 +2,7 @@
 
 #include "pad/window/Panel.h"
 #include "tests/pad/PadRig.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/PadEngineProbe.h"
 #include "tests/support/PanelProbe.h"
@@ -12,30 +13,8 @@
 #include <cstdlib>
 #include <functional>
 
-namespace juce
-{
-// JUCE's own one-message pump (juce_events); the modal loops that would
-// offer it publicly are not compiled in.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace tavo::test
 {
-// Runs the message loop until the condition holds or the time is up:
-// asynchronous menus, dialogs and calls. True when the condition held.
-inline bool pumpMessagesUntil (std::function<bool()> done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
 // The window's setups for these tests: one AXES and one CORNERS template.
 inline pad::Template cloudTemplate()
 {

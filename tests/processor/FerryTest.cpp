@@ -298,29 +298,39 @@ TEST (Ferry, HandOffNeverTearsAShore)
     Vector low {}, high {};
     low.fill (0.2f);
     high.fill (0.8f);
-    rig.ferry.putShore (1, low);
 
+    // Every carried row of shore B is one of the two hand-offs, never a mix.
+    const auto wholly = [&rig] (float value)
+    {
+        for (int i = 0; i < tavo::brum::numParams; ++i)
+            if (rig.ferry.modes[(size_t) i] != (int) CarryMode::Kept
+                && std::abs (rig.blendB[(size_t) i] - value) >= 1.0e-5f)
+                return false;
+        return true;
+    };
+
+    // The audio side holds a whole shore before the race starts: a block that
+    // loses the lock keeps it.
+    rig.ferry.putShore (1, low);
+    rig.run (0.001);
+    ASSERT_TRUE (wholly (0.2f));
+
+    // Both sides do their share beside each other however the machine
+    // schedules them; the last hand-off is the low shore.
+    std::atomic<int> blocks { 0 };
     std::atomic<bool> done { false };
     std::thread messageThread ([&]
     {
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 2000 || blocks.load() < 200; ++i)
             rig.ferry.putShore (1, (i % 2) == 0 ? high : low);
+        rig.ferry.putShore (1, low);
         done = true;
     });
-    int blocks = 0, torn = 0;
-    while (! done || blocks < 100)
+    int torn = 0;
+    while (! done)
     {
         rig.run (0.001);
-        int lows = 0, highs = 0, carried = 0;
-        for (int i = 0; i < tavo::brum::numParams; ++i)
-        {
-            if (rig.ferry.modes[(size_t) i] == (int) CarryMode::Kept)
-                continue;
-            ++carried;
-            lows += std::abs (rig.blendB[(size_t) i] - 0.2f) < 1.0e-5f ? 1 : 0;
-            highs += std::abs (rig.blendB[(size_t) i] - 0.8f) < 1.0e-5f ? 1 : 0;
-        }
-        torn += (lows == carried || highs == carried) ? 0 : 1;
+        torn += wholly (0.2f) || wholly (0.8f) ? 0 : 1;
         ++blocks;
     }
     messageThread.join();

@@ -4,12 +4,6 @@
 
 #include "tests/support/ProcessorFixture.h"
 
-namespace juce
-{
-// The Linux message queue's one-message step (juce_linux_Messaging.cpp).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace tavo::test
 {
 void EditorFixture::pump (int ms)

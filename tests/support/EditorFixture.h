@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/TavoBrumEditor.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TavoBrumEditorProbe.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -41,7 +42,8 @@ protected:
 
     // Runs the message loop for about `ms` milliseconds (asynchronous updates,
     // callAsync, callAfterDelay). JUCE is built without modal loops, so this
-    // drives the Linux message queue the way the dispatch loop does.
+    // drives the Linux message queue the way the dispatch loop does. A test
+    // that needs a state waits for it with pumpMessagesUntil instead.
     static void pump (int ms);
 
     // A mouse event on `target` at its centre, with the given modifiers.

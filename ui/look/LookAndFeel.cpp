@@ -7,6 +7,24 @@
 
 #include <algorithm>
 
+namespace
+{
+// The title face lives until JUCE shuts down, not until static destruction:
+// its glyphs must be gone before JUCE's leak detector counts what is left.
+class HeadingFace : public juce::DeletedAtShutdown
+{
+public:
+    ~HeadingFace() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor (
+        BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize);
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (HeadingFace)
+};
+
+JUCE_IMPLEMENT_SINGLETON (HeadingFace)
+} // namespace
+
 namespace tavo::brum
 {
 LookAndFeel::LookAndFeel()
@@ -58,9 +76,7 @@ juce::Font LookAndFeel::heading (float height)
 {
     if (currentPalette().headingFace)
     {
-        static const juce::Typeface::Ptr syncopate = juce::Typeface::createSystemTypefaceFor (
-            BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize);
-        auto f = juce::Font (syncopate).withHeight (std::max (8.658009f, 0.72f * height));
+        auto f = juce::Font (HeadingFace::getInstance()->face).withHeight (std::max (8.658009f, 0.72f * height));
         f.setExtraKerningFactor (0.2f);
         return f;
     }
