@@ -16,15 +16,15 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 const float root2 = std::sqrt (2.0f);
 
-// Red light of every lit pixel by (x, y).
+// The first ink's light of every lit pixel by (x, y).
 std::map<std::pair<int, int>, float> litPixels (const LightBuffer& light)
 {
     std::map<std::pair<int, int>, float> lit;
     const auto& pixels = light.getPixels();
     for (int y = 0; y < light.getHeight(); ++y)
         for (int x = 0; x < light.getWidth(); ++x)
-            if (const auto red = pixels[(size_t) (3 * (y * light.getWidth() + x))]; red != 0.0f)
-                lit[{ x, y }] = red;
+            if (const auto amount = pixels[(size_t) (y * light.getWidth() + x)]; amount != 0.0f)
+                lit[{ x, y }] = amount;
     return lit;
 }
 
@@ -59,7 +59,7 @@ TEST_P (LightLine, LightsExactlyTheExpectedPixels)
     const auto& c = GetParam();
     LightBuffer light;
     light.begin (1.0f, 20, 12);
-    light.canvas().line (c.x0, c.y0, c.x1, c.y1, 1.0f, 0.5f, 0.25f);
+    light.canvas().line (c.x0, c.y0, c.x1, c.y1, 1.0f);
 
     const auto lit = litPixels (light);
     ASSERT_EQ (lit.size(), c.expected.size()) << c.name;
@@ -67,10 +67,6 @@ TEST_P (LightLine, LightsExactlyTheExpectedPixels)
     {
         ASSERT_TRUE (lit.count (pixel) == 1) << c.name << ": pixel " << pixel.first << "," << pixel.second << " unlit";
         EXPECT_NEAR (lit.at (pixel), weight, 1e-5f) << c.name << ": pixel " << pixel.first << "," << pixel.second;
-        // Green and blue take the same weight times their light.
-        const auto index = (size_t) (3 * (pixel.second * 20 + pixel.first));
-        EXPECT_NEAR (light.getPixels()[index + 1], 0.5f * weight, 1e-5f) << c.name;
-        EXPECT_NEAR (light.getPixels()[index + 2], 0.25f * weight, 1e-5f) << c.name;
     }
 }
 
@@ -115,8 +111,8 @@ TEST (LightBuffer, HorizonHidesTheRowsAtAndBelowIt)
     LightBuffer light;
     light.begin (1.0f, 4, 20);
     std::vector<float> horizon { 10.0f, 10.0f, 0.0f, 20.5f };
-    light.canvas (horizon.data()).line (1.0f, 0.0f, 1.0f, 19.0f, 1.0f, 1.0f, 1.0f);
-    light.canvas (horizon.data()).line (2.0f, 0.0f, 2.0f, 19.0f, 1.0f, 1.0f, 1.0f);
+    light.canvas (0, horizon.data()).line (1.0f, 0.0f, 1.0f, 19.0f, 1.0f);
+    light.canvas (0, horizon.data()).line (2.0f, 0.0f, 2.0f, 19.0f, 1.0f);
 
     const auto lit = litPixels (light);
     for (int y = 0; y < 20; ++y)
@@ -131,9 +127,9 @@ TEST (LightBuffer, PolylineIsItsSegmentsScaled)
     LightBuffer joined, apart;
     joined.begin (1.0f, 20, 12);
     apart.begin (1.0f, 20, 12);
-    joined.canvas().polyline (points, 3, 2.0f, 0.3f, 0.2f, 0.1f);
-    apart.canvas().line (2.0f, 2.0f, 9.0f, 4.5f, 0.3f, 0.2f, 0.1f);
-    apart.canvas().line (9.0f, 4.5f, 6.0f, 11.0f, 0.3f, 0.2f, 0.1f);
+    joined.canvas().polyline (points, 3, 2.0f, 0.3f);
+    apart.canvas().line (2.0f, 2.0f, 9.0f, 4.5f, 0.3f);
+    apart.canvas().line (9.0f, 4.5f, 6.0f, 11.0f, 0.3f);
     EXPECT_EQ (joined.getPixels(), apart.getPixels());
     EXPECT_FALSE (litPixels (joined).empty());
 }
@@ -148,7 +144,7 @@ TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
         EXPECT_EQ (light.begin (c.scale, 300, 200), c.expectedScale) << c.scale;
         EXPECT_EQ (light.getWidth(), c.expectedWidth) << c.scale;
         EXPECT_EQ (light.getHeight(), c.expectedHeight) << c.scale;
-        EXPECT_EQ (light.getPixels().size(), (size_t) (3 * c.expectedWidth * c.expectedHeight));
+        EXPECT_EQ (light.getPixels().size(), (size_t) (c.expectedWidth * c.expectedHeight));
         EXPECT_EQ (light.getImage().getWidth(), c.expectedWidth);
     }
 }
@@ -171,7 +167,7 @@ TEST (LightBuffer, ZeroSizeDrawsNothing)
         LightBuffer light;
         light.begin (1.0f, w, h);
         EXPECT_TRUE (light.getPixels().empty());
-        light.canvas().line (0.0f, 0.0f, 10.0f, 10.0f, 1.0f, 1.0f, 1.0f);
+        light.canvas().line (0.0f, 0.0f, 10.0f, 10.0f, 1.0f);
         EXPECT_TRUE (light.getPixels().empty());
         EXPECT_FALSE (light.getImage().isNull()) << "the image stays one pixel wide or high";
 
@@ -180,6 +176,28 @@ TEST (LightBuffer, ZeroSizeDrawsNothing)
         light.show (g, juce::Colours::white, false, w, h);
         EXPECT_EQ (target.getPixelAt (1, 1).getAlpha(), 0);
     }
+}
+
+// Each ink's light takes its colour, and the inks of a pixel add up.
+TEST (LightBuffer, InksAddTheirColoursInOnePixel)
+{
+    LightBuffer light;
+    light.begin (1.0f, 3, 3, { { 1.0f, 0.0f, 0.25f }, { 0.0f, 0.5f, 0.25f }, { 0.0f, 0.0f, 1.0f } });
+    light.canvas (0).line (1.0f, 1.0f, 1.0f, 1.0f, 0.4f);
+    light.canvas (1).line (1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    light.canvas (2).line (0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ (light.canvas (3).pixels, nullptr) << "a pass has at most the inks it began with";
+    light.render (juce::Colours::black, false);
+
+    const juce::Image::BitmapData bitmap (light.getImage(), juce::Image::BitmapData::readOnly);
+    const auto* mixed = reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (1, 1));
+    EXPECT_EQ (mixed->getRed(), (juce::uint8) (255.0f * 0.4f));
+    EXPECT_EQ (mixed->getGreen(), (juce::uint8) (255.0f * 0.5f));
+    EXPECT_EQ (mixed->getBlue(), (juce::uint8) (255.0f * (0.4f * 0.25f + 0.25f)));
+    EXPECT_EQ (mixed->getAlpha(), (juce::uint8) (255.0f * 0.5f));
+    const auto* third = reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (0, 0));
+    EXPECT_EQ (third->getBlue(), 255);
+    EXPECT_EQ (third->getRed(), 0);
 }
 
 TEST (LightBuffer, ConvertsLightToPremultipliedPixels)
@@ -198,9 +216,9 @@ TEST (LightBuffer, ConvertsLightToPremultipliedPixels)
     for (const auto& c : cases)
     {
         LightBuffer light;
-        light.begin (1.0f, 3, 3);
+        light.begin (1.0f, 3, 3, { tavo::brum::ui::Ink { c.r, c.g, c.b } });
         // A line of no length on a whole pixel lights that pixel with weight 1.
-        light.canvas().line (1.0f, 1.0f, 1.0f, 1.0f, c.r, c.g, c.b);
+        light.canvas().line (1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
         light.render (tint, c.invert);
 
         const juce::Image::BitmapData bitmap (light.getImage(), juce::Image::BitmapData::readOnly);
@@ -219,8 +237,8 @@ TEST (LightBuffer, ShownImageAddsLightOverThePicture)
     juce::Graphics g (target);
     g.fillAll (juce::Colours::black);
     LightBuffer light;
-    light.begin (g, 8, 8);
-    light.canvas().line (0.0f, 3.0f, 7.0f, 3.0f, 1.0f, 0.0f, 0.0f);
+    light.begin (g, 8, 8, { tavo::brum::ui::Ink { 1.0f, 0.0f, 0.0f } });
+    light.canvas().line (0.0f, 3.0f, 7.0f, 3.0f, 1.0f);
     light.show (g, juce::Colours::black, false, 8, 8);
 
     EXPECT_EQ (target.getPixelAt (4, 3).getRed(), 255);
@@ -235,7 +253,7 @@ TEST (LightBuffer, PassOfUnchangedSizeAllocatesNothing)
     for (int pass = 0; pass < 3; ++pass)
     {
         light.begin (1.75f, 576, 262);
-        light.canvas().line (0.0f, 0.0f, 1000.0f, 400.0f, 0.5f, 0.5f, 0.5f);
+        light.canvas().line (0.0f, 0.0f, 1000.0f, 400.0f, 0.5f);
         light.render (juce::Colours::white, pass == 1);
     }
     EXPECT_EQ (scope.count(), 0u);

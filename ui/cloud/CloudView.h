@@ -87,8 +87,9 @@ public:
     // One animation step of dt seconds from `view`.
     void advance (float dt);
 
-    // One pass of additive light: begin, lines on a canvas, show.
-    float beginLight (juce::Graphics& g);
+    // One pass of additive light in up to three inks: begin, lines on the
+    // inks' canvases, show.
+    float beginLight (juce::Graphics& g, std::initializer_list<Ink> inks = { Ink {} });
     void showLight (juce::Graphics& g, juce::Colour c, bool invert);
 
     // The caption the editor installs: space type, decay and body, from what

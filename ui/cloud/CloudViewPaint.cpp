@@ -189,10 +189,12 @@ void CloudView::paintRidge (juce::Graphics& g, const Colours& c)
 
 void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
 {
-    const auto s = beginLight (g);
-    const auto canvas = light.canvas();
-    const auto fr = c.foreground.getFloatRed(), fg = c.foreground.getFloatGreen(), fb = c.foreground.getFloatBlue();
     const auto k = c.strength;
+    // The strands in the ink, the ghosts of a tear red- and cyan-shifted.
+    const auto s = beginLight (g, { Ink { c.foreground.getFloatRed(), c.foreground.getFloatGreen(), c.foreground.getFloatBlue() },
+                                    Ink { 0.55f * k, 0.06f * k, 0.1f * k },
+                                    Ink { 0.06f * k, 0.5f * k, 0.6f * k } });
+    const auto ink = light.canvas (0), redGhost = light.canvas (1), cyanGhost = light.canvas (2);
     const auto spread = (3.0f * flash + 2.0f) * s;
 
     for (const auto& strand : strands)
@@ -201,19 +203,15 @@ void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
             continue;
         const auto amount = 0.85f * k * strand.brightness;
         const auto* points = strandPoints.data() + strand.first;
+        ink.polyline (points, strand.count, s, amount);
         if (! strand.torn)
-        {
-            canvas.polyline (points, strand.count, s, fr * amount, fg * amount, fb * amount);
             continue;
-        }
+        // A red-shifted and a cyan-shifted ghost either side of a tear.
         for (int i = 1; i < strand.count; ++i)
         {
-            // A red-shifted and a cyan-shifted ghost either side of a tear, each
-            // segment's three lines in turn (the light adds up in that order).
             const auto p = points[i - 1] * s, q = points[i] * s;
-            canvas.line (p.x, p.y, q.x, q.y, fr * amount, fg * amount, fb * amount);
-            canvas.line (p.x - spread, p.y, q.x - spread, q.y, 0.55f * k, 0.06f * k, 0.1f * k);
-            canvas.line (p.x + spread, p.y, q.x + spread, q.y, 0.06f * k, 0.5f * k, 0.6f * k);
+            redGhost.line (p.x - spread, p.y, q.x - spread, q.y, 1.0f);
+            cyanGhost.line (p.x + spread, p.y, q.x + spread, q.y, 1.0f);
         }
     }
 
@@ -245,13 +243,12 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
-    const auto s = beginLight (g);
+    const auto s = beginLight (g, { Ink { c.foreground.getFloatRed(), c.foreground.getFloatGreen(), c.foreground.getFloatBlue() } });
     const auto width = light.getWidth();
 
     // Nearer rows hide farther ones: each row lowers the skyline the next may light above.
     horizon.assign (static_cast<size_t> (width), static_cast<float> (light.getHeight() + 1));
-    const auto canvas = light.canvas (horizon.data());
-    const auto fr = c.foreground.getFloatRed(), fg = c.foreground.getFloatGreen(), fb = c.foreground.getFloatBlue();
+    const auto canvas = light.canvas (0, horizon.data());
     const auto k = c.strength;
 
     for (int r = static_cast<int> (groundRows.size()) - 1; r >= 0; --r)
@@ -260,7 +257,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
         const auto level = (0.3f + 0.7f * static_cast<float> (r) / 26.0f) * (0.4f * k + 0.6f);
         const auto count = static_cast<int> (row.size());
 
-        canvas.polyline (row.data(), count, s, fr * level, fg * level, fb * level);
+        canvas.polyline (row.data(), count, s, level);
 
         for (int i = 1; i < count; ++i)
         {
@@ -286,7 +283,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
             for (int j = 0; j < joined; j += 3)
             {
                 const auto p = row[static_cast<size_t> (j)] * s, q = farther[static_cast<size_t> (j)] * s;
-                canvas.line (p.x, p.y, q.x, q.y, fr * dim, fg * dim, fb * dim);
+                canvas.line (p.x, p.y, q.x, q.y, dim);
             }
         }
     }
@@ -441,9 +438,9 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
 }
 
-float CloudView::beginLight (juce::Graphics& g)
+float CloudView::beginLight (juce::Graphics& g, std::initializer_list<Ink> inks)
 {
-    return light.begin (g, getWidth(), getHeight());
+    return light.begin (g, getWidth(), getHeight(), inks);
 }
 
 void CloudView::showLight (juce::Graphics& g, juce::Colour colour, bool invert)

@@ -36,25 +36,12 @@ inline bool floorInRange (float v, int size, int& cell) noexcept
     return true;
 }
 
-struct Light
-{
-    float r, g, b;
-
-    void addTo (float* p, float weight) const noexcept
-    {
-        p[0] += weight * r;
-        p[1] += weight * g;
-        p[2] += weight * b;
-    }
-};
-
 // A mostly horizontal line: per column, the two rows nearest the line share
 // the weight k. A row lights only inside the buffer and above the horizon.
 template <bool withHorizon>
 void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
-                  int first, int last, Light light) noexcept
+                  int first, int last, float amount) noexcept
 {
-    const auto rowStride = static_cast<ptrdiff_t> (3 * width);
     for (int x = first; x <= last; ++x)
     {
         const auto y = ya + (static_cast<float> (x) - xa) * q;
@@ -63,19 +50,48 @@ void stepColumns (float* data, int width, int height, const float* horizon, floa
             continue;
         const auto f = y - static_cast<float> (yi);
         const auto skyline = withHorizon ? horizon[x] : 0.0f;
-        const auto index = static_cast<ptrdiff_t> (yi) * rowStride + 3 * x;
+        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
 
         if (yi >= 0 && (! withHorizon || static_cast<float> (yi) < skyline))
-            light.addTo (data + index, (1.0f - f) * k);
+            pixel[0] += (1.0f - f) * k * amount;
         if (yi + 1 < height && (! withHorizon || static_cast<float> (yi + 1) < skyline))
-            light.addTo (data + index + rowStride, f * k);
+            pixel[width] += f * k * amount;
+    }
+}
+
+// The same, for a line whose two rows lie inside the buffer at every drawn
+// column: no test a pixel, the bulk of the cloud's strands.
+void stepColumnsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
+{
+    for (int x = first; x <= last; ++x)
+    {
+        const auto y = ya + (static_cast<float> (x) - xa) * q;
+        const auto yi = static_cast<int> (y); // y >= 0: truncation is the floor
+        const auto f = y - static_cast<float> (yi);
+        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
+        pixel[0] += (1.0f - f) * k * amount;
+        pixel[width] += f * k * amount;
+    }
+}
+
+// A mostly vertical line whose two columns lie inside the buffer in every drawn row.
+void stepRowsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
+{
+    for (int y = first; y <= last; ++y)
+    {
+        const auto x = xa + (static_cast<float> (y) - ya) * q;
+        const auto xi = static_cast<int> (x);
+        const auto f = x - static_cast<float> (xi);
+        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
+        pixel[0] += (1.0f - f) * k * amount;
+        pixel[1] += f * k * amount;
     }
 }
 
 // A mostly vertical line: per row, the two columns nearest the line.
 template <bool withHorizon>
 void stepRows (float* data, int width, const float* horizon, float xa, float ya, float q, float k,
-               int first, int last, Light light) noexcept
+               int first, int last, float amount) noexcept
 {
     for (int y = first; y <= last; ++y)
     {
@@ -85,17 +101,17 @@ void stepRows (float* data, int width, const float* horizon, float xa, float ya,
             continue;
         const auto f = x - static_cast<float> (xi);
         const auto row = static_cast<float> (y);
-        const auto index = 3 * (static_cast<ptrdiff_t> (y) * width + xi);
+        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
 
         if (xi >= 0 && (! withHorizon || row < horizon[xi]))
-            light.addTo (data + index, (1.0f - f) * k);
+            pixel[0] += (1.0f - f) * k * amount;
         if (xi + 1 < width && (! withHorizon || row < horizon[xi + 1]))
-            light.addTo (data + index + 3, f * k);
+            pixel[1] += f * k * amount;
     }
 }
 } // namespace
 
-void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, float b) const noexcept
+void Canvas::line (float x0, float y0, float x1, float y1, float amount) const noexcept
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return;
@@ -106,8 +122,7 @@ void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, flo
     if (! (std::isfinite (dx) && std::isfinite (dy)))
         return;
 
-    auto* data = pixels->data();
-    const Light light { r, g, b };
+    auto* data = pixels;
     int first = 0, last = -1;
 
     if (std::abs (dx) >= std::abs (dy))
@@ -119,20 +134,28 @@ void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, flo
         const auto k = std::sqrt (1.0f + q * q);
         if (! stepRange (xa, xb, width, first, last))
             return;
+        // The line is straight: its rows over the drawn columns lie between those at the two ends.
+        const auto yFirst = ya + (static_cast<float> (first) - xa) * q;
+        const auto yLast = ya + (static_cast<float> (last) - xa) * q;
+        const auto yLow = std::min (yFirst, yLast), yHigh = std::max (yFirst, yLast);
+        if (horizon == nullptr && yLow >= 0.0f && yHigh < static_cast<float> (height - 1))
+        {
+            if (lit != nullptr)
+                lit->include (static_cast<int> (yLow), static_cast<int> (yHigh) + 1);
+            stepColumnsInside (data, width, xa, ya, q, k, first, last, amount);
+            return;
+        }
         if (lit != nullptr)
         {
-            // The line is straight: its rows over the drawn columns lie between those at the two ends.
-            const auto yFirst = ya + (static_cast<float> (first) - xa) * q;
-            const auto yLast = ya + (static_cast<float> (last) - xa) * q;
             const auto rowsFrom = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::min (yFirst, yLast)));
             const auto rowsTo = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::max (yFirst, yLast)) + 1.0f);
             if (std::isfinite (rowsFrom) && std::isfinite (rowsTo))
                 lit->include (std::max (0, static_cast<int> (rowsFrom)), std::min (height - 1, static_cast<int> (rowsTo)));
         }
         if (horizon != nullptr)
-            stepColumns<true> (data, width, height, horizon, xa, ya, q, k, first, last, light);
+            stepColumns<true> (data, width, height, horizon, xa, ya, q, k, first, last, amount);
         else
-            stepColumns<false> (data, width, height, nullptr, xa, ya, q, k, first, last, light);
+            stepColumns<false> (data, width, height, nullptr, xa, ya, q, k, first, last, amount);
         return;
     }
 
@@ -145,28 +168,49 @@ void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, flo
         return;
     if (lit != nullptr)
         lit->include (first, last);
+    const auto xFirst = xa + (static_cast<float> (first) - ya) * q;
+    const auto xLast = xa + (static_cast<float> (last) - ya) * q;
+    if (horizon == nullptr && std::min (xFirst, xLast) >= 0.0f && std::max (xFirst, xLast) < static_cast<float> (width - 1))
+    {
+        stepRowsInside (data, width, xa, ya, q, k, first, last, amount);
+        return;
+    }
     if (horizon != nullptr)
-        stepRows<true> (data, width, horizon, xa, ya, q, k, first, last, light);
+        stepRows<true> (data, width, horizon, xa, ya, q, k, first, last, amount);
     else
-        stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, light);
+        stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
 }
 
-void Canvas::polyline (const juce::Point<float>* points, int count, float s, float r, float g, float b) const noexcept
+void Canvas::polyline (const juce::Point<float>* points, int count, float s, float amount) const noexcept
 {
     for (int i = 1; i < count; ++i)
     {
         const auto p = points[i - 1] * s, q = points[i] * s;
-        line (p.x, p.y, q.x, q.y, r, g, b);
+        line (p.x, p.y, q.x, q.y, amount);
     }
 }
 
-float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight)
+Canvas LightBuffer::canvas (int ink, const float* horizon) noexcept
 {
-    return begin (g.getInternalContext().getPhysicalPixelScaleFactor(), componentWidth, componentHeight);
+    if (! juce::isPositiveAndBelow (ink, inkCount) || buffer.empty())
+        return { nullptr, width, height, horizon, &lit };
+    return { buffer.data() + static_cast<size_t> (ink) * static_cast<size_t> (width) * static_cast<size_t> (height),
+             width, height, horizon, &lit };
 }
 
-float LightBuffer::begin (float physicalScale, int componentWidth, int componentHeight)
+float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks)
 {
+    return begin (g.getInternalContext().getPhysicalPixelScaleFactor(), componentWidth, componentHeight, passInks);
+}
+
+float LightBuffer::begin (float physicalScale, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks)
+{
+    inkCount = 0;
+    for (const auto& ink : passInks)
+        if (inkCount < maxInks)
+            inks[static_cast<size_t> (inkCount++)] = ink;
+    inkCount = std::max (inkCount, 1);
+
     // Sharp lines on dense screens, but never more than 3 x 3 buffer pixels a pixel.
     const auto s = physicalScale > 3.0f ? 3.0f : (physicalScale >= 1.0f ? physicalScale : 1.0f);
 
@@ -180,7 +224,7 @@ float LightBuffer::begin (float physicalScale, int componentWidth, int component
 
     // The last render left the light dark; otherwise clear it. assign keeps
     // the capacity, so a pass of unchanged size allocates nothing.
-    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * 3;
+    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * static_cast<size_t> (inkCount);
     if (dirty || buffer.size() != size)
         buffer.assign (size, 0.0f);
     dirty = true;
@@ -212,26 +256,43 @@ juce::uint32 pixelOf (float r, float g, float b, float cr, float cg, float cb) n
          | (static_cast<juce::uint32> (green) << 8) | static_cast<juce::uint32> (blue);
 }
 
+// The planes of one row of light, ink after ink, W floats apart.
+struct RowOfInks
+{
+    float* first;
+    size_t planeStride;
+    const Ink* inks;
+    int count;
+};
+
 // One row of light into pixels, clearing the light as it goes so the next
 // pass starts dark without a second sweep over the buffer. Four pixels at a
 // time where SSE2 is there, with the same arithmetic as pixelOf: values of
 // 0 .. 255 truncate alike through the signed conversion.
 template <bool invert>
-void renderRow (float* source, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
+void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
     int x = 0;
 #if defined(__SSE2__)
     const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
     const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
     const auto zero = _mm_setzero_ps();
-    for (; x + 4 <= width; x += 4, source += 12)
+    for (; x + 4 <= width; x += 4)
     {
-        const auto r = _mm_min_ps (_mm_setr_ps (source[0], source[3], source[6], source[9]), one);
-        const auto g = _mm_min_ps (_mm_setr_ps (source[1], source[4], source[7], source[10]), one);
-        const auto b = _mm_min_ps (_mm_setr_ps (source[2], source[5], source[8], source[11]), one);
-        _mm_storeu_ps (source, zero);
-        _mm_storeu_ps (source + 4, zero);
-        _mm_storeu_ps (source + 8, zero);
+        auto r = zero, g = zero, b = zero;
+        for (int i = 0; i < row.count; ++i)
+        {
+            auto* plane = row.first + static_cast<size_t> (i) * row.planeStride + x;
+            const auto amount = _mm_loadu_ps (plane);
+            _mm_storeu_ps (plane, zero);
+            const auto& ink = row.inks[i];
+            r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
+            g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
+            b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
+        }
+        r = _mm_min_ps (r, one);
+        g = _mm_min_ps (g, one);
+        b = _mm_min_ps (b, one);
 
         const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
         const auto alpha = _mm_mul_ps (full, m);
@@ -245,10 +306,19 @@ void renderRow (float* source, juce::uint32* out, int width, float cr, float cg,
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), pixels);
     }
 #endif
-    for (; x < width; ++x, source += 3)
+    for (; x < width; ++x)
     {
-        out[x] = pixelOf<invert> (source[0], source[1], source[2], cr, cg, cb);
-        source[0] = source[1] = source[2] = 0.0f;
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        for (int i = 0; i < row.count; ++i)
+        {
+            auto& amount = row.first[static_cast<size_t> (i) * row.planeStride + static_cast<size_t> (x)];
+            const auto& ink = row.inks[i];
+            r += amount * ink.r;
+            g += amount * ink.g;
+            b += amount * ink.b;
+            amount = 0.0f;
+        }
+        out[x] = pixelOf<invert> (r, g, b, cr, cg, cb);
     }
 }
 } // namespace
@@ -261,6 +331,7 @@ void LightBuffer::render (juce::Colour c, bool invert)
     const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
     jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4);
     const auto cr = c.getFloatRed(), cg = c.getFloatGreen(), cb = c.getFloatBlue();
+    const auto planeStride = static_cast<size_t> (width) * static_cast<size_t> (height);
 
     for (int y = 0; y < height; ++y)
     {
@@ -271,11 +342,11 @@ void LightBuffer::render (juce::Colour c, bool invert)
             std::fill (out, out + width, 0u);
             continue;
         }
-        auto* source = buffer.data() + 3 * static_cast<size_t> (y) * static_cast<size_t> (width);
+        const RowOfInks row { buffer.data() + static_cast<size_t> (y) * static_cast<size_t> (width), planeStride, inks.data(), inkCount };
         if (invert)
-            renderRow<true> (source, out, width, cr, cg, cb);
+            renderRow<true> (row, out, width, cr, cg, cb);
         else
-            renderRow<false> (source, out, width, cr, cg, cb);
+            renderRow<false> (row, out, width, cr, cg, cb);
     }
     dirty = false;
 }
