@@ -163,6 +163,9 @@ private:
     // The timer's parts: the hint line's text and the heard ghosts.
     juce::String hintText() const;
     void showHeard();
+    // Whether any of the window can be seen: the editor showing, its window
+    // neither minimised nor unmapped. The tick paints nothing otherwise.
+    bool canBeSeen() const;
 
     // Gestures: the label of a step from the values before and after, and the
     // naming of a choice box's step when its list answers.

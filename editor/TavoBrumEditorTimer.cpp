@@ -1,6 +1,7 @@
 #include "editor/TavoBrumEditor.h"
 
 #include "common/Utf8.h"
+#include "editor/WindowSight.h"
 
 namespace
 {
@@ -50,8 +51,13 @@ void TavoBrumEditor::timerCallback()
     const float dt = cloudView.lastTickMs == 0 ? 0.033f : std::min (0.2f, (float) (now - cloudView.lastTickMs) * 0.001f);
     cloudView.lastTickMs = now;
     cloudView.advance (dt);
-    cloudView.repaint();
-    vaivenStrip.repaint();
+    // The picture steps on while nobody sees it, so it shows again where it
+    // would be, but nothing is painted for a window that cannot be seen.
+    if (canBeSeen())
+    {
+        cloudView.repaint();
+        vaivenStrip.repaint();
+    }
 
     if (rawOn (param::vaivenPad) != padLayout)
     {
@@ -87,6 +93,15 @@ void TavoBrumEditor::timerCallback()
     }
 
     clearStaleStatus();
+}
+
+bool TavoBrumEditor::canBeSeen() const
+{
+    // isShowing asks the peer whether it is minimised.
+    if (! isShowing())
+        return false;
+    const auto* peer = getPeer();
+    return peer != nullptr && tavo::brum::isWindowMapped (*peer);
 }
 
 // The first rule that holds names what keeps the cloud from being heard.
