@@ -144,7 +144,7 @@ TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
         EXPECT_EQ (light.begin (c.scale, 300, 200), c.expectedScale) << c.scale;
         EXPECT_EQ (light.getWidth(), c.expectedWidth) << c.scale;
         EXPECT_EQ (light.getHeight(), c.expectedHeight) << c.scale;
-        EXPECT_EQ (light.getPixels().size(), (size_t) (c.expectedWidth * c.expectedHeight));
+        EXPECT_EQ (light.getPixels().size(), (size_t) (LightBuffer::maxInks * c.expectedWidth * c.expectedHeight));
         EXPECT_EQ (light.getImage().getWidth(), c.expectedWidth);
     }
 }

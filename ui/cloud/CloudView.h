@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineView.h"
+#include "ui/cloud/LayerCache.h"
 #include "ui/cloud/LightBuffer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -132,9 +133,9 @@ private:
     void placeSparks (float agitation);
     float tearOffset (int band, float agitation) const noexcept;
 
-    void paintSky (juce::Graphics& g, const Colours& c);
+    void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
     void paintSun (juce::Graphics& g, const Colours& c);
-    void paintRidge (juce::Graphics& g, const Colours& c);
+    void paintRidge (juce::Graphics& g, const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
     void paintRain (juce::Graphics& g, const Colours& c);
     void paintGroundLight (juce::Graphics& g, const Colours& c);
@@ -186,8 +187,17 @@ private:
 
     // Painting scratch, kept so a frame of unchanged size allocates nothing.
     std::vector<float> horizon;
-    juce::Path ridgePath;
+    juce::Path framePath;
+    juce::Path sunPath;
     juce::Path maskPath;
+
+    // Layers that stand still between frames, painted again only on change:
+    // the background with the sky, and the far ridge with its scan lines.
+    LayerCache baseLayer { true };
+    LayerCache ridgeLayer;
+    juce::Path ridgePath; // the crest, open
+    juce::Path ridgeFill; // the crest closed along the horizon
+    std::array<float, 3> ridgeShapeFor {}; // width, height and horizon the paths were made for
 
     friend struct tavo::test::CloudViewProbe;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloudView)

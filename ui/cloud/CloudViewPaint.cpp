@@ -83,23 +83,38 @@ void CloudView::paint (juce::Graphics& g)
                       inverted };
 
     juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path frame;
-    frame.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.reduceClipRegion (frame);
-    g.setColour (c.background);
-    g.fillRect (0.0f, 0.0f, w, h);
+    framePath.clear();
+    framePath.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+    g.reduceClipRegion (framePath);
 
     // Before the first step there is no geometry to draw the picture from.
-    if (tick > 0)
+    const bool drawn = tick > 0;
+    // Thunder shakes the picture; a frozen one jitters by a pixel every other tick.
+    const auto jitter = freezeAmount > 0.5f ? static_cast<float> (tick % 2) : 0.0f;
+    const auto shake = drawn ? 2.5f * thunderGlow * std::sin (2.3f * static_cast<float> (tick)) + jitter : 0.0f;
+
+    // The background and the sky change only with the colours, the size and the shake.
+    const auto skyTop = c.background, skyBottom = c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow);
+    const LayerCache::Key baseKey { w, h, groundY, shake, drawn ? 1.0f : 0.0f, static_cast<float> (skyTop.getARGB() >> 8),
+                                    static_cast<float> (skyTop.getARGB() & 0xffu), static_cast<float> (skyBottom.getARGB() >> 8),
+                                    static_cast<float> (skyBottom.getARGB() & 0xffu), 0.0f };
+    baseLayer.draw (g, w, { 0.0f, h }, baseKey, 0.0f, [&] (juce::Graphics& layer)
+    {
+        layer.setColour (c.background);
+        layer.fillRect (0.0f, 0.0f, w, h);
+        if (! drawn)
+            return;
+        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        paintSky (layer, skyTop, skyBottom);
+    });
+
+    if (drawn)
     {
         juce::Graphics::ScopedSaveState shaken (g);
-        // Thunder shakes the picture; a frozen one jitters by a pixel every other tick.
-        const auto jitter = freezeAmount > 0.5f ? static_cast<float> (tick % 2) : 0.0f;
-        g.addTransform (juce::AffineTransform::translation (0.0f, 2.5f * thunderGlow * std::sin (2.3f * static_cast<float> (tick)) + jitter));
+        g.addTransform (juce::AffineTransform::translation (0.0f, shake));
 
-        paintSky (g, c);
         paintSun (g, c);
-        paintRidge (g, c);
+        paintRidge (g, c, shake);
         paintStrandLight (g, c);
         paintRain (g, c);
         if (! groundRows.empty())
@@ -113,12 +128,10 @@ void CloudView::paint (juce::Graphics& g)
     paintTexts (g, c);
 }
 
-void CloudView::paintSky (juce::Graphics& g, const Colours& c)
+void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom)
 {
     const auto w = static_cast<float> (getWidth());
-    g.setGradientFill (juce::ColourGradient (c.background, 0.0f, 0.0f,
-                                             c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow), 0.0f, groundY,
-                                             false));
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, groundY, false));
     g.fillRect (0.0f, 0.0f, w, groundY);
 }
 
@@ -130,9 +143,9 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c)
                                   .interpolatedWith (c.palette[9], freezeAmount);
 
     juce::Graphics::ScopedSaveState state (g);
-    juce::Path disc;
-    disc.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
-    g.reduceClipRegion (disc);
+    sunPath.clear();
+    sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+    g.reduceClipRegion (sunPath);
 
     g.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
                                              sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
@@ -148,43 +161,58 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c)
     }
 }
 
-void CloudView::paintRidge (juce::Graphics& g, const Colours& c)
+void CloudView::paintRidge (juce::Graphics& g, const Colours& c, float shake)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    // The far ridge rises towards both sides and is lowest in the middle.
-    ridgePath.clear();
-    maskPath.clear();
-    ridgePath.startNewSubPath (0.0f, groundY);
-    maskPath.startNewSubPath (0.0f, groundY);
-    for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
+    // The far ridge rises towards both sides and is lowest in the middle; its
+    // shape follows only the size and the horizon.
+    const std::array<float, 3> shapeFor { w, h, groundY };
+    if (shapeFor != ridgeShapeFor)
     {
-        const auto t = x / w;
-        const auto e = std::abs (2.0f * t - 1.0f);
-        const auto y = groundY - 0.32f * h * std::pow (octaveNoise (4, 6.0f * t, 9.0f, 1.0f), 1.4f) * (0.9f * e + 0.3f);
-        ridgePath.lineTo (x, y);
-        maskPath.lineTo (x, y);
-    }
-    maskPath.lineTo (w, groundY);
-    maskPath.closeSubPath();
-
-    g.setColour (c.background);
-    g.fillPath (maskPath);
-
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (maskPath);
-        const auto top = groundY - 0.4f * h;
-        for (auto y = top; y < groundY; y += 2.0f)
+        ridgeShapeFor = shapeFor;
+        ridgePath.clear();
+        ridgeFill.clear();
+        ridgePath.startNewSubPath (0.0f, groundY);
+        ridgeFill.startNewSubPath (0.0f, groundY);
+        for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
         {
-            g.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
-            g.fillRect (0.0f, y, w, 0.5f);
+            const auto t = x / w;
+            const auto e = std::abs (2.0f * t - 1.0f);
+            const auto y = groundY - 0.32f * h * std::pow (octaveNoise (4, 6.0f * t, 9.0f, 1.0f), 1.4f) * (0.9f * e + 0.3f);
+            ridgePath.lineTo (x, y);
+            ridgeFill.lineTo (x, y);
         }
+        ridgeFill.lineTo (w, groundY);
+        ridgeFill.closeSubPath();
     }
 
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
-    g.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+    const LayerCache::Key key { w, h, groundY, shake, static_cast<float> (c.background.getARGB() >> 8),
+                                static_cast<float> (c.background.getARGB() & 0xffu), static_cast<float> (c.foreground.getARGB() >> 8),
+                                static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
+    // The crest line's stroke reaches a little beyond the points.
+    const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
+    ridgeLayer.draw (g, w, rows, key, shake, [&] (juce::Graphics& layer)
+    {
+        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        layer.setColour (c.background);
+        layer.fillPath (ridgeFill);
+
+        {
+            juce::Graphics::ScopedSaveState state (layer);
+            layer.reduceClipRegion (ridgeFill);
+            const auto top = groundY - 0.4f * h;
+            for (auto y = top; y < groundY; y += 2.0f)
+            {
+                layer.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
+                layer.fillRect (0.0f, y, w, 0.5f);
+            }
+        }
+
+        layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
+        layer.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+    });
 }
 
 void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)

@@ -224,7 +224,10 @@ float LightBuffer::begin (float physicalScale, int componentWidth, int component
 
     // The last render left the light dark; otherwise clear it. assign keeps
     // the capacity, so a pass of unchanged size allocates nothing.
-    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * static_cast<size_t> (inkCount);
+    // Room for every ink whatever this pass uses, so that passes of one and
+    // of three inks take turns without clearing: a plane no line reached is
+    // dark, and render leaves the ones it read dark.
+    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * static_cast<size_t> (maxInks);
     if (dirty || buffer.size() != size)
         buffer.assign (size, 0.0f);
     dirty = true;
@@ -280,6 +283,15 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
     for (; x + 4 <= width; x += 4)
     {
         auto r = zero, g = zero, b = zero;
+        auto any = zero;
+        for (int i = 0; i < row.count; ++i)
+            any = _mm_or_ps (any, _mm_loadu_ps (row.first + static_cast<size_t> (i) * row.planeStride + x));
+        // Most of a row is dark: four dark pixels stay dark and need no clearing.
+        if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+            continue;
+        }
         for (int i = 0; i < row.count; ++i)
         {
             auto* plane = row.first + static_cast<size_t> (i) * row.planeStride + x;
