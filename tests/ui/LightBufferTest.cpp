@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 using tavo::brum::ui::LightBuffer;
@@ -243,6 +244,42 @@ TEST (LightBuffer, ShownImageAddsLightOverThePicture)
 
     EXPECT_EQ (target.getPixelAt (4, 3).getRed(), 255);
     EXPECT_EQ (target.getPixelAt (4, 5).getRed(), 0);
+}
+
+// Below 100 % the buffer holds more pixels than the display shows: a thin
+// line shown there must stay whole, not break into dashes where rows and
+// columns fall between the display's pixels.
+TEST (LightBuffer, LinesStayWholeWhenShownSmaller)
+{
+    for (const auto scale : { 0.7f, 0.85f })
+    {
+        const int w = 300, h = 100;
+        juce::Image target (juce::Image::ARGB, juce::roundToInt (scale * w), juce::roundToInt (scale * h), true);
+        juce::Graphics g (target);
+        g.fillAll (juce::Colours::black);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        LightBuffer light;
+        ASSERT_EQ (light.begin (g, w, h, { { 1.0f, 1.0f, 1.0f } }), 1.0f);
+        // Gently sloping lines, as the ground's rows are: each crosses many rows.
+        light.canvas().line (0.0f, 20.3f, (float) w, 38.9f, 1.0f);
+        light.canvas().line (0.0f, 70.6f, (float) w, 51.2f, 0.6f);
+        light.show (g, juce::Colours::black, false, w, h);
+
+        for (const auto& [y0, y1, brightness] : { std::tuple { 20.3f, 38.9f, 1.0f }, std::tuple { 70.6f, 51.2f, 0.6f } })
+        {
+            int broken = 0;
+            for (int x = 1; x < target.getWidth() - 1; ++x)
+            {
+                // The brightest pixel of the column near where the line crosses it.
+                const auto y = scale * (y0 + (y1 - y0) * ((float) x / scale) / (float) w);
+                int brightest = 0;
+                for (int row = (int) y - 2; row <= (int) y + 3; ++row)
+                    brightest = std::max (brightest, (int) target.getPixelAt (x, row).getRed());
+                broken += brightest < juce::roundToInt (0.3f * 255.0f * brightness) ? 1 : 0;
+            }
+            EXPECT_EQ (broken, 0) << "scale " << scale << ", the line from row " << y0;
+        }
+    }
 }
 
 TEST (LightBuffer, PassOfUnchangedSizeAllocatesNothing)

@@ -213,6 +213,8 @@ float LightBuffer::begin (float physicalScale, int componentWidth, int component
 
     // Sharp lines on dense screens, but never more than 3 x 3 buffer pixels a pixel.
     const auto s = physicalScale > 3.0f ? 3.0f : (physicalScale >= 1.0f ? physicalScale : 1.0f);
+    // Below 1 the buffer holds more pixels than the display shows.
+    shownSmaller = physicalScale < 1.0f;
 
     width = std::max (0, juce::roundToInt (static_cast<float> (componentWidth) * s));
     height = std::max (0, juce::roundToInt (static_cast<float> (componentHeight) * s));
@@ -376,8 +378,6 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
 
     const auto transform = juce::AffineTransform::scale (static_cast<float> (componentWidth) / static_cast<float> (image.getWidth()),
                                                          static_cast<float> (componentHeight) / static_cast<float> (image.getHeight()));
-    // The image is made at the display's own resolution, so it lands almost
-    // pixel for pixel: the cheapest resampling shows the same picture.
     juce::Graphics::ScopedSaveState state (g);
     // Rows beyond the lit ones are transparent and would blend to nothing:
     // leave them out, with two rows to spare against the clip's soft edge.
@@ -385,7 +385,11 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
     const auto top = static_cast<float> (rows.top - 2) * rowHeight;
     const auto bottom = static_cast<float> (rows.bottom + 3) * rowHeight;
     g.reduceClipRegion (juce::Rectangle<float> (0.0f, top, static_cast<float> (componentWidth), bottom - top).getSmallestIntegerContainer());
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    // At the display's own resolution the image lands almost pixel for pixel
+    // and the cheapest resampling shows the same picture. Shown smaller, the
+    // nearest pixel would skip whole rows and columns and break thin lines
+    // into dashes: there every pixel of the buffer must count.
+    g.setImageResamplingQuality (shownSmaller ? juce::Graphics::mediumResamplingQuality : juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, transform, false);
 }

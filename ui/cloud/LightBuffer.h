@@ -104,6 +104,7 @@ private:
     int height = 0;
     std::array<Ink, maxInks> inks {};
     int inkCount = 1;
+    bool shownSmaller = false; // the display's scale is below 1: the image is shown shrunk
     bool dirty = true; // the buffer may hold light since the last render
     LitRows lit;       // where it may
 };
