@@ -177,6 +177,9 @@ private:
     LightBuffer light;
     std::array<Spark, 8> sparks {};
     std::vector<std::vector<juce::Point<float>>> groundRows;
+    std::array<float, 26 * 72> hills {}; // the ground's hills by row and column, for one whole step of the drift
+    float hillsDrift = 0.0f;
+    bool hillsValid = false;
 
     // Picture geometry, recomputed by every step.
     juce::Point<float> cloudCentre;

@@ -335,6 +335,17 @@ void CloudView::rebuildGround (float agitation)
     const auto wholeDrift = static_cast<int> (fd);
     const auto stormy = view.drive > 0.3f;
 
+    // The hills move only with the whole steps of the drift: worked out again only then.
+    if (! hillsValid || hillsDrift != fd)
+    {
+        for (int r = 0; r < numGroundRows; ++r)
+            for (int c = 0; c < groundColumns; ++c)
+                hills[static_cast<size_t> (r * groundColumns + c)]
+                    = std::pow (octaveNoise (3, 4.0f * (static_cast<float> (c) / 71.0f), 0.3f * (static_cast<float> (r) - fd), 3.1f), 1.6f);
+        hillsDrift = fd;
+        hillsValid = true;
+    }
+
     for (int r = 0; r < numGroundRows; ++r)
     {
         // Rows crowd near the horizon and slide down as the phase grows.
@@ -345,7 +356,6 @@ void CloudView::rebuildGround (float agitation)
                              * groundFactor;
         const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * baseY / h));
         const auto tear = tearOffset (static_cast<int> (band), agitation);
-        const auto hillY = 0.3f * (static_cast<float> (r) - fd);
         const auto rowKey = u32 (r - wholeDrift) * P2;
         auto& row = groundRows[static_cast<size_t> (r)];
 
@@ -354,7 +364,7 @@ void CloudView::rebuildGround (float agitation)
             const auto v = static_cast<float> (c) / 71.0f;
             const auto x = (v - 0.5f) * w * (1.6f * t + 0.9f) + w / 2.0f;
             const auto e = std::min (std::abs (2.0f * x / w - 1.0f), 1.0f);
-            const auto hills = std::pow (octaveNoise (3, 4.0f * v, hillY, 3.1f), 1.6f);
+            const auto hill = hills[static_cast<size_t> (r * groundColumns + c)];
 
             // The left half shows lines 0..7 from the middle outwards, the right half 8..15.
             const auto m = 8.0f * e + (x < w / 2.0f ? 0.0f : 8.0f) - 0.5f;
@@ -362,7 +372,7 @@ void CloudView::rebuildGround (float agitation)
             const auto bump = 0.5f * lineGlow[static_cast<size_t> (li)] * std::exp (-5.0f * (m - static_cast<float> (li)) * (m - static_cast<float> (li)));
 
             auto y = baseY - amplitude * ((0.6f * hashUnit (u32 (li) * P1 + rowKey + 0x72C36D0Fu) + 0.4f) * (0.8f * e + 0.2f) * bump
-                                          + (1.5f * std::pow (e, 1.8f) + 0.06f) * hills);
+                                          + (1.5f * std::pow (e, 1.8f) + 0.06f) * hill);
 
             const auto spikeKey = u32 (c) * P2 + u32 (r) * P1;
             if (stormy && hashUnit (spikeKey + u32 (tick / 2) * P3) < 0.03f * view.drive)
