@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -122,17 +123,39 @@ TEST (LightBuffer, HorizonHidesTheRowsAtAndBelowIt)
         EXPECT_EQ (lit.count ({ 2, y }), 0u) << "a horizon of 0 hides the whole column";
 }
 
-TEST (LightBuffer, PolylineIsItsSegmentsScaled)
+// A polyline lights what its segments, scaled and shifted, light one by one:
+// well inside the buffer (where it skips the bounds) and across its edges.
+TEST (LightBuffer, PolylineIsItsSegmentsScaledAndShifted)
 {
-    const juce::Point<float> points[] { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 5.5f } };
-    LightBuffer joined, apart;
-    joined.begin (1.0f, 20, 12);
-    apart.begin (1.0f, 20, 12);
-    joined.canvas().polyline (points, 3, 2.0f, 0.3f);
-    apart.canvas().line (2.0f, 2.0f, 9.0f, 4.5f, 0.3f);
-    apart.canvas().line (9.0f, 4.5f, 6.0f, 11.0f, 0.3f);
-    EXPECT_EQ (joined.getPixels(), apart.getPixels());
-    EXPECT_FALSE (litPixels (joined).empty());
+    struct Case { const char* name; std::vector<juce::Point<float>> points; float scale, shift; };
+    const Case cases[] {
+        { "inside", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 4.5f }, { 3.0f, 4.5f }, { 3.2f, 1.1f } }, 2.0f, 0.0f },
+        { "inside, shifted", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 4.5f } }, 2.0f, 1.75f },
+        { "reaching the last row", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 5.5f } }, 2.0f, 0.0f },
+        { "shifted off the left edge", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 4.5f } }, 2.0f, -3.5f },
+    };
+    for (const auto& c : cases)
+    {
+        LightBuffer joined, apart;
+        joined.begin (1.0f, 20, 12);
+        apart.begin (1.0f, 20, 12);
+        joined.canvas().polyline (c.points.data(), (int) c.points.size(), c.scale, 0.3f, c.shift);
+        for (size_t i = 1; i < c.points.size(); ++i)
+        {
+            const auto p = c.points[i - 1] * c.scale, q = c.points[i] * c.scale;
+            apart.canvas().line (p.x + c.shift, p.y, q.x + c.shift, q.y, 0.3f);
+        }
+        EXPECT_EQ (joined.getPixels(), apart.getPixels()) << c.name;
+        EXPECT_FALSE (litPixels (joined).empty()) << c.name;
+
+        // Both render the same rows: what the light shows is the same.
+        joined.render (juce::Colours::white, false);
+        apart.render (juce::Colours::white, false);
+        const juce::Image::BitmapData a (joined.getImage(), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (apart.getImage(), juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < 12; ++y)
+            EXPECT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), 20 * 4), 0) << c.name << ", row " << y;
+    }
 }
 
 TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)

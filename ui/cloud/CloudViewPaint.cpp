@@ -235,12 +235,8 @@ void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
         if (! strand.torn)
             continue;
         // A red-shifted and a cyan-shifted ghost either side of a tear.
-        for (int i = 1; i < strand.count; ++i)
-        {
-            const auto p = points[i - 1] * s, q = points[i] * s;
-            redGhost.line (p.x - spread, p.y, q.x - spread, q.y, 1.0f);
-            cyanGhost.line (p.x + spread, p.y, q.x + spread, q.y, 1.0f);
-        }
+        redGhost.polyline (points, strand.count, s, 1.0f, -spread);
+        cyanGhost.polyline (points, strand.count, s, 1.0f, spread);
     }
 
     showLight (g, c.background, c.inverted);

@@ -181,13 +181,75 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
         stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
 }
 
-void Canvas::polyline (const juce::Point<float>* points, int count, float s, float amount) const noexcept
+void Canvas::polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX) const noexcept
 {
+    if (count < 2)
+        return;
+
+    // A strand is short: when all of it lies well inside the buffer, its
+    // segments need none of the tests a pixel or a segment that keep a line
+    // in bounds, and its rows are lit once for all of them.
+    if (pixels != nullptr && horizon == nullptr)
+    {
+        auto low = points[0] * s, high = low;
+        for (int i = 1; i < count; ++i)
+        {
+            const auto p = points[i] * s;
+            low = { std::min (low.x, p.x), std::min (low.y, p.y) };
+            high = { std::max (high.x, p.x), std::max (high.y, p.y) };
+        }
+        low.x += shiftX;
+        high.x += shiftX;
+        constexpr float margin = 0.01f;
+        if (low.x >= margin && low.y >= margin && high.x < static_cast<float> (width - 1) - margin
+            && high.y < static_cast<float> (height - 1) - margin)
+        {
+            if (lit != nullptr)
+                lit->include (static_cast<int> (low.y), static_cast<int> (high.y) + 1);
+            for (int i = 1; i < count; ++i)
+            {
+                auto p = points[i - 1] * s, q = points[i] * s;
+                p.x += shiftX;
+                q.x += shiftX;
+                insideLine (p.x, p.y, q.x, q.y, amount);
+            }
+            return;
+        }
+    }
+
     for (int i = 1; i < count; ++i)
     {
         const auto p = points[i - 1] * s, q = points[i] * s;
-        line (p.x, p.y, q.x, q.y, amount);
+        line (p.x + shiftX, p.y, q.x + shiftX, q.y, amount);
     }
+}
+
+// line() for a segment known to lie inside the buffer with a margin: the
+// same columns or rows and the same light, without the bounds.
+void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept
+{
+    const auto dx = x1 - x0;
+    const auto dy = y1 - y0;
+    // Ceiling and truncation of values inside the buffer, as ints.
+    const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
+
+    if (std::abs (dx) >= std::abs (dy))
+    {
+        const bool forward = dx >= 0.0f;
+        const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
+        const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
+        const auto q = dx == 0.0f ? 0.0f : (yb - ya) / (xb - xa);
+        const auto k = std::sqrt (1.0f + q * q);
+        stepColumnsInside (pixels, width, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+        return;
+    }
+
+    const bool forward = dy >= 0.0f;
+    const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
+    const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
+    const auto q = (xb - xa) / (yb - ya);
+    const auto k = std::sqrt (1.0f + q * q);
+    stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
 
 Canvas LightBuffer::canvas (int ink, const float* horizon) noexcept

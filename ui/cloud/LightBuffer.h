@@ -55,8 +55,12 @@ struct Canvas
     // the buffer are skipped; a segment with a non-finite end draws nothing.
     void line (float x0, float y0, float x1, float y1, float amount) const noexcept;
 
-    // A line between each pair of consecutive points, the points scaled by s.
-    void polyline (const juce::Point<float>* points, int count, float s, float amount) const noexcept;
+    // A line between each pair of consecutive points, the points scaled by s
+    // and then moved sideways by shiftX.
+    void polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX = 0.0f) const noexcept;
+
+private:
+    void insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept;
 };
 
 // Additive light at the display's physical resolution: lines that cross or lie
