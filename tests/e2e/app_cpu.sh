@@ -5,9 +5,10 @@
 # home), it is left to settle and the whole process's CPU time is read from
 # /proc over a window of seconds; then its window is unmapped and read again.
 # Given two or more applications, they take turns, round after round, so that
-# a busy machine weighs on each alike.
+# a busy machine weighs on each alike. With -n no JACK server runs: the
+# application has no audio device and only its window costs anything.
 #
-#   tests/e2e/app_cpu.sh [-s seconds] [-r rounds] "/path/to/TAVO BRUM" [second application ...]
+#   tests/e2e/app_cpu.sh [-n] [-s seconds] [-r rounds] "/path/to/TAVO BRUM" [second application ...]
 #
 # Prints one line a measurement (per cent of one core) and a summary of the
 # medians. It reports; it passes or fails nothing. Every process started here
@@ -16,15 +17,18 @@ set -uo pipefail
 
 seconds=20
 rounds=1
-while getopts "s:r:" opt; do
+audio=1
+usage="usage: app_cpu.sh [-n] [-s seconds] [-r rounds] <application> [application ...]"
+while getopts "ns:r:" opt; do
     case "$opt" in
+        n) audio=0 ;;
         s) seconds="$OPTARG" ;;
         r) rounds="$OPTARG" ;;
-        *) echo "usage: app_cpu.sh [-s seconds] [-r rounds] <application> [application ...]"; exit 2 ;;
+        *) echo "$usage"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ "$#" -ge 1 ] || { echo "usage: app_cpu.sh [-s seconds] [-r rounds] <application> [application ...]"; exit 2; }
+[ "$#" -ge 1 ] || { echo "$usage"; exit 2; }
 apps=("$@")
 app="${apps[0]}"
 
@@ -35,7 +39,15 @@ for a in "${apps[@]}"; do
 done
 prepare_run cpu jackd jack_wait Xvfb cc xdotool
 xvfb_screen=1920x1400x24 # the 175 % window is 1750 x 1302 inside its frame
-start_session
+if [ "$audio" -eq 1 ]; then
+    start_session
+else
+    trap stop_session EXIT
+    trap 'exit 1' INT TERM
+    cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 >"$work/cc.log" 2>&1 || fail "could not build the window closer"
+    start_display
+    "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
+fi
 results="$work/results"
 : >"$results"
 
@@ -73,6 +85,7 @@ run_one() {
     app_pid=""
 }
 
+log "$([ "$audio" -eq 1 ] && echo "JACK dummy server at 48 kHz" || echo "no audio device")"
 log "CPU of the whole process over $seconds s, per cent of one core ($(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'))"
 for round in $(seq "$rounds"); do
     for scale in 1.0 1.75; do
