@@ -109,6 +109,35 @@ void stepRows (float* data, int width, const float* horizon, float xa, float ya,
             pixel[1] += f * k * amount;
     }
 }
+// A segment as it is stepped: along columns when mostly horizontal (also
+// when of no length), else along rows; from the end with the smaller step
+// coordinate (the first end on a tie), with the gradient q of the other
+// coordinate per step and the weight k that gives a diagonal as much light
+// per unit of length as a straight line.
+struct Stepped
+{
+    bool alongColumns;
+    float xa, ya, xb, yb, q, k;
+};
+
+Stepped orient (float x0, float y0, float x1, float y1) noexcept
+{
+    const auto dx = x1 - x0;
+    const auto dy = y1 - y0;
+    if (std::abs (dx) >= std::abs (dy))
+    {
+        const bool forward = dx >= 0.0f;
+        const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
+        const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
+        const auto q = dx == 0.0f ? 0.0f : (yb - ya) / (xb - xa);
+        return { true, xa, ya, xb, yb, q, std::sqrt (1.0f + q * q) };
+    }
+    const bool forward = dy >= 0.0f;
+    const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
+    const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
+    const auto q = (xb - xa) / (yb - ya);
+    return { false, xa, ya, xb, yb, q, std::sqrt (1.0f + q * q) };
+}
 } // namespace
 
 void Canvas::line (float x0, float y0, float x1, float y1, float amount) const noexcept
@@ -116,22 +145,16 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
     if (pixels == nullptr || width <= 0 || height <= 0)
         return;
 
-    const auto dx = x1 - x0;
-    const auto dy = y1 - y0;
     // A non-finite end, or ends so far apart that their distance overflows.
-    if (! (std::isfinite (dx) && std::isfinite (dy)))
+    if (! (std::isfinite (x1 - x0) && std::isfinite (y1 - y0)))
         return;
 
     auto* data = pixels;
+    const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
     int first = 0, last = -1;
 
-    if (std::abs (dx) >= std::abs (dy))
+    if (alongColumns)
     {
-        const bool forward = dx >= 0.0f;
-        const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
-        const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
-        const auto q = dx == 0.0f ? 0.0f : (yb - ya) / (xb - xa);
-        const auto k = std::sqrt (1.0f + q * q);
         if (! stepRange (xa, xb, width, first, last))
             return;
         // The line is straight: its rows over the drawn columns lie between those at the two ends.
@@ -147,8 +170,8 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
         }
         if (lit != nullptr)
         {
-            const auto rowsFrom = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::min (yFirst, yLast)));
-            const auto rowsTo = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::max (yFirst, yLast)) + 1.0f);
+            const auto rowsFrom = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (yLow));
+            const auto rowsTo = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (yHigh) + 1.0f);
             if (std::isfinite (rowsFrom) && std::isfinite (rowsTo))
                 lit->include (std::max (0, static_cast<int> (rowsFrom)), std::min (height - 1, static_cast<int> (rowsTo)));
         }
@@ -159,11 +182,6 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
         return;
     }
 
-    const bool forward = dy >= 0.0f;
-    const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
-    const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
-    const auto q = (xb - xa) / (yb - ya);
-    const auto k = std::sqrt (1.0f + q * q);
     if (! stepRange (ya, yb, height, first, last))
         return;
     if (lit != nullptr)
@@ -228,28 +246,13 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
 // same columns or rows and the same light, without the bounds.
 void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept
 {
-    const auto dx = x1 - x0;
-    const auto dy = y1 - y0;
-    // Ceiling and truncation of values inside the buffer, as ints.
+    // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
-
-    if (std::abs (dx) >= std::abs (dy))
-    {
-        const bool forward = dx >= 0.0f;
-        const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
-        const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
-        const auto q = dx == 0.0f ? 0.0f : (yb - ya) / (xb - xa);
-        const auto k = std::sqrt (1.0f + q * q);
+    const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
+    if (alongColumns)
         stepColumnsInside (pixels, width, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
-        return;
-    }
-
-    const bool forward = dy >= 0.0f;
-    const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
-    const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
-    const auto q = (xb - xa) / (yb - ya);
-    const auto k = std::sqrt (1.0f + q * q);
-    stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
+    else
+        stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
 
 Canvas LightBuffer::canvas (int ink, const float* horizon) noexcept
