@@ -121,6 +121,17 @@ TEST (LightBuffer, HorizonHidesTheRowsAtAndBelowIt)
         EXPECT_EQ (lit.count ({ 1, y }), y < 10 ? 1u : 0u) << "row " << y;
     for (int y = 0; y < 20; ++y)
         EXPECT_EQ (lit.count ({ 2, y }), 0u) << "a horizon of 0 hides the whole column";
+
+    // A mostly horizontal line across rows 12 and 13: each of its two rows
+    // lights only above that column's horizon.
+    LightBuffer across;
+    across.begin (1.0f, 4, 20);
+    const std::vector<float> skyline { 14.0f, 12.5f, 12.0f, 20.5f };
+    across.canvas (0, skyline.data()).line (0.0f, 12.25f, 3.0f, 12.25f, 1.0f);
+    const auto litAcross = litPixels (across);
+    const std::map<std::pair<int, int>, float> expected { { { 0, 12 }, 0.75f }, { { 0, 13 }, 0.25f }, { { 1, 12 }, 0.75f },
+                                                          { { 3, 12 }, 0.75f }, { { 3, 13 }, 0.25f } };
+    EXPECT_EQ (litAcross, expected);
 }
 
 // A polyline lights what its segments, scaled and shifted, light one by one:

@@ -60,8 +60,11 @@ void stepColumns (float* data, int width, int height, const float* horizon, floa
 }
 
 // The same, for a line whose two rows lie inside the buffer at every drawn
-// column: no test a pixel, the bulk of the cloud's strands.
-void stepColumnsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
+// column: no bounds to test a pixel, only the horizon if there is one. The
+// bulk of the strands and of the ground's rows.
+template <bool withHorizon>
+void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
+                        float amount) noexcept
 {
     for (int x = first; x <= last; ++x)
     {
@@ -69,8 +72,10 @@ void stepColumnsInside (float* data, int width, float xa, float ya, float q, flo
         const auto yi = static_cast<int> (y); // y >= 0: truncation is the floor
         const auto f = y - static_cast<float> (yi);
         auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
-        pixel[0] += (1.0f - f) * k * amount;
-        pixel[width] += f * k * amount;
+        if (! withHorizon || static_cast<float> (yi) < horizon[x])
+            pixel[0] += (1.0f - f) * k * amount;
+        if (! withHorizon || static_cast<float> (yi + 1) < horizon[x])
+            pixel[width] += f * k * amount;
     }
 }
 
@@ -161,11 +166,14 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
         const auto yFirst = ya + (static_cast<float> (first) - xa) * q;
         const auto yLast = ya + (static_cast<float> (last) - xa) * q;
         const auto yLow = std::min (yFirst, yLast), yHigh = std::max (yFirst, yLast);
-        if (horizon == nullptr && yLow >= 0.0f && yHigh < static_cast<float> (height - 1))
+        if (yLow >= 0.0f && yHigh < static_cast<float> (height - 1))
         {
             if (lit != nullptr)
                 lit->include (static_cast<int> (yLow), static_cast<int> (yHigh) + 1);
-            stepColumnsInside (data, width, xa, ya, q, k, first, last, amount);
+            if (horizon != nullptr)
+                stepColumnsInside<true> (data, width, horizon, xa, ya, q, k, first, last, amount);
+            else
+                stepColumnsInside<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
             return;
         }
         if (lit != nullptr)
@@ -250,7 +258,7 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
     if (alongColumns)
-        stepColumnsInside (pixels, width, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+        stepColumnsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
     else
         stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
