@@ -193,6 +193,7 @@ private:
     juce::Path framePath;
     juce::Path sunPath;
     juce::Path maskPath;
+    juce::RectangleList<float> screenLines;
 
     // Layers that stand still between frames, painted again only on change:
     // the background with the sky, and the far ridge with its scan lines.

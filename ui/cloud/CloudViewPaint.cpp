@@ -361,9 +361,13 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    g.setColour (juce::Colour (0x38000000));
+    // The screen lines as one shape: they never touch, so each pixel takes
+    // what its own line would give it, for one setup instead of one a line.
+    screenLines.clear();
     for (float y = 0.0f; y < h; y += 2.0f)
-        g.fillRect (0.0f, y, w, 1.0f);
+        screenLines.addWithoutMerging ({ 0.0f, y, w, 1.0f });
+    g.setColour (juce::Colour (0x38000000));
+    g.fillRectList (screenLines);
 
     // Corner brackets run towards the middle, outwards when the view is too small for that.
     g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
