@@ -3,6 +3,8 @@
 #include "common/Utf8.h"
 #include "editor/WindowSight.h"
 
+#include <cstring>
+
 namespace
 {
 namespace param = tavo::brum::param;
@@ -56,7 +58,10 @@ void TavoBrumEditor::timerCallback()
     if (canBeSeen())
     {
         cloudView.repaint();
-        vaivenStrip.repaint();
+        // The strip stands still unless what it shows moves; repainting it
+        // would paint the canvas beneath it on every tick.
+        if (stripInputsMoved())
+            vaivenStrip.repaint();
     }
 
     if (rawOn (param::vaivenPad) != padLayout)
@@ -102,6 +107,25 @@ bool TavoBrumEditor::canBeSeen() const
         return false;
     const auto* peer = getPeer();
     return peer != nullptr && tavo::brum::isWindowMapped (*peer);
+}
+
+bool TavoBrumEditor::stripInputsMoved()
+{
+    decltype (stripInputs) now {};
+    size_t i = 0;
+    for (int n = 0; n < tavo::brum::numParams; ++n)
+        now[i++] = proc.rawValues[(size_t) n]->load();
+    for (const auto& shore : proc.shores)
+        now[i++] = shore.has_value() ? 1.0f : 0.0f;
+    now[i++] = proc.ferry.shownPosition.load();
+    now[i++] = proc.ferry.shownPad.x.load();
+    now[i++] = proc.ferry.shownPad.y.load();
+
+    // Compared as bits: a value that stays NaN stays the same.
+    const bool moved = ! stripInputsKnown || std::memcmp (now.data(), stripInputs.data(), sizeof (now)) != 0;
+    stripInputs = now;
+    stripInputsKnown = true;
+    return moved;
 }
 
 // The first rule that holds names what keeps the cloud from being heard.

@@ -275,5 +275,36 @@ TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
     EXPECT_EQ (paintsOfOneTick(), 0) << "editor hidden";
     EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 4);
 }
+
+// The VAIVÉN strip is painted again only when what it shows moves: a tick
+// over a still strip leaves it (and the canvas beneath it) alone.
+TEST_F (SeenTick, StripRepaintsOnlyWhenWhatItShowsMoves)
+{
+    auto& strip = *TavoBrumEditorProbe::members (*editor).at ("vaivenStrip");
+    PaintCounter stripCounter;
+    stripCounter.setInterceptsMouseClicks (false, false);
+    strip.addAndMakeVisible (stripCounter);
+    stripCounter.setBounds (strip.getLocalBounds());
+
+    const auto stripPaintsOfOneTick = [&]
+    {
+        const auto before = stripCounter.paints;
+        paintsOfOneTick();
+        return stripCounter.paints - before;
+    };
+
+    stripPaintsOfOneTick(); // the first look
+    settle();
+    EXPECT_EQ (stripPaintsOfOneTick(), 0) << "nothing moved";
+
+    setPlain (41, 0.8f); // VAIVÉN's position
+    EXPECT_GT (stripPaintsOfOneTick(), 0) << "the position moved";
+    EXPECT_EQ (stripPaintsOfOneTick(), 0) << "and stands again";
+
+    processor->ferry.shownPosition = 0.3f; // a crossing under way
+    EXPECT_GT (stripPaintsOfOneTick(), 0) << "the ferry moved";
+
+    strip.removeChildComponent (&stripCounter);
+}
 } // namespace
 } // namespace tavo::test
