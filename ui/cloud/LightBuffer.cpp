@@ -263,12 +263,20 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
         stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
 
+LitRows LightBuffer::litRows() const noexcept
+{
+    LitRows all;
+    for (int i = 0; i < inkCount; ++i)
+        all.include (lit[static_cast<size_t> (i)].top, lit[static_cast<size_t> (i)].bottom);
+    return all;
+}
+
 Canvas LightBuffer::canvas (int ink, const float* horizon) noexcept
 {
     if (! juce::isPositiveAndBelow (ink, inkCount) || buffer.empty())
-        return { nullptr, width, height, horizon, &lit };
+        return { nullptr, width, height, horizon, nullptr };
     return { buffer.data() + static_cast<size_t> (ink) * static_cast<size_t> (width) * static_cast<size_t> (height),
-             width, height, horizon, &lit };
+             width, height, horizon, &lit[static_cast<size_t> (ink)] };
 }
 
 float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks)
@@ -334,13 +342,12 @@ juce::uint32 pixelOf (float r, float g, float b, float cr, float cg, float cb) n
          | (static_cast<juce::uint32> (green) << 8) | static_cast<juce::uint32> (blue);
 }
 
-// The planes of one row of light, ink after ink, W floats apart.
+// One row of light: the row of each ink that may hold light there.
 struct RowOfInks
 {
-    float* first;
-    size_t planeStride;
-    const Ink* inks;
-    int count;
+    std::array<float*, LightBuffer::maxInks> planes;
+    std::array<Ink, LightBuffer::maxInks> inks;
+    int count = 0;
 };
 
 // One row of light into pixels, clearing the light as it goes so the next
@@ -360,7 +367,7 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         auto r = zero, g = zero, b = zero;
         auto any = zero;
         for (int i = 0; i < row.count; ++i)
-            any = _mm_or_ps (any, _mm_loadu_ps (row.first + static_cast<size_t> (i) * row.planeStride + x));
+            any = _mm_or_ps (any, _mm_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
         // Most of a row is dark: four dark pixels stay dark and need no clearing.
         if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
         {
@@ -369,10 +376,10 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         }
         for (int i = 0; i < row.count; ++i)
         {
-            auto* plane = row.first + static_cast<size_t> (i) * row.planeStride + x;
+            auto* plane = row.planes[static_cast<size_t> (i)] + x;
             const auto amount = _mm_loadu_ps (plane);
             _mm_storeu_ps (plane, zero);
-            const auto& ink = row.inks[i];
+            const auto& ink = row.inks[static_cast<size_t> (i)];
             r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
             g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
             b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
@@ -398,8 +405,8 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         float r = 0.0f, g = 0.0f, b = 0.0f;
         for (int i = 0; i < row.count; ++i)
         {
-            auto& amount = row.first[static_cast<size_t> (i) * row.planeStride + static_cast<size_t> (x)];
-            const auto& ink = row.inks[i];
+            auto& amount = row.planes[static_cast<size_t> (i)][x];
+            const auto& ink = row.inks[static_cast<size_t> (i)];
             r += amount * ink.r;
             g += amount * ink.g;
             b += amount * ink.b;
@@ -420,16 +427,31 @@ void LightBuffer::render (juce::Colour c, bool invert)
     const auto cr = c.getFloatRed(), cg = c.getFloatGreen(), cb = c.getFloatBlue();
     const auto planeStride = static_cast<size_t> (width) * static_cast<size_t> (height);
 
+    const auto allRows = litRows();
+
     for (int y = 0; y < height; ++y)
     {
         auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
-        // Rows no line reached are dark in the buffer already.
-        if (y < lit.top || y > lit.bottom)
+        // Rows no line reached are dark in the buffer already; so is an ink's
+        // plane in the rows none of its lines reached (the ghosts of a tear
+        // are rare), and it is left out there.
+        RowOfInks row;
+        if (y >= allRows.top && y <= allRows.bottom)
+            for (int i = 0; i < inkCount; ++i)
+            {
+                const auto& rows = lit[static_cast<size_t> (i)];
+                if (y < rows.top || y > rows.bottom)
+                    continue;
+                row.planes[static_cast<size_t> (row.count)] = buffer.data() + static_cast<size_t> (i) * planeStride
+                                                              + static_cast<size_t> (y) * static_cast<size_t> (width);
+                row.inks[static_cast<size_t> (row.count)] = inks[static_cast<size_t> (i)];
+                ++row.count;
+            }
+        if (row.count == 0)
         {
             std::fill (out, out + width, 0u);
             continue;
         }
-        const RowOfInks row { buffer.data() + static_cast<size_t> (y) * static_cast<size_t> (width), planeStride, inks.data(), inkCount };
         if (invert)
             renderRow<true> (row, out, width, cr, cg, cb);
         else
@@ -443,7 +465,7 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
     if (width <= 0 || height <= 0)
         return;
 
-    const auto rows = lit;
+    const auto rows = litRows();
     render (c, invert);
 
     if (g.isClipEmpty() || rows.empty())

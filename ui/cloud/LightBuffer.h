@@ -110,6 +110,8 @@ private:
     int inkCount = 1;
     bool shownSmaller = false; // the display's scale is below 1: the image is shown shrunk
     bool dirty = true; // the buffer may hold light since the last render
-    LitRows lit;       // where it may
+    std::array<LitRows, maxInks> lit {}; // where each ink may
+
+    LitRows litRows() const noexcept; // where any ink may
 };
 } // namespace tavo::brum::ui
