@@ -262,51 +262,83 @@ void CloudView::rebuildStrands (float agitation)
         const auto noiseSpan = 0.22f * w;
         const auto noiseZ = 0.08f * driftPhase + 0.37f * static_cast<float> (i);
 
-        for (int j = 0; j < numStrands; ++j)
+        // One strand's walk is a long chain of dependent steps: four strands
+        // walk side by side, step for step, so the processor can overlap
+        // them. Each walks exactly as it would alone.
+        struct Walker
         {
-            const auto n = lineKey + u32 (j) * P2;
-            const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * cloudRadii.x * 0.5f * puff.size;
-            const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
-            auto point = p0 + along * alongStart + across * acrossStart;
+            juce::Point<float> point;
+            float heading;
+            bool rising;
+            int tearIndex;
+            bool snapped;
+            std::uint32_t jitterKey;
+            float tear;
+            size_t first;
+        };
+        constexpr int together = 4;
 
-            const auto heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
-            const bool rising = lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * lightGlow;
-            const auto tearIndex = hashUnit (n + u32 (tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
-                                     ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
-                                     : baseLength + 15;
-            const bool snapped = hashUnit (n + u32 (tick / 3) * P3) < 0.18f * agitation;
-            const auto jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
+        for (int j0 = 0; j0 < numStrands; j0 += together)
+        {
+            const auto lanes = std::min (together, numStrands - j0);
+            const auto base = strandPoints.size();
+            strandPoints.resize (base + static_cast<size_t> (lanes * pointsPerStrand));
+            std::array<Walker, together> walkers;
 
-            const auto first = static_cast<int> (strandPoints.size());
-            float tear = 0.0f;
-            for (int k = 0; k < pointsPerStrand; ++k)
+            for (int lane = 0; lane < lanes; ++lane)
             {
-                auto c = 3.2f * (octaveNoise (2, point.x / noiseSpan, 1.6f * point.y / noiseSpan, noiseZ) - 0.5f)
-                             * (1.0f - 0.6f * wind)
-                         + heading;
-                if (rising)
-                    c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
-                if (view.drive > 0.05f)
-                    c += 1.6f * view.drive * (hashUnit (u32 (k) * P2 + jitterKey) - 0.5f);
-                if (freezeAmount > 0.01f)
-                    c += freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
-
-                if (k > 0)
-                    point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
-
-                if (k == tearIndex)
-                {
-                    const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * point.y / h));
-                    tear = tearOffset (static_cast<int> (band), agitation);
-                }
-
-                auto stored = point + juce::Point<float> { tear, 0.0f };
-                if (snapped)
-                    stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
-                strandPoints.push_back (stored);
+                const auto j = j0 + lane;
+                const auto n = lineKey + u32 (j) * P2;
+                const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * cloudRadii.x * 0.5f * puff.size;
+                const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
+                auto& walker = walkers[static_cast<size_t> (lane)];
+                walker.point = p0 + along * alongStart + across * acrossStart;
+                walker.heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
+                walker.rising = lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * lightGlow;
+                walker.tearIndex = hashUnit (n + u32 (tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
+                                  ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
+                                  : baseLength + 15;
+                walker.snapped = hashUnit (n + u32 (tick / 3) * P3) < 0.18f * agitation;
+                walker.jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
+                walker.tear = 0.0f;
+                walker.first = base + static_cast<size_t> (lane * pointsPerStrand);
             }
 
-            strands.push_back ({ first, pointsPerStrand, j % 9 == 0 ? bright : dim, std::abs (tear) > 4.0f });
+            for (int k = 0; k < pointsPerStrand; ++k)
+                for (int lane = 0; lane < lanes; ++lane)
+                {
+                    auto& walker = walkers[static_cast<size_t> (lane)];
+                    auto c = 3.2f * (octaveNoise (2, walker.point.x / noiseSpan, 1.6f * walker.point.y / noiseSpan, noiseZ) - 0.5f)
+                                 * (1.0f - 0.6f * wind)
+                             + walker.heading;
+                    if (walker.rising)
+                        c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
+                    if (view.drive > 0.05f)
+                        c += 1.6f * view.drive * (hashUnit (u32 (k) * P2 + walker.jitterKey) - 0.5f);
+                    if (freezeAmount > 0.01f)
+                        c += freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
+
+                    if (k > 0)
+                        walker.point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
+
+                    if (k == walker.tearIndex)
+                    {
+                        const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * walker.point.y / h));
+                        walker.tear = tearOffset (static_cast<int> (band), agitation);
+                    }
+
+                    auto stored = walker.point + juce::Point<float> { walker.tear, 0.0f };
+                    if (walker.snapped)
+                        stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
+                    strandPoints[walker.first + static_cast<size_t> (k)] = stored;
+                }
+
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const auto& walker = walkers[static_cast<size_t> (lane)];
+                strands.push_back ({ static_cast<int> (walker.first), pointsPerStrand, (j0 + lane) % 9 == 0 ? bright : dim,
+                                     std::abs (walker.tear) > 4.0f });
+            }
         }
     }
 
