@@ -44,6 +44,8 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
 
     content.addAndMakeVisible (cloudView);
     cloudView.setOpaque (true);
+    // The editor fills all of itself: the window behind it need not be painted.
+    setOpaque (true);
     cloudView.caption = [this] { return CloudView::captionText (proc); };
 
     buildControls();
@@ -197,6 +199,13 @@ float TavoBrumEditor::storedScale (double stored)
 
 void TavoBrumEditor::paint (juce::Graphics& g)
 {
+    // Content paints the whole of its own area, but the framework does not
+    // leave a scaled child out of its parent's painting: only the edges that a
+    // scale may leave uncovered are filled here, not every frame under the cloud.
+    const auto covered = getLocalArea (&content, content.getLocalBounds().toFloat());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                   (int) std::floor (covered.getRight()),
+                                                                   (int) std::floor (covered.getBottom())));
     g.fillAll (tavo::brum::getPalette (tavo::brum::currentSkin()).colours[0]);
 }
 

@@ -176,6 +176,11 @@ private:
     // The timer's parts: the hint line's text and the heard ghosts.
     juce::String hintText() const;
     void showHeard();
+    // Whether any of the window can be seen: the editor showing, its window
+    // neither minimised nor unmapped. The tick paints nothing otherwise.
+    bool canBeSeen() const;
+    // Whether anything the VAIVÉN strip draws from moved since the last look.
+    bool stripInputsMoved();
 
     // Gestures: the label of a step from the values before and after, and the
     // naming of a choice box's step when its list answers.
@@ -302,6 +307,10 @@ private:
     std::array<juce::Rectangle<int>, 8> moduleAreas {};
     juce::String hint;
     std::array<bool, 6> moduleFlags {};
+    // What the VAIVÉN strip was last painted from: every parameter's plain
+    // value, which shores are filled, and the ferry's shown position and point.
+    std::array<float, tavo::brum::numParams + tavo::vaiven::Ferry::numShores + 3> stripInputs {};
+    bool stripInputsKnown = false;
     std::vector<std::pair<juce::Slider*, int>> heardKnobs;
     std::vector<std::pair<juce::Button*, int>> heardToggles;
     std::vector<std::pair<juce::ComboBox*, int>> heardChoices;

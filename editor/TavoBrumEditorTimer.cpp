@@ -1,6 +1,9 @@
 #include "editor/TavoBrumEditor.h"
 
 #include "common/Utf8.h"
+#include "editor/WindowSight.h"
+
+#include <cstring>
 
 namespace
 {
@@ -50,8 +53,16 @@ void TavoBrumEditor::timerCallback()
     const float dt = cloudView.lastTickMs == 0 ? 0.033f : std::min (0.2f, (float) (now - cloudView.lastTickMs) * 0.001f);
     cloudView.lastTickMs = now;
     cloudView.advance (dt);
-    cloudView.repaint();
-    vaivenStrip.repaint();
+    // The picture steps on while nobody sees it, so it shows again where it
+    // would be, but nothing is painted for a window that cannot be seen.
+    if (canBeSeen())
+    {
+        cloudView.repaint();
+        // The strip stands still unless what it shows moves; repainting it
+        // would paint the canvas beneath it on every tick.
+        if (stripInputsMoved())
+            vaivenStrip.repaint();
+    }
 
     if (rawOn (param::vaivenPad) != padLayout)
     {
@@ -87,6 +98,34 @@ void TavoBrumEditor::timerCallback()
     }
 
     clearStaleStatus();
+}
+
+bool TavoBrumEditor::canBeSeen() const
+{
+    // isShowing asks the peer whether it is minimised.
+    if (! isShowing())
+        return false;
+    const auto* peer = getPeer();
+    return peer != nullptr && tavo::brum::isWindowMapped (*peer);
+}
+
+bool TavoBrumEditor::stripInputsMoved()
+{
+    decltype (stripInputs) now {};
+    size_t i = 0;
+    for (int n = 0; n < tavo::brum::numParams; ++n)
+        now[i++] = proc.rawValues[(size_t) n]->load();
+    for (const auto& shore : proc.shores)
+        now[i++] = shore.has_value() ? 1.0f : 0.0f;
+    now[i++] = proc.ferry.shownPosition.load();
+    now[i++] = proc.ferry.shownPad.x.load();
+    now[i++] = proc.ferry.shownPad.y.load();
+
+    // Compared as bits: a value that stays NaN stays the same.
+    const bool moved = ! stripInputsKnown || std::memcmp (now.data(), stripInputs.data(), sizeof (now)) != 0;
+    stripInputs = now;
+    stripInputsKnown = true;
+    return moved;
 }
 
 // The first rule that holds names what keeps the cloud from being heard.

@@ -1,6 +1,9 @@
+#include "tests/support/CloudViewProbe.h"
 #include "tests/support/EditorFixture.h"
 
 #include "common/Utf8.h"
+
+#include <X11/Xlib.h>
 
 namespace tavo::test
 {
@@ -152,6 +155,156 @@ TEST_F (Tick, CopiesTheEnginesView)
     editor->timerCallback();
     EXPECT_EQ (TavoBrumEditorProbe::view (*editor).freeze, 0.6f);
     EXPECT_EQ (TavoBrumEditorProbe::view (*editor).gate, 0.25f);
+}
+
+// A transparent child over the picture that counts how often it is painted.
+struct PaintCounter : juce::Component
+{
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+// The editor's window on the display, with a connection of the test's own
+// to map and unmap it as a window manager would.
+class SeenTick : public Tick
+{
+protected:
+    void SetUp() override
+    {
+        Tick::SetUp();
+        editor->stopTimer(); // the test ticks by hand
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        cloud = dynamic_cast<tavo::brum::ui::CloudView*> (TavoBrumEditorProbe::members (*editor).at ("cloudView"));
+        ASSERT_NE (cloud, nullptr);
+        counter.setInterceptsMouseClicks (false, false);
+        cloud->addAndMakeVisible (counter);
+        counter.setBounds (cloud->getLocalBounds());
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_NE (editor->getPeer(), nullptr);
+        window = (::Window) editor->getPeer()->getNativeHandle();
+        ASSERT_TRUE (waitForMapped (true));
+    }
+
+    void TearDown() override
+    {
+        if (cloud != nullptr)
+            cloud->removeChildComponent (&counter);
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        if (display != nullptr)
+            XCloseDisplay (display);
+        Tick::TearDown();
+    }
+
+    bool mapped()
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    bool waitForMapped (bool wanted)
+    {
+        for (int i = 0; i < 300 && mapped() != wanted; ++i)
+            pump (10);
+        return mapped() == wanted;
+    }
+
+    // Lets the window finish what the display server asked of it (an expose
+    // after mapping paints the whole window): until a round paints nothing.
+    void settle()
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            const auto before = counter.paints;
+            pump (20);
+            if (auto* peer = editor->getPeer())
+                peer->performAnyPendingRepaintsNow();
+            if (counter.paints == before)
+                return;
+        }
+    }
+
+    // Paints of the picture that one tick brings about. The window paints
+    // once the display server has taken its last picture, so the events are
+    // pumped until the paint comes, or for a tenth of a second when none does.
+    int paintsOfOneTick()
+    {
+        const auto before = counter.paints;
+        editor->timerCallback();
+        for (int i = 0; i < 20 && counter.paints == before; ++i)
+        {
+            if (auto* peer = editor->getPeer())
+                peer->performAnyPendingRepaintsNow();
+            if (counter.paints == before)
+                pump (5);
+        }
+        return counter.paints - before;
+    }
+
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    tavo::brum::ui::CloudView* cloud = nullptr;
+    PaintCounter counter;
+};
+
+// Nothing is painted for a window nobody can see; the picture steps on all
+// the same, and paints again as soon as the window is back.
+TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
+{
+    EXPECT_GT (paintsOfOneTick(), 0) << "shown";
+
+    XUnmapWindow (display, window);
+    XSync (display, 0);
+    ASSERT_TRUE (waitForMapped (false));
+    settle();
+    const auto ticks = CloudViewProbe::tick (*cloud);
+    EXPECT_EQ (paintsOfOneTick(), 0) << "unmapped";
+    EXPECT_EQ (paintsOfOneTick(), 0) << "unmapped";
+    EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 2) << "the picture steps on while unseen";
+
+    XMapWindow (display, window);
+    XSync (display, 0);
+    ASSERT_TRUE (waitForMapped (true));
+    EXPECT_GT (paintsOfOneTick(), 0) << "mapped again";
+
+    settle();
+    editor->setVisible (false);
+    EXPECT_EQ (paintsOfOneTick(), 0) << "editor hidden";
+    EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 4);
+}
+
+// The VAIVÉN strip is painted again only when what it shows moves: a tick
+// over a still strip leaves it (and the canvas beneath it) alone.
+TEST_F (SeenTick, StripRepaintsOnlyWhenWhatItShowsMoves)
+{
+    auto& strip = *TavoBrumEditorProbe::members (*editor).at ("vaivenStrip");
+    PaintCounter stripCounter;
+    stripCounter.setInterceptsMouseClicks (false, false);
+    strip.addAndMakeVisible (stripCounter);
+    stripCounter.setBounds (strip.getLocalBounds());
+
+    const auto stripPaintsOfOneTick = [&]
+    {
+        const auto before = stripCounter.paints;
+        paintsOfOneTick();
+        return stripCounter.paints - before;
+    };
+
+    stripPaintsOfOneTick(); // the first look
+    settle();
+    EXPECT_EQ (stripPaintsOfOneTick(), 0) << "nothing moved";
+
+    setPlain (41, 0.8f); // VAIVÉN's position
+    EXPECT_GT (stripPaintsOfOneTick(), 0) << "the position moved";
+    EXPECT_EQ (stripPaintsOfOneTick(), 0) << "and stands again";
+
+    processor->ferry.shownPosition = 0.3f; // a crossing under way
+    EXPECT_GT (stripPaintsOfOneTick(), 0) << "the ferry moved";
+
+    strip.removeChildComponent (&stripCounter);
 }
 } // namespace
 } // namespace tavo::test

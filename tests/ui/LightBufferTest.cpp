@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 using tavo::brum::ui::LightBuffer;
@@ -16,15 +18,15 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 const float root2 = std::sqrt (2.0f);
 
-// Red light of every lit pixel by (x, y).
+// The first ink's light of every lit pixel by (x, y).
 std::map<std::pair<int, int>, float> litPixels (const LightBuffer& light)
 {
     std::map<std::pair<int, int>, float> lit;
     const auto& pixels = light.getPixels();
     for (int y = 0; y < light.getHeight(); ++y)
         for (int x = 0; x < light.getWidth(); ++x)
-            if (const auto red = pixels[(size_t) (3 * (y * light.getWidth() + x))]; red != 0.0f)
-                lit[{ x, y }] = red;
+            if (const auto amount = pixels[(size_t) (y * light.getWidth() + x)]; amount != 0.0f)
+                lit[{ x, y }] = amount;
     return lit;
 }
 
@@ -59,7 +61,7 @@ TEST_P (LightLine, LightsExactlyTheExpectedPixels)
     const auto& c = GetParam();
     LightBuffer light;
     light.begin (1.0f, 20, 12);
-    light.canvas().line (c.x0, c.y0, c.x1, c.y1, 1.0f, 0.5f, 0.25f);
+    light.canvas().line (c.x0, c.y0, c.x1, c.y1, 1.0f);
 
     const auto lit = litPixels (light);
     ASSERT_EQ (lit.size(), c.expected.size()) << c.name;
@@ -67,10 +69,6 @@ TEST_P (LightLine, LightsExactlyTheExpectedPixels)
     {
         ASSERT_TRUE (lit.count (pixel) == 1) << c.name << ": pixel " << pixel.first << "," << pixel.second << " unlit";
         EXPECT_NEAR (lit.at (pixel), weight, 1e-5f) << c.name << ": pixel " << pixel.first << "," << pixel.second;
-        // Green and blue take the same weight times their light.
-        const auto index = (size_t) (3 * (pixel.second * 20 + pixel.first));
-        EXPECT_NEAR (light.getPixels()[index + 1], 0.5f * weight, 1e-5f) << c.name;
-        EXPECT_NEAR (light.getPixels()[index + 2], 0.25f * weight, 1e-5f) << c.name;
     }
 }
 
@@ -115,27 +113,60 @@ TEST (LightBuffer, HorizonHidesTheRowsAtAndBelowIt)
     LightBuffer light;
     light.begin (1.0f, 4, 20);
     std::vector<float> horizon { 10.0f, 10.0f, 0.0f, 20.5f };
-    light.canvas (horizon.data()).line (1.0f, 0.0f, 1.0f, 19.0f, 1.0f, 1.0f, 1.0f);
-    light.canvas (horizon.data()).line (2.0f, 0.0f, 2.0f, 19.0f, 1.0f, 1.0f, 1.0f);
+    light.canvas (0, horizon.data()).line (1.0f, 0.0f, 1.0f, 19.0f, 1.0f);
+    light.canvas (0, horizon.data()).line (2.0f, 0.0f, 2.0f, 19.0f, 1.0f);
 
     const auto lit = litPixels (light);
     for (int y = 0; y < 20; ++y)
         EXPECT_EQ (lit.count ({ 1, y }), y < 10 ? 1u : 0u) << "row " << y;
     for (int y = 0; y < 20; ++y)
         EXPECT_EQ (lit.count ({ 2, y }), 0u) << "a horizon of 0 hides the whole column";
+
+    // A mostly horizontal line across rows 12 and 13: each of its two rows
+    // lights only above that column's horizon.
+    LightBuffer across;
+    across.begin (1.0f, 4, 20);
+    const std::vector<float> skyline { 14.0f, 12.5f, 12.0f, 20.5f };
+    across.canvas (0, skyline.data()).line (0.0f, 12.25f, 3.0f, 12.25f, 1.0f);
+    const auto litAcross = litPixels (across);
+    const std::map<std::pair<int, int>, float> expected { { { 0, 12 }, 0.75f }, { { 0, 13 }, 0.25f }, { { 1, 12 }, 0.75f },
+                                                          { { 3, 12 }, 0.75f }, { { 3, 13 }, 0.25f } };
+    EXPECT_EQ (litAcross, expected);
 }
 
-TEST (LightBuffer, PolylineIsItsSegmentsScaled)
+// A polyline lights what its segments, scaled and shifted, light one by one:
+// well inside the buffer (where it skips the bounds) and across its edges.
+TEST (LightBuffer, PolylineIsItsSegmentsScaledAndShifted)
 {
-    const juce::Point<float> points[] { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 5.5f } };
-    LightBuffer joined, apart;
-    joined.begin (1.0f, 20, 12);
-    apart.begin (1.0f, 20, 12);
-    joined.canvas().polyline (points, 3, 2.0f, 0.3f, 0.2f, 0.1f);
-    apart.canvas().line (2.0f, 2.0f, 9.0f, 4.5f, 0.3f, 0.2f, 0.1f);
-    apart.canvas().line (9.0f, 4.5f, 6.0f, 11.0f, 0.3f, 0.2f, 0.1f);
-    EXPECT_EQ (joined.getPixels(), apart.getPixels());
-    EXPECT_FALSE (litPixels (joined).empty());
+    struct Case { const char* name; std::vector<juce::Point<float>> points; float scale, shift; };
+    const Case cases[] {
+        { "inside", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 4.5f }, { 3.0f, 4.5f }, { 3.2f, 1.1f } }, 2.0f, 0.0f },
+        { "inside, shifted", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 4.5f } }, 2.0f, 1.75f },
+        { "reaching the last row", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 5.5f } }, 2.0f, 0.0f },
+        { "shifted off the left edge", { { 1.0f, 1.0f }, { 4.5f, 2.25f }, { 3.0f, 4.5f } }, 2.0f, -3.5f },
+    };
+    for (const auto& c : cases)
+    {
+        LightBuffer joined, apart;
+        joined.begin (1.0f, 20, 12);
+        apart.begin (1.0f, 20, 12);
+        joined.canvas().polyline (c.points.data(), (int) c.points.size(), c.scale, 0.3f, c.shift);
+        for (size_t i = 1; i < c.points.size(); ++i)
+        {
+            const auto p = c.points[i - 1] * c.scale, q = c.points[i] * c.scale;
+            apart.canvas().line (p.x + c.shift, p.y, q.x + c.shift, q.y, 0.3f);
+        }
+        EXPECT_EQ (joined.getPixels(), apart.getPixels()) << c.name;
+        EXPECT_FALSE (litPixels (joined).empty()) << c.name;
+
+        // Both render the same rows: what the light shows is the same.
+        joined.render (juce::Colours::white, false);
+        apart.render (juce::Colours::white, false);
+        const juce::Image::BitmapData a (joined.getImage(), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (apart.getImage(), juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < 12; ++y)
+            EXPECT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), 20 * 4), 0) << c.name << ", row " << y;
+    }
 }
 
 TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
@@ -148,7 +179,7 @@ TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
         EXPECT_EQ (light.begin (c.scale, 300, 200), c.expectedScale) << c.scale;
         EXPECT_EQ (light.getWidth(), c.expectedWidth) << c.scale;
         EXPECT_EQ (light.getHeight(), c.expectedHeight) << c.scale;
-        EXPECT_EQ (light.getPixels().size(), (size_t) (3 * c.expectedWidth * c.expectedHeight));
+        EXPECT_EQ (light.getPixels().size(), (size_t) (LightBuffer::maxInks * c.expectedWidth * c.expectedHeight));
         EXPECT_EQ (light.getImage().getWidth(), c.expectedWidth);
     }
 }
@@ -171,7 +202,7 @@ TEST (LightBuffer, ZeroSizeDrawsNothing)
         LightBuffer light;
         light.begin (1.0f, w, h);
         EXPECT_TRUE (light.getPixels().empty());
-        light.canvas().line (0.0f, 0.0f, 10.0f, 10.0f, 1.0f, 1.0f, 1.0f);
+        light.canvas().line (0.0f, 0.0f, 10.0f, 10.0f, 1.0f);
         EXPECT_TRUE (light.getPixels().empty());
         EXPECT_FALSE (light.getImage().isNull()) << "the image stays one pixel wide or high";
 
@@ -180,6 +211,28 @@ TEST (LightBuffer, ZeroSizeDrawsNothing)
         light.show (g, juce::Colours::white, false, w, h);
         EXPECT_EQ (target.getPixelAt (1, 1).getAlpha(), 0);
     }
+}
+
+// Each ink's light takes its colour, and the inks of a pixel add up.
+TEST (LightBuffer, InksAddTheirColoursInOnePixel)
+{
+    LightBuffer light;
+    light.begin (1.0f, 3, 3, { { 1.0f, 0.0f, 0.25f }, { 0.0f, 0.5f, 0.25f }, { 0.0f, 0.0f, 1.0f } });
+    light.canvas (0).line (1.0f, 1.0f, 1.0f, 1.0f, 0.4f);
+    light.canvas (1).line (1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    light.canvas (2).line (0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ (light.canvas (3).pixels, nullptr) << "a pass has at most the inks it began with";
+    light.render (juce::Colours::black, false);
+
+    const juce::Image::BitmapData bitmap (light.getImage(), juce::Image::BitmapData::readOnly);
+    const auto* mixed = reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (1, 1));
+    EXPECT_EQ (mixed->getRed(), (juce::uint8) (255.0f * 0.4f));
+    EXPECT_EQ (mixed->getGreen(), (juce::uint8) (255.0f * 0.5f));
+    EXPECT_EQ (mixed->getBlue(), (juce::uint8) (255.0f * (0.4f * 0.25f + 0.25f)));
+    EXPECT_EQ (mixed->getAlpha(), (juce::uint8) (255.0f * 0.5f));
+    const auto* third = reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (0, 0));
+    EXPECT_EQ (third->getBlue(), 255);
+    EXPECT_EQ (third->getRed(), 0);
 }
 
 TEST (LightBuffer, ConvertsLightToPremultipliedPixels)
@@ -198,9 +251,9 @@ TEST (LightBuffer, ConvertsLightToPremultipliedPixels)
     for (const auto& c : cases)
     {
         LightBuffer light;
-        light.begin (1.0f, 3, 3);
+        light.begin (1.0f, 3, 3, { tavo::brum::ui::Ink { c.r, c.g, c.b } });
         // A line of no length on a whole pixel lights that pixel with weight 1.
-        light.canvas().line (1.0f, 1.0f, 1.0f, 1.0f, c.r, c.g, c.b);
+        light.canvas().line (1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
         light.render (tint, c.invert);
 
         const juce::Image::BitmapData bitmap (light.getImage(), juce::Image::BitmapData::readOnly);
@@ -219,12 +272,48 @@ TEST (LightBuffer, ShownImageAddsLightOverThePicture)
     juce::Graphics g (target);
     g.fillAll (juce::Colours::black);
     LightBuffer light;
-    light.begin (g, 8, 8);
-    light.canvas().line (0.0f, 3.0f, 7.0f, 3.0f, 1.0f, 0.0f, 0.0f);
+    light.begin (g, 8, 8, { tavo::brum::ui::Ink { 1.0f, 0.0f, 0.0f } });
+    light.canvas().line (0.0f, 3.0f, 7.0f, 3.0f, 1.0f);
     light.show (g, juce::Colours::black, false, 8, 8);
 
     EXPECT_EQ (target.getPixelAt (4, 3).getRed(), 255);
     EXPECT_EQ (target.getPixelAt (4, 5).getRed(), 0);
+}
+
+// Below 100 % the buffer holds more pixels than the display shows: a thin
+// line shown there must stay whole, not break into dashes where rows and
+// columns fall between the display's pixels.
+TEST (LightBuffer, LinesStayWholeWhenShownSmaller)
+{
+    for (const auto scale : { 0.7f, 0.85f })
+    {
+        const int w = 300, h = 100;
+        juce::Image target (juce::Image::ARGB, juce::roundToInt (scale * w), juce::roundToInt (scale * h), true);
+        juce::Graphics g (target);
+        g.fillAll (juce::Colours::black);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        LightBuffer light;
+        ASSERT_EQ (light.begin (g, w, h, { { 1.0f, 1.0f, 1.0f } }), 1.0f);
+        // Gently sloping lines, as the ground's rows are: each crosses many rows.
+        light.canvas().line (0.0f, 20.3f, (float) w, 38.9f, 1.0f);
+        light.canvas().line (0.0f, 70.6f, (float) w, 51.2f, 0.6f);
+        light.show (g, juce::Colours::black, false, w, h);
+
+        for (const auto& [y0, y1, brightness] : { std::tuple { 20.3f, 38.9f, 1.0f }, std::tuple { 70.6f, 51.2f, 0.6f } })
+        {
+            int broken = 0;
+            for (int x = 1; x < target.getWidth() - 1; ++x)
+            {
+                // The brightest pixel of the column near where the line crosses it.
+                const auto y = scale * (y0 + (y1 - y0) * ((float) x / scale) / (float) w);
+                int brightest = 0;
+                for (int row = (int) y - 2; row <= (int) y + 3; ++row)
+                    brightest = std::max (brightest, (int) target.getPixelAt (x, row).getRed());
+                broken += brightest < juce::roundToInt (0.3f * 255.0f * brightness) ? 1 : 0;
+            }
+            EXPECT_EQ (broken, 0) << "scale " << scale << ", the line from row " << y0;
+        }
+    }
 }
 
 TEST (LightBuffer, PassOfUnchangedSizeAllocatesNothing)
@@ -235,7 +324,7 @@ TEST (LightBuffer, PassOfUnchangedSizeAllocatesNothing)
     for (int pass = 0; pass < 3; ++pass)
     {
         light.begin (1.75f, 576, 262);
-        light.canvas().line (0.0f, 0.0f, 1000.0f, 400.0f, 0.5f, 0.5f, 0.5f);
+        light.canvas().line (0.0f, 0.0f, 1000.0f, 400.0f, 0.5f);
         light.render (juce::Colours::white, pass == 1);
     }
     EXPECT_EQ (scope.count(), 0u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineView.h"
+#include "ui/cloud/LayerCache.h"
 #include "ui/cloud/LightBuffer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -87,8 +88,9 @@ public:
     // One animation step of dt seconds from `view`.
     void advance (float dt);
 
-    // One pass of additive light: begin, lines on a canvas, show.
-    float beginLight (juce::Graphics& g);
+    // One pass of additive light in up to three inks: begin, lines on the
+    // inks' canvases, show.
+    float beginLight (juce::Graphics& g, std::initializer_list<Ink> inks = { Ink {} });
     void showLight (juce::Graphics& g, juce::Colour c, bool invert);
 
     // The caption the editor installs: space type, decay and body, from what
@@ -131,9 +133,9 @@ private:
     void placeSparks (float agitation);
     float tearOffset (int band, float agitation) const noexcept;
 
-    void paintSky (juce::Graphics& g, const Colours& c);
+    void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
     void paintSun (juce::Graphics& g, const Colours& c);
-    void paintRidge (juce::Graphics& g, const Colours& c);
+    void paintRidge (juce::Graphics& g, const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
     void paintRain (juce::Graphics& g, const Colours& c);
     void paintGroundLight (juce::Graphics& g, const Colours& c);
@@ -175,6 +177,9 @@ private:
     LightBuffer light;
     std::array<Spark, 8> sparks {};
     std::vector<std::vector<juce::Point<float>>> groundRows;
+    std::array<float, 26 * 72> hills {}; // the ground's hills by row and column, for one whole step of the drift
+    float hillsDrift = 0.0f;
+    bool hillsValid = false;
 
     // Picture geometry, recomputed by every step.
     juce::Point<float> cloudCentre;
@@ -185,8 +190,18 @@ private:
 
     // Painting scratch, kept so a frame of unchanged size allocates nothing.
     std::vector<float> horizon;
-    juce::Path ridgePath;
+    juce::Path framePath;
+    juce::Path sunPath;
     juce::Path maskPath;
+    juce::RectangleList<float> screenLines;
+
+    // Layers that stand still between frames, painted again only on change:
+    // the background with the sky, and the far ridge with its scan lines.
+    LayerCache baseLayer { true };
+    LayerCache ridgeLayer;
+    juce::Path ridgePath; // the crest, open
+    juce::Path ridgeFill; // the crest closed along the horizon
+    std::array<float, 3> ridgeShapeFor {}; // width, height and horizon the paths were made for
 
     friend struct tavo::test::CloudViewProbe;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloudView)

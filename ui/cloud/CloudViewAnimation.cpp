@@ -262,51 +262,83 @@ void CloudView::rebuildStrands (float agitation)
         const auto noiseSpan = 0.22f * w;
         const auto noiseZ = 0.08f * driftPhase + 0.37f * static_cast<float> (i);
 
-        for (int j = 0; j < numStrands; ++j)
+        // One strand's walk is a long chain of dependent steps: four strands
+        // walk side by side, step for step, so the processor can overlap
+        // them. Each walks exactly as it would alone.
+        struct Walker
         {
-            const auto n = lineKey + u32 (j) * P2;
-            const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * cloudRadii.x * 0.5f * puff.size;
-            const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
-            auto point = p0 + along * alongStart + across * acrossStart;
+            juce::Point<float> point;
+            float heading;
+            bool rising;
+            int tearIndex;
+            bool snapped;
+            std::uint32_t jitterKey;
+            float tear;
+            size_t first;
+        };
+        constexpr int together = 4;
 
-            const auto heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
-            const bool rising = lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * lightGlow;
-            const auto tearIndex = hashUnit (n + u32 (tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
-                                     ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
-                                     : baseLength + 15;
-            const bool snapped = hashUnit (n + u32 (tick / 3) * P3) < 0.18f * agitation;
-            const auto jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
+        for (int j0 = 0; j0 < numStrands; j0 += together)
+        {
+            const auto lanes = std::min (together, numStrands - j0);
+            const auto base = strandPoints.size();
+            strandPoints.resize (base + static_cast<size_t> (lanes * pointsPerStrand));
+            std::array<Walker, together> walkers;
 
-            const auto first = static_cast<int> (strandPoints.size());
-            float tear = 0.0f;
-            for (int k = 0; k < pointsPerStrand; ++k)
+            for (int lane = 0; lane < lanes; ++lane)
             {
-                auto c = 3.2f * (octaveNoise (2, point.x / noiseSpan, 1.6f * point.y / noiseSpan, noiseZ) - 0.5f)
-                             * (1.0f - 0.6f * wind)
-                         + heading;
-                if (rising)
-                    c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
-                if (view.drive > 0.05f)
-                    c += 1.6f * view.drive * (hashUnit (u32 (k) * P2 + jitterKey) - 0.5f);
-                if (freezeAmount > 0.01f)
-                    c += freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
-
-                if (k > 0)
-                    point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
-
-                if (k == tearIndex)
-                {
-                    const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * point.y / h));
-                    tear = tearOffset (static_cast<int> (band), agitation);
-                }
-
-                auto stored = point + juce::Point<float> { tear, 0.0f };
-                if (snapped)
-                    stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
-                strandPoints.push_back (stored);
+                const auto j = j0 + lane;
+                const auto n = lineKey + u32 (j) * P2;
+                const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * cloudRadii.x * 0.5f * puff.size;
+                const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
+                auto& walker = walkers[static_cast<size_t> (lane)];
+                walker.point = p0 + along * alongStart + across * acrossStart;
+                walker.heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
+                walker.rising = lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * lightGlow;
+                walker.tearIndex = hashUnit (n + u32 (tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
+                                  ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
+                                  : baseLength + 15;
+                walker.snapped = hashUnit (n + u32 (tick / 3) * P3) < 0.18f * agitation;
+                walker.jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
+                walker.tear = 0.0f;
+                walker.first = base + static_cast<size_t> (lane * pointsPerStrand);
             }
 
-            strands.push_back ({ first, pointsPerStrand, j % 9 == 0 ? bright : dim, std::abs (tear) > 4.0f });
+            for (int k = 0; k < pointsPerStrand; ++k)
+                for (int lane = 0; lane < lanes; ++lane)
+                {
+                    auto& walker = walkers[static_cast<size_t> (lane)];
+                    auto c = 3.2f * (octaveNoise (2, walker.point.x / noiseSpan, 1.6f * walker.point.y / noiseSpan, noiseZ) - 0.5f)
+                                 * (1.0f - 0.6f * wind)
+                             + walker.heading;
+                    if (walker.rising)
+                        c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
+                    if (view.drive > 0.05f)
+                        c += 1.6f * view.drive * (hashUnit (u32 (k) * P2 + walker.jitterKey) - 0.5f);
+                    if (freezeAmount > 0.01f)
+                        c += freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
+
+                    if (k > 0)
+                        walker.point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
+
+                    if (k == walker.tearIndex)
+                    {
+                        const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * walker.point.y / h));
+                        walker.tear = tearOffset (static_cast<int> (band), agitation);
+                    }
+
+                    auto stored = walker.point + juce::Point<float> { walker.tear, 0.0f };
+                    if (walker.snapped)
+                        stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
+                    strandPoints[walker.first + static_cast<size_t> (k)] = stored;
+                }
+
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const auto& walker = walkers[static_cast<size_t> (lane)];
+                strands.push_back ({ static_cast<int> (walker.first), pointsPerStrand, (j0 + lane) % 9 == 0 ? bright : dim,
+                                     std::abs (walker.tear) > 4.0f });
+            }
         }
     }
 
@@ -335,6 +367,17 @@ void CloudView::rebuildGround (float agitation)
     const auto wholeDrift = static_cast<int> (fd);
     const auto stormy = view.drive > 0.3f;
 
+    // The hills move only with the whole steps of the drift: worked out again only then.
+    if (! hillsValid || hillsDrift != fd)
+    {
+        for (int r = 0; r < numGroundRows; ++r)
+            for (int c = 0; c < groundColumns; ++c)
+                hills[static_cast<size_t> (r * groundColumns + c)]
+                    = std::pow (octaveNoise (3, 4.0f * (static_cast<float> (c) / 71.0f), 0.3f * (static_cast<float> (r) - fd), 3.1f), 1.6f);
+        hillsDrift = fd;
+        hillsValid = true;
+    }
+
     for (int r = 0; r < numGroundRows; ++r)
     {
         // Rows crowd near the horizon and slide down as the phase grows.
@@ -345,7 +388,6 @@ void CloudView::rebuildGround (float agitation)
                              * groundFactor;
         const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * baseY / h));
         const auto tear = tearOffset (static_cast<int> (band), agitation);
-        const auto hillY = 0.3f * (static_cast<float> (r) - fd);
         const auto rowKey = u32 (r - wholeDrift) * P2;
         auto& row = groundRows[static_cast<size_t> (r)];
 
@@ -354,7 +396,7 @@ void CloudView::rebuildGround (float agitation)
             const auto v = static_cast<float> (c) / 71.0f;
             const auto x = (v - 0.5f) * w * (1.6f * t + 0.9f) + w / 2.0f;
             const auto e = std::min (std::abs (2.0f * x / w - 1.0f), 1.0f);
-            const auto hills = std::pow (octaveNoise (3, 4.0f * v, hillY, 3.1f), 1.6f);
+            const auto hill = hills[static_cast<size_t> (r * groundColumns + c)];
 
             // The left half shows lines 0..7 from the middle outwards, the right half 8..15.
             const auto m = 8.0f * e + (x < w / 2.0f ? 0.0f : 8.0f) - 0.5f;
@@ -362,7 +404,7 @@ void CloudView::rebuildGround (float agitation)
             const auto bump = 0.5f * lineGlow[static_cast<size_t> (li)] * std::exp (-5.0f * (m - static_cast<float> (li)) * (m - static_cast<float> (li)));
 
             auto y = baseY - amplitude * ((0.6f * hashUnit (u32 (li) * P1 + rowKey + 0x72C36D0Fu) + 0.4f) * (0.8f * e + 0.2f) * bump
-                                          + (1.5f * std::pow (e, 1.8f) + 0.06f) * hills);
+                                          + (1.5f * std::pow (e, 1.8f) + 0.06f) * hill);
 
             const auto spikeKey = u32 (c) * P2 + u32 (r) * P1;
             if (stormy && hashUnit (spikeKey + u32 (tick / 2) * P3) < 0.03f * view.drive)

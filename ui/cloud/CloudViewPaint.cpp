@@ -83,23 +83,38 @@ void CloudView::paint (juce::Graphics& g)
                       inverted };
 
     juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path frame;
-    frame.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.reduceClipRegion (frame);
-    g.setColour (c.background);
-    g.fillRect (0.0f, 0.0f, w, h);
+    framePath.clear();
+    framePath.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+    g.reduceClipRegion (framePath);
 
     // Before the first step there is no geometry to draw the picture from.
-    if (tick > 0)
+    const bool drawn = tick > 0;
+    // Thunder shakes the picture; a frozen one jitters by a pixel every other tick.
+    const auto jitter = freezeAmount > 0.5f ? static_cast<float> (tick % 2) : 0.0f;
+    const auto shake = drawn ? 2.5f * thunderGlow * std::sin (2.3f * static_cast<float> (tick)) + jitter : 0.0f;
+
+    // The background and the sky change only with the colours, the size and the shake.
+    const auto skyTop = c.background, skyBottom = c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow);
+    const LayerCache::Key baseKey { w, h, groundY, shake, drawn ? 1.0f : 0.0f, static_cast<float> (skyTop.getARGB() >> 8),
+                                    static_cast<float> (skyTop.getARGB() & 0xffu), static_cast<float> (skyBottom.getARGB() >> 8),
+                                    static_cast<float> (skyBottom.getARGB() & 0xffu), 0.0f };
+    baseLayer.draw (g, w, { 0.0f, h }, baseKey, 0.0f, [&] (juce::Graphics& layer)
+    {
+        layer.setColour (c.background);
+        layer.fillRect (0.0f, 0.0f, w, h);
+        if (! drawn)
+            return;
+        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        paintSky (layer, skyTop, skyBottom);
+    });
+
+    if (drawn)
     {
         juce::Graphics::ScopedSaveState shaken (g);
-        // Thunder shakes the picture; a frozen one jitters by a pixel every other tick.
-        const auto jitter = freezeAmount > 0.5f ? static_cast<float> (tick % 2) : 0.0f;
-        g.addTransform (juce::AffineTransform::translation (0.0f, 2.5f * thunderGlow * std::sin (2.3f * static_cast<float> (tick)) + jitter));
+        g.addTransform (juce::AffineTransform::translation (0.0f, shake));
 
-        paintSky (g, c);
         paintSun (g, c);
-        paintRidge (g, c);
+        paintRidge (g, c, shake);
         paintStrandLight (g, c);
         paintRain (g, c);
         if (! groundRows.empty())
@@ -113,12 +128,10 @@ void CloudView::paint (juce::Graphics& g)
     paintTexts (g, c);
 }
 
-void CloudView::paintSky (juce::Graphics& g, const Colours& c)
+void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom)
 {
     const auto w = static_cast<float> (getWidth());
-    g.setGradientFill (juce::ColourGradient (c.background, 0.0f, 0.0f,
-                                             c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow), 0.0f, groundY,
-                                             false));
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, groundY, false));
     g.fillRect (0.0f, 0.0f, w, groundY);
 }
 
@@ -130,9 +143,9 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c)
                                   .interpolatedWith (c.palette[9], freezeAmount);
 
     juce::Graphics::ScopedSaveState state (g);
-    juce::Path disc;
-    disc.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
-    g.reduceClipRegion (disc);
+    sunPath.clear();
+    sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+    g.reduceClipRegion (sunPath);
 
     g.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
                                              sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
@@ -148,51 +161,68 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c)
     }
 }
 
-void CloudView::paintRidge (juce::Graphics& g, const Colours& c)
+void CloudView::paintRidge (juce::Graphics& g, const Colours& c, float shake)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    // The far ridge rises towards both sides and is lowest in the middle.
-    ridgePath.clear();
-    maskPath.clear();
-    ridgePath.startNewSubPath (0.0f, groundY);
-    maskPath.startNewSubPath (0.0f, groundY);
-    for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
+    // The far ridge rises towards both sides and is lowest in the middle; its
+    // shape follows only the size and the horizon.
+    const std::array<float, 3> shapeFor { w, h, groundY };
+    if (shapeFor != ridgeShapeFor)
     {
-        const auto t = x / w;
-        const auto e = std::abs (2.0f * t - 1.0f);
-        const auto y = groundY - 0.32f * h * std::pow (octaveNoise (4, 6.0f * t, 9.0f, 1.0f), 1.4f) * (0.9f * e + 0.3f);
-        ridgePath.lineTo (x, y);
-        maskPath.lineTo (x, y);
-    }
-    maskPath.lineTo (w, groundY);
-    maskPath.closeSubPath();
-
-    g.setColour (c.background);
-    g.fillPath (maskPath);
-
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (maskPath);
-        const auto top = groundY - 0.4f * h;
-        for (auto y = top; y < groundY; y += 2.0f)
+        ridgeShapeFor = shapeFor;
+        ridgePath.clear();
+        ridgeFill.clear();
+        ridgePath.startNewSubPath (0.0f, groundY);
+        ridgeFill.startNewSubPath (0.0f, groundY);
+        for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
         {
-            g.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
-            g.fillRect (0.0f, y, w, 0.5f);
+            const auto t = x / w;
+            const auto e = std::abs (2.0f * t - 1.0f);
+            const auto y = groundY - 0.32f * h * std::pow (octaveNoise (4, 6.0f * t, 9.0f, 1.0f), 1.4f) * (0.9f * e + 0.3f);
+            ridgePath.lineTo (x, y);
+            ridgeFill.lineTo (x, y);
         }
+        ridgeFill.lineTo (w, groundY);
+        ridgeFill.closeSubPath();
     }
 
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
-    g.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+    const LayerCache::Key key { w, h, groundY, shake, static_cast<float> (c.background.getARGB() >> 8),
+                                static_cast<float> (c.background.getARGB() & 0xffu), static_cast<float> (c.foreground.getARGB() >> 8),
+                                static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
+    // The crest line's stroke reaches a little beyond the points.
+    const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
+    ridgeLayer.draw (g, w, rows, key, shake, [&] (juce::Graphics& layer)
+    {
+        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        layer.setColour (c.background);
+        layer.fillPath (ridgeFill);
+
+        {
+            juce::Graphics::ScopedSaveState state (layer);
+            layer.reduceClipRegion (ridgeFill);
+            const auto top = groundY - 0.4f * h;
+            for (auto y = top; y < groundY; y += 2.0f)
+            {
+                layer.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
+                layer.fillRect (0.0f, y, w, 0.5f);
+            }
+        }
+
+        layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
+        layer.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+    });
 }
 
 void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
 {
-    const auto s = beginLight (g);
-    const auto canvas = light.canvas();
-    const auto fr = c.foreground.getFloatRed(), fg = c.foreground.getFloatGreen(), fb = c.foreground.getFloatBlue();
     const auto k = c.strength;
+    // The strands in the ink, the ghosts of a tear red- and cyan-shifted.
+    const auto s = beginLight (g, { Ink { c.foreground.getFloatRed(), c.foreground.getFloatGreen(), c.foreground.getFloatBlue() },
+                                    Ink { 0.55f * k, 0.06f * k, 0.1f * k },
+                                    Ink { 0.06f * k, 0.5f * k, 0.6f * k } });
+    const auto ink = light.canvas (0), redGhost = light.canvas (1), cyanGhost = light.canvas (2);
     const auto spread = (3.0f * flash + 2.0f) * s;
 
     for (const auto& strand : strands)
@@ -201,20 +231,12 @@ void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
             continue;
         const auto amount = 0.85f * k * strand.brightness;
         const auto* points = strandPoints.data() + strand.first;
+        ink.polyline (points, strand.count, s, amount);
         if (! strand.torn)
-        {
-            canvas.polyline (points, strand.count, s, fr * amount, fg * amount, fb * amount);
             continue;
-        }
-        for (int i = 1; i < strand.count; ++i)
-        {
-            // A red-shifted and a cyan-shifted ghost either side of a tear, each
-            // segment's three lines in turn (the light adds up in that order).
-            const auto p = points[i - 1] * s, q = points[i] * s;
-            canvas.line (p.x, p.y, q.x, q.y, fr * amount, fg * amount, fb * amount);
-            canvas.line (p.x - spread, p.y, q.x - spread, q.y, 0.55f * k, 0.06f * k, 0.1f * k);
-            canvas.line (p.x + spread, p.y, q.x + spread, q.y, 0.06f * k, 0.5f * k, 0.6f * k);
-        }
+        // A red-shifted and a cyan-shifted ghost either side of a tear.
+        redGhost.polyline (points, strand.count, s, 1.0f, -spread);
+        cyanGhost.polyline (points, strand.count, s, 1.0f, spread);
     }
 
     showLight (g, c.background, c.inverted);
@@ -245,13 +267,12 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
-    const auto s = beginLight (g);
+    const auto s = beginLight (g, { Ink { c.foreground.getFloatRed(), c.foreground.getFloatGreen(), c.foreground.getFloatBlue() } });
     const auto width = light.getWidth();
 
     // Nearer rows hide farther ones: each row lowers the skyline the next may light above.
     horizon.assign (static_cast<size_t> (width), static_cast<float> (light.getHeight() + 1));
-    const auto canvas = light.canvas (horizon.data());
-    const auto fr = c.foreground.getFloatRed(), fg = c.foreground.getFloatGreen(), fb = c.foreground.getFloatBlue();
+    const auto canvas = light.canvas (0, horizon.data());
     const auto k = c.strength;
 
     for (int r = static_cast<int> (groundRows.size()) - 1; r >= 0; --r)
@@ -260,7 +281,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
         const auto level = (0.3f + 0.7f * static_cast<float> (r) / 26.0f) * (0.4f * k + 0.6f);
         const auto count = static_cast<int> (row.size());
 
-        canvas.polyline (row.data(), count, s, fr * level, fg * level, fb * level);
+        canvas.polyline (row.data(), count, s, level);
 
         for (int i = 1; i < count; ++i)
         {
@@ -286,7 +307,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
             for (int j = 0; j < joined; j += 3)
             {
                 const auto p = row[static_cast<size_t> (j)] * s, q = farther[static_cast<size_t> (j)] * s;
-                canvas.line (p.x, p.y, q.x, q.y, fr * dim, fg * dim, fb * dim);
+                canvas.line (p.x, p.y, q.x, q.y, dim);
             }
         }
     }
@@ -340,9 +361,13 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    g.setColour (juce::Colour (0x38000000));
+    // The screen lines as one shape: they never touch, so each pixel takes
+    // what its own line would give it, for one setup instead of one a line.
+    screenLines.clear();
     for (float y = 0.0f; y < h; y += 2.0f)
-        g.fillRect (0.0f, y, w, 1.0f);
+        screenLines.addWithoutMerging ({ 0.0f, y, w, 1.0f });
+    g.setColour (juce::Colour (0x38000000));
+    g.fillRectList (screenLines);
 
     // Corner brackets run towards the middle, outwards when the view is too small for that.
     g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
@@ -441,9 +466,9 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
 }
 
-float CloudView::beginLight (juce::Graphics& g)
+float CloudView::beginLight (juce::Graphics& g, std::initializer_list<Ink> inks)
 {
-    return light.begin (g, getWidth(), getHeight());
+    return light.begin (g, getWidth(), getHeight(), inks);
 }
 
 void CloudView::showLight (juce::Graphics& g, juce::Colour colour, bool invert)

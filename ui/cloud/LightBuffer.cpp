@@ -36,25 +36,12 @@ inline bool floorInRange (float v, int size, int& cell) noexcept
     return true;
 }
 
-struct Light
-{
-    float r, g, b;
-
-    void addTo (float* p, float weight) const noexcept
-    {
-        p[0] += weight * r;
-        p[1] += weight * g;
-        p[2] += weight * b;
-    }
-};
-
 // A mostly horizontal line: per column, the two rows nearest the line share
 // the weight k. A row lights only inside the buffer and above the horizon.
 template <bool withHorizon>
 void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
-                  int first, int last, Light light) noexcept
+                  int first, int last, float amount) noexcept
 {
-    const auto rowStride = static_cast<ptrdiff_t> (3 * width);
     for (int x = first; x <= last; ++x)
     {
         const auto y = ya + (static_cast<float> (x) - xa) * q;
@@ -63,19 +50,53 @@ void stepColumns (float* data, int width, int height, const float* horizon, floa
             continue;
         const auto f = y - static_cast<float> (yi);
         const auto skyline = withHorizon ? horizon[x] : 0.0f;
-        const auto index = static_cast<ptrdiff_t> (yi) * rowStride + 3 * x;
+        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
 
         if (yi >= 0 && (! withHorizon || static_cast<float> (yi) < skyline))
-            light.addTo (data + index, (1.0f - f) * k);
+            pixel[0] += (1.0f - f) * k * amount;
         if (yi + 1 < height && (! withHorizon || static_cast<float> (yi + 1) < skyline))
-            light.addTo (data + index + rowStride, f * k);
+            pixel[width] += f * k * amount;
+    }
+}
+
+// The same, for a line whose two rows lie inside the buffer at every drawn
+// column: no bounds to test a pixel, only the horizon if there is one. The
+// bulk of the strands and of the ground's rows.
+template <bool withHorizon>
+void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
+                        float amount) noexcept
+{
+    for (int x = first; x <= last; ++x)
+    {
+        const auto y = ya + (static_cast<float> (x) - xa) * q;
+        const auto yi = static_cast<int> (y); // y >= 0: truncation is the floor
+        const auto f = y - static_cast<float> (yi);
+        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
+        if (! withHorizon || static_cast<float> (yi) < horizon[x])
+            pixel[0] += (1.0f - f) * k * amount;
+        if (! withHorizon || static_cast<float> (yi + 1) < horizon[x])
+            pixel[width] += f * k * amount;
+    }
+}
+
+// A mostly vertical line whose two columns lie inside the buffer in every drawn row.
+void stepRowsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
+{
+    for (int y = first; y <= last; ++y)
+    {
+        const auto x = xa + (static_cast<float> (y) - ya) * q;
+        const auto xi = static_cast<int> (x);
+        const auto f = x - static_cast<float> (xi);
+        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
+        pixel[0] += (1.0f - f) * k * amount;
+        pixel[1] += f * k * amount;
     }
 }
 
 // A mostly vertical line: per row, the two columns nearest the line.
 template <bool withHorizon>
 void stepRows (float* data, int width, const float* horizon, float xa, float ya, float q, float k,
-               int first, int last, Light light) noexcept
+               int first, int last, float amount) noexcept
 {
     for (int y = first; y <= last; ++y)
     {
@@ -85,90 +106,196 @@ void stepRows (float* data, int width, const float* horizon, float xa, float ya,
             continue;
         const auto f = x - static_cast<float> (xi);
         const auto row = static_cast<float> (y);
-        const auto index = 3 * (static_cast<ptrdiff_t> (y) * width + xi);
+        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
 
         if (xi >= 0 && (! withHorizon || row < horizon[xi]))
-            light.addTo (data + index, (1.0f - f) * k);
+            pixel[0] += (1.0f - f) * k * amount;
         if (xi + 1 < width && (! withHorizon || row < horizon[xi + 1]))
-            light.addTo (data + index + 3, f * k);
+            pixel[1] += f * k * amount;
     }
 }
-} // namespace
-
-void Canvas::line (float x0, float y0, float x1, float y1, float r, float g, float b) const noexcept
+// A segment as it is stepped: along columns when mostly horizontal (also
+// when of no length), else along rows; from the end with the smaller step
+// coordinate (the first end on a tie), with the gradient q of the other
+// coordinate per step and the weight k that gives a diagonal as much light
+// per unit of length as a straight line.
+struct Stepped
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
-        return;
+    bool alongColumns;
+    float xa, ya, xb, yb, q, k;
+};
 
+Stepped orient (float x0, float y0, float x1, float y1) noexcept
+{
     const auto dx = x1 - x0;
     const auto dy = y1 - y0;
-    // A non-finite end, or ends so far apart that their distance overflows.
-    if (! (std::isfinite (dx) && std::isfinite (dy)))
-        return;
-
-    auto* data = pixels->data();
-    const Light light { r, g, b };
-    int first = 0, last = -1;
-
     if (std::abs (dx) >= std::abs (dy))
     {
         const bool forward = dx >= 0.0f;
         const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
         const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
         const auto q = dx == 0.0f ? 0.0f : (yb - ya) / (xb - xa);
-        const auto k = std::sqrt (1.0f + q * q);
-        if (! stepRange (xa, xb, width, first, last))
-            return;
-        if (lit != nullptr)
-        {
-            // The line is straight: its rows over the drawn columns lie between those at the two ends.
-            const auto yFirst = ya + (static_cast<float> (first) - xa) * q;
-            const auto yLast = ya + (static_cast<float> (last) - xa) * q;
-            const auto rowsFrom = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::min (yFirst, yLast)));
-            const auto rowsTo = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (std::max (yFirst, yLast)) + 1.0f);
-            if (std::isfinite (rowsFrom) && std::isfinite (rowsTo))
-                lit->include (std::max (0, static_cast<int> (rowsFrom)), std::min (height - 1, static_cast<int> (rowsTo)));
-        }
-        if (horizon != nullptr)
-            stepColumns<true> (data, width, height, horizon, xa, ya, q, k, first, last, light);
-        else
-            stepColumns<false> (data, width, height, nullptr, xa, ya, q, k, first, last, light);
-        return;
+        return { true, xa, ya, xb, yb, q, std::sqrt (1.0f + q * q) };
     }
-
     const bool forward = dy >= 0.0f;
     const auto xa = forward ? x0 : x1, ya = forward ? y0 : y1;
     const auto xb = forward ? x1 : x0, yb = forward ? y1 : y0;
     const auto q = (xb - xa) / (yb - ya);
-    const auto k = std::sqrt (1.0f + q * q);
+    return { false, xa, ya, xb, yb, q, std::sqrt (1.0f + q * q) };
+}
+} // namespace
+
+void Canvas::line (float x0, float y0, float x1, float y1, float amount) const noexcept
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    // A non-finite end, or ends so far apart that their distance overflows.
+    if (! (std::isfinite (x1 - x0) && std::isfinite (y1 - y0)))
+        return;
+
+    auto* data = pixels;
+    const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
+    int first = 0, last = -1;
+
+    if (alongColumns)
+    {
+        if (! stepRange (xa, xb, width, first, last))
+            return;
+        // The line is straight: its rows over the drawn columns lie between those at the two ends.
+        const auto yFirst = ya + (static_cast<float> (first) - xa) * q;
+        const auto yLast = ya + (static_cast<float> (last) - xa) * q;
+        const auto yLow = std::min (yFirst, yLast), yHigh = std::max (yFirst, yLast);
+        if (yLow >= 0.0f && yHigh < static_cast<float> (height - 1))
+        {
+            if (lit != nullptr)
+                lit->include (static_cast<int> (yLow), static_cast<int> (yHigh) + 1);
+            if (horizon != nullptr)
+                stepColumnsInside<true> (data, width, horizon, xa, ya, q, k, first, last, amount);
+            else
+                stepColumnsInside<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
+            return;
+        }
+        if (lit != nullptr)
+        {
+            const auto rowsFrom = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (yLow));
+            const auto rowsTo = juce::jlimit (-1.0f, static_cast<float> (height), std::floor (yHigh) + 1.0f);
+            if (std::isfinite (rowsFrom) && std::isfinite (rowsTo))
+                lit->include (std::max (0, static_cast<int> (rowsFrom)), std::min (height - 1, static_cast<int> (rowsTo)));
+        }
+        if (horizon != nullptr)
+            stepColumns<true> (data, width, height, horizon, xa, ya, q, k, first, last, amount);
+        else
+            stepColumns<false> (data, width, height, nullptr, xa, ya, q, k, first, last, amount);
+        return;
+    }
+
     if (! stepRange (ya, yb, height, first, last))
         return;
     if (lit != nullptr)
         lit->include (first, last);
+    const auto xFirst = xa + (static_cast<float> (first) - ya) * q;
+    const auto xLast = xa + (static_cast<float> (last) - ya) * q;
+    if (horizon == nullptr && std::min (xFirst, xLast) >= 0.0f && std::max (xFirst, xLast) < static_cast<float> (width - 1))
+    {
+        stepRowsInside (data, width, xa, ya, q, k, first, last, amount);
+        return;
+    }
     if (horizon != nullptr)
-        stepRows<true> (data, width, horizon, xa, ya, q, k, first, last, light);
+        stepRows<true> (data, width, horizon, xa, ya, q, k, first, last, amount);
     else
-        stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, light);
+        stepRows<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
 }
 
-void Canvas::polyline (const juce::Point<float>* points, int count, float s, float r, float g, float b) const noexcept
+void Canvas::polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX) const noexcept
 {
+    if (count < 2)
+        return;
+
+    // A strand is short: when all of it lies well inside the buffer, its
+    // segments need none of the tests a pixel or a segment that keep a line
+    // in bounds, and its rows are lit once for all of them.
+    if (pixels != nullptr && horizon == nullptr)
+    {
+        auto low = points[0] * s, high = low;
+        for (int i = 1; i < count; ++i)
+        {
+            const auto p = points[i] * s;
+            low = { std::min (low.x, p.x), std::min (low.y, p.y) };
+            high = { std::max (high.x, p.x), std::max (high.y, p.y) };
+        }
+        low.x += shiftX;
+        high.x += shiftX;
+        constexpr float margin = 0.01f;
+        if (low.x >= margin && low.y >= margin && high.x < static_cast<float> (width - 1) - margin
+            && high.y < static_cast<float> (height - 1) - margin)
+        {
+            if (lit != nullptr)
+                lit->include (static_cast<int> (low.y), static_cast<int> (high.y) + 1);
+            for (int i = 1; i < count; ++i)
+            {
+                auto p = points[i - 1] * s, q = points[i] * s;
+                p.x += shiftX;
+                q.x += shiftX;
+                insideLine (p.x, p.y, q.x, q.y, amount);
+            }
+            return;
+        }
+    }
+
     for (int i = 1; i < count; ++i)
     {
         const auto p = points[i - 1] * s, q = points[i] * s;
-        line (p.x, p.y, q.x, q.y, r, g, b);
+        line (p.x + shiftX, p.y, q.x + shiftX, q.y, amount);
     }
 }
 
-float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight)
+// line() for a segment known to lie inside the buffer with a margin: the
+// same columns or rows and the same light, without the bounds.
+void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept
 {
-    return begin (g.getInternalContext().getPhysicalPixelScaleFactor(), componentWidth, componentHeight);
+    // Ceiling of a value inside the buffer, as an int.
+    const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
+    const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
+    if (alongColumns)
+        stepColumnsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+    else
+        stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
 
-float LightBuffer::begin (float physicalScale, int componentWidth, int componentHeight)
+LitRows LightBuffer::litRows() const noexcept
 {
+    LitRows all;
+    for (int i = 0; i < inkCount; ++i)
+        all.include (lit[static_cast<size_t> (i)].top, lit[static_cast<size_t> (i)].bottom);
+    return all;
+}
+
+Canvas LightBuffer::canvas (int ink, const float* horizon) noexcept
+{
+    if (! juce::isPositiveAndBelow (ink, inkCount) || buffer.empty())
+        return { nullptr, width, height, horizon, nullptr };
+    return { buffer.data() + static_cast<size_t> (ink) * static_cast<size_t> (width) * static_cast<size_t> (height),
+             width, height, horizon, &lit[static_cast<size_t> (ink)] };
+}
+
+float LightBuffer::begin (juce::Graphics& g, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks)
+{
+    return begin (g.getInternalContext().getPhysicalPixelScaleFactor(), componentWidth, componentHeight, passInks);
+}
+
+float LightBuffer::begin (float physicalScale, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks)
+{
+    inkCount = 0;
+    for (const auto& ink : passInks)
+        if (inkCount < maxInks)
+            inks[static_cast<size_t> (inkCount++)] = ink;
+    inkCount = std::max (inkCount, 1);
+
     // Sharp lines on dense screens, but never more than 3 x 3 buffer pixels a pixel.
     const auto s = physicalScale > 3.0f ? 3.0f : (physicalScale >= 1.0f ? physicalScale : 1.0f);
+    // Below 1 the buffer holds more pixels than the display shows.
+    shownSmaller = physicalScale < 1.0f;
 
     width = std::max (0, juce::roundToInt (static_cast<float> (componentWidth) * s));
     height = std::max (0, juce::roundToInt (static_cast<float> (componentHeight) * s));
@@ -180,7 +307,10 @@ float LightBuffer::begin (float physicalScale, int componentWidth, int component
 
     // The last render left the light dark; otherwise clear it. assign keeps
     // the capacity, so a pass of unchanged size allocates nothing.
-    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * 3;
+    // Room for every ink whatever this pass uses, so that passes of one and
+    // of three inks take turns without clearing: a plane no line reached is
+    // dark, and render leaves the ones it read dark.
+    const auto size = static_cast<size_t> (width) * static_cast<size_t> (height) * static_cast<size_t> (maxInks);
     if (dirty || buffer.size() != size)
         buffer.assign (size, 0.0f);
     dirty = true;
@@ -212,26 +342,51 @@ juce::uint32 pixelOf (float r, float g, float b, float cr, float cg, float cb) n
          | (static_cast<juce::uint32> (green) << 8) | static_cast<juce::uint32> (blue);
 }
 
+// One row of light: the row of each ink that may hold light there.
+struct RowOfInks
+{
+    std::array<float*, LightBuffer::maxInks> planes;
+    std::array<Ink, LightBuffer::maxInks> inks;
+    int count = 0;
+};
+
 // One row of light into pixels, clearing the light as it goes so the next
 // pass starts dark without a second sweep over the buffer. Four pixels at a
 // time where SSE2 is there, with the same arithmetic as pixelOf: values of
 // 0 .. 255 truncate alike through the signed conversion.
 template <bool invert>
-void renderRow (float* source, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
+void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
     int x = 0;
 #if defined(__SSE2__)
     const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
     const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
     const auto zero = _mm_setzero_ps();
-    for (; x + 4 <= width; x += 4, source += 12)
+    for (; x + 4 <= width; x += 4)
     {
-        const auto r = _mm_min_ps (_mm_setr_ps (source[0], source[3], source[6], source[9]), one);
-        const auto g = _mm_min_ps (_mm_setr_ps (source[1], source[4], source[7], source[10]), one);
-        const auto b = _mm_min_ps (_mm_setr_ps (source[2], source[5], source[8], source[11]), one);
-        _mm_storeu_ps (source, zero);
-        _mm_storeu_ps (source + 4, zero);
-        _mm_storeu_ps (source + 8, zero);
+        auto r = zero, g = zero, b = zero;
+        auto any = zero;
+        for (int i = 0; i < row.count; ++i)
+            any = _mm_or_ps (any, _mm_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
+        // Most of a row is dark: four dark pixels stay dark and need no clearing.
+        if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+            continue;
+        }
+        for (int i = 0; i < row.count; ++i)
+        {
+            auto* plane = row.planes[static_cast<size_t> (i)] + x;
+            const auto amount = _mm_loadu_ps (plane);
+            _mm_storeu_ps (plane, zero);
+            const auto& ink = row.inks[static_cast<size_t> (i)];
+            r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
+            g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
+            b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
+        }
+        r = _mm_min_ps (r, one);
+        g = _mm_min_ps (g, one);
+        b = _mm_min_ps (b, one);
 
         const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
         const auto alpha = _mm_mul_ps (full, m);
@@ -245,10 +400,19 @@ void renderRow (float* source, juce::uint32* out, int width, float cr, float cg,
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), pixels);
     }
 #endif
-    for (; x < width; ++x, source += 3)
+    for (; x < width; ++x)
     {
-        out[x] = pixelOf<invert> (source[0], source[1], source[2], cr, cg, cb);
-        source[0] = source[1] = source[2] = 0.0f;
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        for (int i = 0; i < row.count; ++i)
+        {
+            auto& amount = row.planes[static_cast<size_t> (i)][x];
+            const auto& ink = row.inks[static_cast<size_t> (i)];
+            r += amount * ink.r;
+            g += amount * ink.g;
+            b += amount * ink.b;
+            amount = 0.0f;
+        }
+        out[x] = pixelOf<invert> (r, g, b, cr, cg, cb);
     }
 }
 } // namespace
@@ -261,21 +425,37 @@ void LightBuffer::render (juce::Colour c, bool invert)
     const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
     jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4);
     const auto cr = c.getFloatRed(), cg = c.getFloatGreen(), cb = c.getFloatBlue();
+    const auto planeStride = static_cast<size_t> (width) * static_cast<size_t> (height);
+
+    const auto allRows = litRows();
 
     for (int y = 0; y < height; ++y)
     {
         auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
-        // Rows no line reached are dark in the buffer already.
-        if (y < lit.top || y > lit.bottom)
+        // Rows no line reached are dark in the buffer already; so is an ink's
+        // plane in the rows none of its lines reached (the ghosts of a tear
+        // are rare), and it is left out there.
+        RowOfInks row;
+        if (y >= allRows.top && y <= allRows.bottom)
+            for (int i = 0; i < inkCount; ++i)
+            {
+                const auto& rows = lit[static_cast<size_t> (i)];
+                if (y < rows.top || y > rows.bottom)
+                    continue;
+                row.planes[static_cast<size_t> (row.count)] = buffer.data() + static_cast<size_t> (i) * planeStride
+                                                              + static_cast<size_t> (y) * static_cast<size_t> (width);
+                row.inks[static_cast<size_t> (row.count)] = inks[static_cast<size_t> (i)];
+                ++row.count;
+            }
+        if (row.count == 0)
         {
             std::fill (out, out + width, 0u);
             continue;
         }
-        auto* source = buffer.data() + 3 * static_cast<size_t> (y) * static_cast<size_t> (width);
         if (invert)
-            renderRow<true> (source, out, width, cr, cg, cb);
+            renderRow<true> (row, out, width, cr, cg, cb);
         else
-            renderRow<false> (source, out, width, cr, cg, cb);
+            renderRow<false> (row, out, width, cr, cg, cb);
     }
     dirty = false;
 }
@@ -285,7 +465,7 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
     if (width <= 0 || height <= 0)
         return;
 
-    const auto rows = lit;
+    const auto rows = litRows();
     render (c, invert);
 
     if (g.isClipEmpty() || rows.empty())
@@ -293,8 +473,6 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
 
     const auto transform = juce::AffineTransform::scale (static_cast<float> (componentWidth) / static_cast<float> (image.getWidth()),
                                                          static_cast<float> (componentHeight) / static_cast<float> (image.getHeight()));
-    // The image is made at the display's own resolution, so it lands almost
-    // pixel for pixel: the cheapest resampling shows the same picture.
     juce::Graphics::ScopedSaveState state (g);
     // Rows beyond the lit ones are transparent and would blend to nothing:
     // leave them out, with two rows to spare against the clip's soft edge.
@@ -302,7 +480,11 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
     const auto top = static_cast<float> (rows.top - 2) * rowHeight;
     const auto bottom = static_cast<float> (rows.bottom + 3) * rowHeight;
     g.reduceClipRegion (juce::Rectangle<float> (0.0f, top, static_cast<float> (componentWidth), bottom - top).getSmallestIntegerContainer());
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    // At the display's own resolution the image lands almost pixel for pixel
+    // and the cheapest resampling shows the same picture. Shown smaller, the
+    // nearest pixel would skip whole rows and columns and break thin lines
+    // into dashes: there every pixel of the buffer must count.
+    g.setImageResamplingQuality (shownSmaller ? juce::Graphics::mediumResamplingQuality : juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, transform, false);
 }

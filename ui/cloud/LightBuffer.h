@@ -3,6 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace tavo::brum::ui
@@ -29,42 +31,60 @@ struct LitRows
     }
 };
 
-// A view onto a light buffer that lines add their light into. It owns nothing
-// and lives only while one pass is painted.
+// One ink of a pass: the colour its light takes (red, green, blue, 0 .. 1 and
+// beyond). Every line of a pass is drawn in one of at most three inks.
+struct Ink
+{
+    float r = 1.0f, g = 1.0f, b = 1.0f;
+};
+
+// A view onto one ink's plane of a light buffer that lines add their light
+// into. It owns nothing and lives only while one pass is painted.
 struct Canvas
 {
-    std::vector<float>* pixels = nullptr; // 3 floats a pixel (red, green, blue), rows top to bottom
+    float* pixels = nullptr; // one float a pixel, rows top to bottom
     int width = 0;
     int height = 0;
     const float* horizon = nullptr; // `width` floats or null: column x lights only rows below horizon[x]
     LitRows* lit = nullptr;         // widened to the rows each line may light; the buffer renders only these
 
-    // Adds one anti-aliased line, ends in buffer pixels, with the light (r, g, b).
-    // Light is spread over the two pixels nearest the line in each column (or
-    // row, for steep lines) and weighted by the line's slope, so a diagonal gets
-    // as much light per unit of length as a straight line. Pixels outside the
-    // buffer are skipped; a segment with a non-finite end draws nothing.
-    void line (float x0, float y0, float x1, float y1, float r, float g, float b) const noexcept;
+    // Adds one anti-aliased line, ends in buffer pixels, with `amount` of the
+    // ink. Light is spread over the two pixels nearest the line in each column
+    // (or row, for steep lines) and weighted by the line's slope, so a diagonal
+    // gets as much light per unit of length as a straight line. Pixels outside
+    // the buffer are skipped; a segment with a non-finite end draws nothing.
+    void line (float x0, float y0, float x1, float y1, float amount) const noexcept;
 
-    // A line between each pair of consecutive points, the points scaled by s.
-    void polyline (const juce::Point<float>* points, int count, float s, float r, float g, float b) const noexcept;
+    // A line between each pair of consecutive points, the points scaled by s
+    // and then moved sideways by shiftX.
+    void polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX = 0.0f) const noexcept;
+
+private:
+    void insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept;
 };
 
 // Additive light at the display's physical resolution: lines that cross or lie
 // close add up and glow, and each channel saturates at full brightness. A pass
-// is begin, any number of lines on canvas(), then show.
+// is begin, any number of lines on canvas(ink), then show.
+//
+// Each ink keeps one float a pixel, its amount; the colour is applied once a
+// pixel when the light is turned into the image. A line so touches one float
+// a pixel instead of three, and a one-ink pass sweeps a third of the memory.
 class LightBuffer
 {
 public:
+    static constexpr int maxInks = 3;
+
     // Sizes the buffer for a component of the given size at the context's
-    // physical pixel scale and clears it; returns the scale from component
-    // pixels to buffer pixels (1 to 3).
-    float begin (juce::Graphics& g, int componentWidth, int componentHeight);
+    // physical pixel scale and clears it for the pass's inks (one to three);
+    // returns the scale from component pixels to buffer pixels (1 to 3).
+    float begin (juce::Graphics& g, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks = { Ink {} });
 
     // The same at an explicit physical scale.
-    float begin (float physicalScale, int componentWidth, int componentHeight);
+    float begin (float physicalScale, int componentWidth, int componentHeight, std::initializer_list<Ink> passInks = { Ink {} });
 
-    Canvas canvas (const float* horizon = nullptr) noexcept { return { &buffer, width, height, horizon, &lit }; }
+    // Lines in ink i (0 .. the pass's inks - 1).
+    Canvas canvas (int ink = 0, const float* horizon = nullptr) noexcept;
 
     // Turns the buffer into the image and draws it over the whole component:
     // each lit pixel adds its light and dims what lies beneath by its
@@ -76,6 +96,8 @@ public:
 
     int getWidth() const noexcept { return width; }
     int getHeight() const noexcept { return height; }
+    int getInks() const noexcept { return inkCount; }
+    // The inks' planes one after the other, W x H floats each.
     const std::vector<float>& getPixels() const noexcept { return buffer; }
     const juce::Image& getImage() const noexcept { return image; }
 
@@ -84,7 +106,12 @@ private:
     juce::Image image;
     int width = 0;
     int height = 0;
+    std::array<Ink, maxInks> inks {};
+    int inkCount = 1;
+    bool shownSmaller = false; // the display's scale is below 1: the image is shown shrunk
     bool dirty = true; // the buffer may hold light since the last render
-    LitRows lit;       // where it may
+    std::array<LitRows, maxInks> lit {}; // where each ink may
+
+    LitRows litRows() const noexcept; // where any ink may
 };
 } // namespace tavo::brum::ui
