@@ -76,6 +76,9 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
+        // The frame draws in the editor's look, which follows the skin: a colour
+        // of its own would stay in the stock look's colours whatever the skin.
+        mainWindow->removeColour (juce::ResizableWindow::backgroundColourId);
         mainWindow->setVisible (true);
         // The window's MIDI menu reaches the shell's device settings through this.
         openStandalonePorts = []

@@ -105,6 +105,9 @@ void TavoBrumEditor::applySkin (tavo::brum::Skin skin)
     }
     repaintTree (content);
     repaint();
+    // The shell's frame and title bar draw in this look too.
+    if (auto* window = getTopLevelComponent(); window != this)
+        window->repaint();
 }
 
 TavoBrumEditor::WindowFit TavoBrumEditor::fitWindow (float scale, juce::Rectangle<int> window,
