@@ -13,8 +13,9 @@ namespace tavo::brum::ui
 // that focus is lost while a modal component (a menu, a list of a choice box,
 // a dialog) is open, it waits for the last modal component to close and then
 // gives the focus back: to the remembered component while it is showing, else
-// to `home`. Focus lost to another application (nothing modal open) is left
-// alone.
+// to `home`. Focus that lands on the window's own frame (where no key does
+// anything) is passed on the same way, whenever it happens. Focus lost to
+// another application (nothing modal open) is left alone.
 class FocusAfterModal : private juce::FocusChangeListener,
                         private juce::Timer
 {
@@ -28,10 +29,13 @@ public:
 private:
     void globalFocusChanged (juce::Component* focused) override;
     void timerCallback() override;
+    bool holds (const juce::Component* c) const;
+    void giveBack();
 
     juce::Component& home;
     juce::Component::SafePointer<juce::Component> lastFocused;
     bool hadFocus = false;
+    int polls = 0;
 
     JUCE_DECLARE_NON_COPYABLE (FocusAfterModal)
 };
