@@ -9,7 +9,7 @@
 #   - the shell's title bar, its Options menu and SAVE's dialog in the skin;
 #   - the RANDOM result line beside ORIGINAL, and shores with long names;
 #   - KEEP's tooltip;
-#   - the pad's dot pushed against its left edge leaves the window beside the
+#   - the pad's dot held against its left edge leaves the window beside the
 #     pad as it was;
 #   - after a menu and after the save dialog close, ctrl+Z still reaches the
 #     window (a DECAY drag is taken back without a click).
@@ -41,25 +41,6 @@ sx() { awk -v o="$ox" -v p="$1" -v s="$pct" 'BEGIN { printf "%d", o + p * s / 10
 sy() { awk -v o="$oy" -v p="$1" -v s="$pct" 'BEGIN { printf "%d", o + p * s / 100 + 0.5 }'; }
 move_to() { xdotool mousemove "$(sx "$1")" "$(sy "$2")"; }
 click_at() { move_to "$1" "$2"; xdotool click 1; sleep 0.6; }
-
-menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }
-
-# In an open menu: Down $1 times, then the other keys; the menus must be gone.
-menu_keys() {
-    local downs="$1" open=1
-    shift
-    for _ in $(seq 1 "$downs"); do xdotool key Down; sleep 0.1; done
-    for key in "$@"; do
-        xdotool key "$key"
-        if [ "$key" = Right ]; then
-            open=$((open + 1))
-            wait_for 100 menus_open "$open" || fail "no sub-menu opened ($run)"
-        fi
-        sleep 0.2
-    done
-    wait_for 100 menus_open 0 || fail "a menu stayed open ($run)"
-    sleep 0.5
-}
 
 open_menu_at() {
     click_at "$1" "$2"
@@ -98,17 +79,23 @@ share_of() {
     convert "$1" -fuzz "${3:-6%}" -fill white -opaque "$2" -fill black +opaque white -format '%[fx:mean]' info:
 }
 
-# Drags DECAY up by 60 units of the canvas.
-drag_decay() {
+# Presses the first button at canvas point ($1, $2) and moves by ($3, $4)
+# units in $5 steps, $6 seconds apart; the button stays down.
+press_and_move() {
     local x y
-    x="$(sx 295)" y="$(sy 395)"
+    x="$(sx "$1")" y="$(sy "$2")"
     xdotool mousemove "$x" "$y"
     sleep 0.2
     xdotool mousedown 1
-    for step in $(seq 1 10); do
-        xdotool mousemove "$x" $((y - 6 * step * pct / 100))
-        sleep 0.05
+    for step in $(seq 1 "$5"); do
+        xdotool mousemove $((x + $3 * step * pct / 100 / $5)) $((y + $4 * step * pct / 100 / $5))
+        sleep "$6"
     done
+}
+
+# Drags DECAY up by 60 units of the canvas.
+drag_decay() {
+    press_and_move 295 395 0 -60 10 0.05
     xdotool mouseup 1
     move_to 500 250
     sleep 0.8
@@ -261,18 +248,19 @@ one_run() {
     move_to 500 250
     sleep 0.5
     shoot "$run-pad"
-    local x y
-    x="$(sx 534)" y="$(sy 585)"
-    xdotool mousemove "$x" "$y" mousedown 1
-    for step in $(seq 1 8); do
-        xdotool mousemove $((x - 30 * step * pct / 100)) "$y"
-        sleep 0.05
-    done
-    xdotool mouseup 1
-    move_to 500 250
+    press_and_move 534 585 -240 0 6 0.15
     sleep 0.5
+    # Photographed while the hand holds it there (without HOLD it springs back).
     shoot "$run-pad-edge"
-    # The window left of the pad square, 2 to 26 units out, is as it was.
+    xdotool mouseup 1
+    # The dot stands at the left edge (pad point (0, 0.5), 8 units in), light
+    # (the accent while held)...
+    local r g b at
+    at="$(awk -v s="$pct" 'BEGIN { printf "%d,%d", 4 + 376 * s / 100 + 0.5, 30 + 585 * s / 100 + 0.5 }')"
+    read -r r g b <<<"$(convert "$shots/$run-pad-edge.png" -format \
+        "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:)"
+    [ $((r + g + b)) -gt 400 ] || fail "the drag did not take the dot to the edge ($run: $r $g $b)"
+    # ...and the window left of the pad square, 2 to 26 units out, is as it was.
     [ "$(changed "$run-pad" "$run-pad-edge" "340 462 26 246")" -lt 10 ] \
         || fail "the pad's dot or gauges were drawn past the pad's left edge ($run)"
     click_at 911 29
