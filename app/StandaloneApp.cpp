@@ -141,6 +141,9 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings.get(), false);
+        // The frame draws in the editor's look, which follows the skin: a colour
+        // of its own would stay in the stock look's colours whatever the skin.
+        mainWindow->removeColour (juce::ResizableWindow::backgroundColourId);
         mainWindow->setVisible (true);
         if (moved != juce::File())
             if (auto* processor = dynamic_cast<TavoBrumProcessor*> (mainWindow->getAudioProcessor()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/KeyNames.h"
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
 #include "pad/window/Panel.h"
@@ -13,6 +14,8 @@
 #include "ui/thanks/NameSpot.h"
 #include "ui/thanks/Page.h"
 #include "ui/vaiven/VaivenStrip.h"
+#include "ui/widgets/BubbleClearOfTip.h"
+#include "ui/widgets/FocusAfterModal.h"
 #include "ui/widgets/GestureHost.h"
 #include "ui/widgets/IconKey.h"
 #include "ui/widgets/Learnable.h"
@@ -114,6 +117,19 @@ public:
     juce::PopupMenu buildViewMenu() const;
     void answerViewMenu (int id);
     void applySkin (tavo::brum::Skin skin);
+
+    // Where a window of a chosen scale goes on its display's user area: where
+    // it is when it fits there, else moved until it fits; when even that
+    // cannot hold it, the largest scale that fits (never below kMinScale),
+    // placed the same way. `window` is the whole window on the screen and
+    // `frame` what it adds around the editor.
+    struct WindowFit
+    {
+        float scale;
+        juce::Rectangle<int> window;
+    };
+    static WindowFit fitWindow (float scale, juce::Rectangle<int> window, juce::BorderSize<int> frame,
+                                juce::Rectangle<int> userArea);
 
     // The stored window scale, read from the settings: clamped to the
     // allowed range, and 1 when it is not a number.
@@ -230,8 +246,8 @@ private:
     SkinButton skinKey;
     Key randomKey { "RANDOM: pick what changes (CLOUD, WIND, LIGHT, RAIN, STORM, SHAPE, MIXER) and how much, then "
                     "ROLL. ORIGINAL takes you back", 0 };
-    Key undoKey { "UNDO (cmd-Z)", 1 };
-    Key redoKey { "REDO (cmd-shift-Z)", 2 };
+    Key undoKey { "UNDO (" + tavo::brum::ui::keys::command + "-Z)", 1 };
+    Key redoKey { "REDO (" + tavo::brum::ui::keys::command + "-shift-Z)", 2 };
     Key historyKey { "HISTORY: every change, newest at the top; click one to go back to it", 3 };
     Key resetKey { "RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it back",
                    4 };
@@ -281,6 +297,8 @@ private:
     std::unique_ptr<RandomDock> resetPanel;
     std::unique_ptr<tavo::brum::ui::HistoryPanel> historyPanel;
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    tavo::brum::ui::BubbleClearOfTip bubbleClearance { *this, content, tooltipWindow };
+    tavo::brum::ui::FocusAfterModal focusAfterModal { *this };
     NameSpot thanksSpot;
     ThanksPage thanksPage { "TAVO BRUM" };
     std::unique_ptr<juce::PropertiesFile> settings;

@@ -7,11 +7,15 @@ using tavo::brum::getParamSpec;
 // VAIVÉN's own rows show no heard value: the strip shows what the ferry plays.
 bool vaivenRow (int index) { return (index >= 40 && index <= 46) || (index >= 48 && index <= 50); }
 
-void configureSlider (juce::Slider& slider, juce::Slider::SliderStyle style, const juce::String& tooltip)
+// The value bubble is a child of the editor: as a window of its own it is an
+// opaque square where no compositor runs, and it could not keep clear of the
+// tooltip, which is the editor's child too.
+void configureSlider (juce::Slider& slider, juce::Slider::SliderStyle style, const juce::String& tooltip,
+                      juce::Component& bubbleParent)
 {
     slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    slider.setPopupDisplayEnabled (true, true, &bubbleParent, 2000);
     slider.setTooltip (tooltip);
 }
 } // namespace
@@ -36,7 +40,7 @@ void TavoBrumEditor::knob (Slider& slider, int index, const juce::String& captio
                            const juce::String& side)
 {
     const auto& row = getParamSpec (index);
-    configureSlider (slider, juce::Slider::RotaryHorizontalVerticalDrag, tooltip);
+    configureSlider (slider, juce::Slider::RotaryHorizontalVerticalDrag, tooltip, *this);
     slider.getProperties().set ("side", side);
     slider.getProperties().set ("midiTarget", index);
     sliderAttachments.push_back (
@@ -72,7 +76,7 @@ void TavoBrumEditor::toggle (Switch& button, int index, const juce::String& tool
 void TavoBrumEditor::fader (Slider& slider, int index, const juce::String& caption, const juce::String& tooltip)
 {
     const auto& row = getParamSpec (index);
-    configureSlider (slider, juce::Slider::LinearVertical, tooltip);
+    configureSlider (slider, juce::Slider::LinearVertical, tooltip, *this);
     slider.getProperties().set ("midiTarget", index);
     sliderAttachments.push_back (
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (proc.apvts, row.id, slider));

@@ -1,6 +1,8 @@
 // The skin and size menu, and switching the whole window to a skin.
 #include "editor/TavoBrumEditor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int kNocheId = 1;
@@ -53,8 +55,31 @@ void TavoBrumEditor::answerViewMenu (int id)
     if (step < 0 || step >= (int) kSizeSteps.size())
         return;
 
-    const float s = juce::jlimit (kMinScale, kMaxScale, kSizeSteps[(size_t) step]);
-    setBounds (getX(), getY(), juce::roundToInt ((float) kDesignWidth * s), juce::roundToInt ((float) kDesignHeight * s));
+    float s = juce::jlimit (kMinScale, kMaxScale, kSizeSteps[(size_t) step]);
+    // In the standalone application the window is ours to move: a size that
+    // would run off the screen moves the window, or shrinks to what fits.
+    auto* window = getTopLevelComponent();
+    if (window != this && window->isOnDesktop() && proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        const auto outer = window->getScreenBounds();
+        const auto inner = getScreenBounds();
+        const juce::BorderSize<int> frame (inner.getY() - outer.getY(), inner.getX() - outer.getX(),
+                                           outer.getBottom() - inner.getBottom(), outer.getRight() - inner.getRight());
+        const auto userArea = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer)->userArea;
+        const auto fit = fitWindow (s, outer, frame, userArea);
+        if (fit.scale < s)
+            say (juce::String (juce::roundToInt (s * 100.0f)) + " % DOES NOT FIT THIS SCREEN  |  "
+                 + juce::String (juce::roundToInt (fit.scale * 100.0f)) + " % INSTEAD");
+        s = fit.scale;
+        setBounds (getX(), getY(), juce::roundToInt ((float) kDesignWidth * s),
+                   juce::roundToInt ((float) kDesignHeight * s));
+        window->setTopLeftPosition (fit.window.getPosition());
+    }
+    else
+    {
+        setBounds (getX(), getY(), juce::roundToInt ((float) kDesignWidth * s),
+                   juce::roundToInt ((float) kDesignHeight * s));
+    }
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) s);
@@ -80,4 +105,38 @@ void TavoBrumEditor::applySkin (tavo::brum::Skin skin)
     }
     repaintTree (content);
     repaint();
+    // The shell's frame and title bar draw in this look too.
+    if (auto* window = getTopLevelComponent(); window != this)
+        window->repaint();
+}
+
+TavoBrumEditor::WindowFit TavoBrumEditor::fitWindow (float scale, juce::Rectangle<int> window,
+                                                     juce::BorderSize<int> frame, juce::Rectangle<int> userArea)
+{
+    const auto sizeAt = [&frame] (float s) {
+        return juce::Rectangle<int> (juce::roundToInt ((float) kDesignWidth * s) + frame.getLeftAndRight(),
+                                     juce::roundToInt ((float) kDesignHeight * s) + frame.getTopAndBottom());
+    };
+    const auto fits = [&] (float s) {
+        const auto size = sizeAt (s);
+        return size.getWidth() <= userArea.getWidth() && size.getHeight() <= userArea.getHeight();
+    };
+
+    // The largest whole per cent that fits, when the chosen scale does not.
+    float s = juce::jlimit (kMinScale, kMaxScale, scale);
+    if (! fits (s))
+    {
+        const float room = juce::jmin ((float) (userArea.getWidth() - frame.getLeftAndRight()) / (float) kDesignWidth,
+                                       (float) (userArea.getHeight() - frame.getTopAndBottom()) / (float) kDesignHeight);
+        s = juce::jmax (kMinScale, std::floor (juce::jmin (s, room) * 100.0f) / 100.0f);
+        while (s > kMinScale && ! fits (s))
+            s = juce::jmax (kMinScale, s - 0.01f);
+    }
+
+    // Kept where it is when it fits; else moved in, and a window larger than
+    // the area keeps its top left corner on it (the title bar stays reachable).
+    auto placed = sizeAt (s).withPosition (window.getPosition());
+    const int x = juce::jmax (userArea.getX(), juce::jmin (placed.getX(), userArea.getRight() - placed.getWidth()));
+    const int y = juce::jmax (userArea.getY(), juce::jmin (placed.getY(), userArea.getBottom() - placed.getHeight()));
+    return { s, placed.withPosition (x, y) };
 }

@@ -124,6 +124,8 @@ private:
     void moveDotTo (juce::Point<float> position);
     void releaseTouch();
     Readout readout() const;
+    // The hint line beside the title: the template's name, then how the hand plays the pad.
+    juce::String hintLine() const;
 
     // What the keys do.
     void flipCorner (int corner);

@@ -1,5 +1,7 @@
 #include "pad/window/Panel.h"
 
+#include "common/KeyNames.h"
+
 #include <utility>
 
 namespace tavo::pad
@@ -16,10 +18,10 @@ juce::String slotKey (const char* letter, int slot)
     return letter + juce::String (slot);
 }
 
-const char* axisHint (int slot)
+juce::String axisHint (int slot)
 {
-    static constexpr const char* hints[] = { " (left / right)", " (down / up)", " (scroll, Option-drag)",
-                                             " (Shift+scroll, Shift-drag)" };
+    const juce::String hints[] = { " (left / right)", " (down / up)", " (scroll, " + brum::ui::keys::option + "-drag)",
+                                   " (Shift+scroll, Shift-drag)" };
     return hints[juce::jlimit (0, 3, slot)];
 }
 } // namespace

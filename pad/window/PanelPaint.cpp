@@ -1,5 +1,7 @@
 #include "pad/window/Panel.h"
 
+#include "common/KeyNames.h"
+
 #include <cmath>
 
 namespace tavo::pad
@@ -9,7 +11,6 @@ namespace
 constexpr float pi = juce::MathConstants<float>::pi;
 constexpr int previewSteps = 96;
 
-const juce::String dragHint { "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN" };
 
 // The pad square inset by 8, and the pixel of a pad point (y grows upward).
 struct Square
@@ -58,10 +59,9 @@ void Panel::paint (juce::Graphics& g)
         g.drawText (style.name, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, true);
     }
 
-    const auto templateName = engine.templateName();
     g.setColour (style.dim);
     g.setFont (style.makeFont (11.0f));
-    g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + dragHint,
+    g.drawText (hintLine(),
                 juce::Rectangle<int> (64, 12, getWidth() - 150, 24), juce::Justification::centredLeft, true);
 
     const auto slider = sizeSlider.getBounds();
@@ -82,6 +82,11 @@ void Panel::paintPad (juce::Graphics& g)
     g.setColour (style.line);
     g.drawRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f),
                             juce::jmax (area.getHeight() - 1.0f, 0.0f), 3.0f, 1.0f);
+
+    // The marks, the dot and its gauges stay inside the square's outline: at an
+    // edge they would otherwise spill over the window around the pad.
+    g.saveState();
+    g.reduceClipRegion (padArea.reduced (1));
 
     g.setColour (style.line.withAlpha (0.5f));
     for (int k = 1; k <= 3; ++k)
@@ -179,6 +184,7 @@ void Panel::paintPad (juce::Graphics& g)
 
     g.setColour (engine.touching ? style.accent : style.ink);
     g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+    g.restoreState();
 
     if (! engine.isOn())
     {
@@ -188,6 +194,13 @@ void Panel::paintPad (juce::Graphics& g)
         g.setFont (style.makeFont (14.0f));
         g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
     }
+}
+
+juce::String Panel::hintLine() const
+{
+    const auto templateName = engine.templateName();
+    return (templateName.isNotEmpty() ? templateName + "   " : juce::String()) + "DRAG X / Y   "
+           + brum::ui::keys::option.toUpperCase() + "-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
 }
 
 // The X and Y targets' values beside the dot, away from the nearer side edge.

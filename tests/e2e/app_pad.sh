@@ -73,9 +73,6 @@ click_at() {
     sleep 0.6
 }
 
-# Pop-up menus are windows of their own, named "menu"; $1 of them open.
-menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }
-
 # Clicks canvas point "x y" at the scale $2 % (default 100) and waits for
 # the menu it opens.
 open_menu() {
@@ -84,24 +81,6 @@ open_menu() {
     xdotool mousemove $((ox + x * scale_pct / 100)) $((oy + y * scale_pct / 100)) click 1
     wait_for 100 menus_open 1 || fail "no menu opened at $1"
     sleep 0.3
-}
-
-# Keys pressed one by one in an open menu: Down $1 times, then the rest;
-# Right waits for its sub-menu, and the menus must be gone at the end.
-menu_keys() {
-    local downs="$1" open=1
-    shift
-    for _ in $(seq 1 "$downs"); do xdotool key Down; sleep 0.1; done
-    for key in "$@"; do
-        xdotool key "$key"
-        if [ "$key" = Right ]; then
-            open=$((open + 1))
-            wait_for 100 menus_open "$open" || fail "no sub-menu opened"
-        fi
-        sleep 0.2
-    done
-    wait_for 100 menus_open 0 || fail "a menu stayed open"
-    sleep 0.5
 }
 
 # "r g b" brighter than 190 in every channel: the dot's ink in both skins.

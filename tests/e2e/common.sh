@@ -110,6 +110,27 @@ EOS
 # The newest visible top-level window whose name matches the pattern $1.
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
+# Pop-up menus are windows of their own, named "menu"; $1 of them open.
+menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }
+
+# Keys pressed one by one in an open menu: Down $1 times, then the rest;
+# Right waits for its sub-menu, and the menus must be gone at the end.
+menu_keys() {
+    local downs="$1" open=1
+    shift
+    for _ in $(seq 1 "$downs"); do xdotool key Down; sleep 0.1; done
+    for key in "$@"; do
+        xdotool key "$key"
+        if [ "$key" = Right ]; then
+            open=$((open + 1))
+            wait_for 100 menus_open "$open" || fail "no sub-menu opened"
+        fi
+        sleep 0.2
+    done
+    wait_for 100 menus_open 0 || fail "a menu stayed open"
+    sleep 0.5
+}
+
 # Starts the application in the scratch home and waits for its window; $1
 # names the run (and its log). Sets app_pid, window_id and the editor's origin
 # (ox, oy) on the screen: JUCE draws its own frame, a 4-unit border and a

@@ -244,8 +244,8 @@ TEST_F (Roster, KeysCarryTheirTooltipsTargetsAndOrder)
                      "PROGRAM CHANGE picks a preset", -1, 5 },
         { "randomKey", "RANDOM: pick what changes (CLOUD, WIND, LIGHT, RAIN, STORM, SHAPE, MIXER) and how much, then "
                        "ROLL. ORIGINAL takes you back", 100000, 6 },
-        { "undoKey", "UNDO (cmd-Z)", -1, 7 },
-        { "redoKey", "REDO (cmd-shift-Z)", -1, 8 },
+        { "undoKey", "UNDO (ctrl-Z)", -1, 7 },
+        { "redoKey", "REDO (ctrl-shift-Z)", -1, 8 },
         { "historyKey", "HISTORY: every change, newest at the top; click one to go back to it", -1, 9 },
         { "resetKey", "RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it "
                       "back", -1, 10 },
@@ -253,7 +253,8 @@ TEST_F (Roster, KeysCarryTheirTooltipsTargetsAndOrder)
                     "TEMPLATES, HOLD, DRIVE and MIDI LEARN. Not VAIVEN's PAD, which crosses presets", -1, 11 },
         { "skinKey", "SKIN (NOCHE / TAVO) and SIZE (70 to 175 %). You can also drag the bottom-right corner.", -1, 12 },
         { "cloudView", nullptr, -1, 13 },
-        { "keepKey", "KEEP: the blend you hear becomes the knobs (one undo step); the ferry rests at A", -1, 66 },
+        { "keepKey", "KEEP: the blend you hear becomes the knobs (one undo step); the ferry and the puck stay where "
+                    "they are", -1, 66 },
         { "vaivenStrip", nullptr, -1, 67 },
     };
     for (const auto& key : keys)

@@ -40,7 +40,7 @@ TEST (PadWindowTargetMenu, ShowsTheSlotsHeaderLearnItemNothingAndTheSections)
     const Case cases[] = {
         { 0, false, "X (left / right)", "MIDI LEARN X  -  right-click the pad for all four" },
         { 1, false, "Y (down / up)", "MIDI LEARN Y  -  right-click the pad for all four" },
-        { 2, false, "Z (scroll, Option-drag)", "MIDI LEARN Z  -  right-click the pad for all four" },
+        { 2, false, "Z (scroll, Alt-drag)", "MIDI LEARN Z  -  right-click the pad for all four" },
         { 3, false, "W (Shift+scroll, Shift-drag)", "MIDI LEARN W  -  right-click the pad for all four" },
         { 0, true, "CORNER W", nullptr },
         { 2, true, "CORNER Y", nullptr },

@@ -259,3 +259,46 @@ TEST (PadWindowPaint, TheReadoutNeverCoversTheGaugesOrTheirLetters)
         }
     }
 }
+
+// With the dot against an edge, its gauges and their letters would reach
+// past the pad square over the window: everything outside the square looks
+// the same wherever the dot is, while the dot itself still shows.
+TEST (PadWindowPaint, TheDotAndItsGaugesStayInsideThePadAtEveryEdge)
+{
+    struct Edge
+    {
+        const char* name;
+        float x, y;
+    };
+    const Edge edges[] = {
+        { "left", 0.0f, 0.5f }, { "right", 1.0f, 0.5f }, { "bottom", 0.5f, 0.0f }, { "top", 0.5f, 1.0f },
+        { "top right corner", 1.0f, 1.0f },
+    };
+    for (const auto& skin : skins())
+    {
+        if (juce::String (skin.name) == "default")
+            continue;
+        PanelRig rig (PanelRig::Options::styled (skin.style));
+        const auto pad = PanelProbe::padArea (*rig.panel);
+        placeDot (rig, 0.5f, 0.5f);
+        const auto centred = rig.render();
+
+        for (const auto& edge : edges)
+        {
+            SCOPED_TRACE (juce::String (skin.name) + ", dot at the " + edge.name + " edge");
+            placeDot (rig, edge.x, edge.y);
+            const auto image = rig.render();
+
+            int changed = 0;
+            const auto band = pad.expanded (30).getIntersection (image.getBounds());
+            for (int y = band.getY(); y < band.getBottom(); ++y)
+                for (int x = band.getX(); x < band.getRight(); ++x)
+                    if (! pad.contains (x, y) && image.getPixelAt (x, y) != centred.getPixelAt (x, y))
+                        ++changed;
+            EXPECT_EQ (changed, 0);
+
+            const auto dot = padPoint (edge.x, edge.y).toInt();
+            EXPECT_COLOUR_NEAR (image.getPixelAt (dot.x, dot.y), skin.style.ink, 2);
+        }
+    }
+}

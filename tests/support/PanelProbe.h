@@ -31,6 +31,8 @@ struct PanelProbe
     static void chooseShape (Panel& p, int shape) { p.chooseShape (shape); }
     static void chooseRate (Panel& p, int rate) { p.chooseRate (rate); }
 
+    static juce::String hintLine (const Panel& p) { return p.hintLine(); }
+
     struct Readout { juce::String text; juce::Rectangle<float> box; juce::Justification justification; };
     static Readout readout (const Panel& p)
     {

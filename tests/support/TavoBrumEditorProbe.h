@@ -61,6 +61,7 @@ struct TavoBrumEditorProbe
     static std::unique_ptr<E::PadPanel>& padPanel (E& e) { return e.padPanel; }
     static void clearStaleStatus (E& e) { e.clearStaleStatus(); }
     static juce::String cloudCaption (E& e) { return e.cloudView.caption(); }
+    static juce::TooltipWindow& tooltipWindow (E& e) { return e.tooltipWindow; }
 
     // Every child of Content the editor holds as a member, by member name.
     static std::map<std::string, juce::Component*> members (E& e)

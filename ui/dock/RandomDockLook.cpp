@@ -16,6 +16,7 @@ constexpr int headingRoom = 38; // the panel heading above the chips
 constexpr int rowHeight = 24;
 constexpr int gap = 6;
 constexpr int wideFrom = 540;   // from here the AMOUNT caption fits
+constexpr int resultHeight = 30; // two lines of the result font
 } // namespace
 
 juce::String RandomDock::amountText (int v)
@@ -100,13 +101,15 @@ void RandomDock::paint (juce::Graphics& g)
                     true);
     }
 
-    // The line ends 12 px before the leftmost key of the bottom row.
+    // The line ends 12 px before the leftmost key of the bottom row. A text
+    // too long for it takes a second line (centred on the keys' row) instead
+    // of losing its advice to an ellipsis.
     const auto& leftmost = originalKey.isVisible() ? originalKey : closeKey;
-    const juce::Rectangle<float> line ((float) margin, (float) closeKey.getY(),
-                                       std::max (0.0f, (float) leftmost.getX() - 28.0f), (float) closeKey.getHeight());
+    const int lineWidth = std::max (0, leftmost.getX() - 28);
+    const juce::Rectangle<int> line (margin, closeKey.getBounds().getCentreY() - resultHeight / 2, lineWidth, resultHeight);
     const bool result = label.isNotEmpty();
     g.setFont (LookAndFeel::font (13.0f));
     g.setColour (result ? p.at (8, 0xcc) : dim);
-    g.drawText (result ? label : words.hint, line, juce::Justification::centredLeft, true);
+    g.drawFittedText (result ? label : words.hint, line, juce::Justification::centredLeft, 2, 0.9f);
 }
 } // namespace tavo::brum::ui

@@ -44,6 +44,10 @@ LookAndFeel::~LookAndFeel()
 void LookAndFeel::applyColours()
 {
     const auto& p = currentPalette();
+    // The framework's own windows (the shell's title bar and menus, the save
+    // dialog's list and name field, scroll bars) draw from the colour scheme:
+    // give it the skin first, then the colours this look chooses itself.
+    setColourScheme ({ p[0], p[3], p[3], p[5], p[8], p[9], p[3], p.at (8, 0xd9), p[8] });
     setColour (juce::ResizableWindow::backgroundColourId, p[0]);
     setColour (juce::PopupMenu::backgroundColourId, p[3]);
     setColour (juce::PopupMenu::textColourId, p[8]);

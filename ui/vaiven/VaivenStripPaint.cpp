@@ -1,6 +1,7 @@
 #include "ui/vaiven/VaivenStrip.h"
 
 #include "common/Finite.h"
+#include "ui/look/FitLines.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Palette.h"
@@ -9,6 +10,9 @@ namespace tavo::brum::ui
 {
 namespace
 {
+// How far a shore's name may be squeezed across before it takes two lines.
+constexpr float shoreNameSqueeze = 0.55f;
+
 // Slot 7 made opaque, moved toward the second background and kept readable on it.
 juce::Colour dimOf (const Palette& palette)
 {
@@ -56,16 +60,33 @@ void VaivenStrip::paintRoute (juce::Graphics& g, const Geometry& geo) const
             g.fillRoundedRectangle (bx + 1.0f, 1.0f, std::max (bw - 2.0f, 0.0f), 28.0f, 3.0f);
         }
 
+        // A name too long for the box takes two lines of whole words, and the
+        // letter moves up to make room for them.
+        const auto name = k == 0 ? juce::String ("KNOBS") : filled ? shoreName (k).toUpperCase() : juce::String ("+");
+        const auto nameFont = LookAndFeel::data (8.5f);
+        const auto nameWidth = std::max (bw - 2.0f, 0.0f);
+        const auto lines = fitLines (name, nameFont, nameWidth, shoreNameSqueeze);
+        const bool twoLines = lines.size() > 1;
+
         g.setColour (onRoute ? palette[8] : dim);
         g.setFont (LookAndFeel::heading (11.0f));
-        g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + k)), juce::Rectangle<float> (bx, 2.0f, bw, 14.0f),
+        g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + k)),
+                    juce::Rectangle<float> (bx, twoLines ? 0.0f : 2.0f, bw, twoLines ? 11.0f : 14.0f),
                     juce::Justification::centred, true);
 
-        const auto name = k == 0 ? juce::String ("KNOBS") : filled ? shoreName (k).toUpperCase() : juce::String ("+");
         g.setColour (filled && onRoute ? softInk : dim);
-        g.setFont (LookAndFeel::data (8.5f));
-        g.drawFittedText (name, juce::roundToInt (bx + 3.0f), 15, juce::roundToInt (std::max (bw - 6.0f, 0.0f)), 15,
-                          juce::Justification::centred, 1, 0.6f);
+        g.setFont (nameFont);
+        if (twoLines)
+        {
+            for (int line = 0; line < 2; ++line)
+                g.drawFittedText (lines[line], juce::roundToInt (bx + 1.0f), 10 + 10 * line, juce::roundToInt (nameWidth),
+                                  10, juce::Justification::centred, 1, shoreNameSqueeze);
+        }
+        else
+        {
+            g.drawFittedText (name, juce::roundToInt (bx + 1.0f), 15, juce::roundToInt (nameWidth), 15,
+                              juce::Justification::centred, 1, shoreNameSqueeze);
+        }
     }
 
     const auto track = palette[6].brighter (0.3f);

@@ -1,0 +1,103 @@
+#include "ui/widgets/FocusAfterModal.h"
+
+namespace tavo::brum::ui
+{
+namespace
+{
+// Often enough that a key pressed right after a menu closes reaches the window.
+constexpr int pollMs = 40;
+// After the close, this many polls to get the window's focus back (the focus
+// goes to the window first, then into it).
+constexpr int settlePolls = 10;
+
+int modalCount()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+} // namespace
+
+FocusAfterModal::FocusAfterModal (juce::Component& homeComponent) : home (homeComponent)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+FocusAfterModal::~FocusAfterModal()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+bool FocusAfterModal::holds (const juce::Component* c) const
+{
+    return c != nullptr && (c == &home || home.isParentOf (c));
+}
+
+void FocusAfterModal::globalFocusChanged (juce::Component* focused)
+{
+    if (holds (focused))
+    {
+        lastFocused = focused;
+        hadFocus = true;
+        return;
+    }
+
+    // The window's own frame took the focus: its focus event gives it there
+    // when it knows nothing better, also some time after a dialog closed.
+    // Nothing in the frame takes keys: pass it on into the window.
+    if (focused != nullptr && focused == home.getTopLevelComponent() && modalCount() == 0)
+    {
+        giveBack();
+        return;
+    }
+
+    // Focus left the window for a menu or a dialog: wait for it to close.
+    if (hadFocus && modalCount() > 0 && ! isTimerRunning())
+    {
+        polls = 0;
+        startTimer (pollMs);
+    }
+    hadFocus = false;
+}
+
+void FocusAfterModal::timerCallback()
+{
+    if (modalCount() > 0)
+    {
+        polls = 0;
+        return;
+    }
+    if (! home.isShowing() || ++polls > settlePolls)
+    {
+        stopTimer();
+        return;
+    }
+
+    // Another of our windows that shows and holds the focus took it on
+    // purpose; a closed dialog kept alive by its owner, or the window's own
+    // frame, does not count.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (holds (focused))
+        return;
+    if (focused != nullptr && focused != home.getTopLevelComponent() && focused->isShowing())
+    {
+        stopTimer();
+        return;
+    }
+
+    auto* peer = home.getPeer();
+    if (peer == nullptr)
+        return;
+    if (! peer->isFocused())
+    {
+        peer->grabFocus();
+        return;
+    }
+    giveBack();
+}
+
+void FocusAfterModal::giveBack()
+{
+    auto* target = lastFocused != nullptr && lastFocused->isShowing() ? lastFocused.getComponent() : &home;
+    if (target->isShowing())
+        target->grabKeyboardFocus();
+}
+} // namespace tavo::brum::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tavo::brum::ui
+{
+// Gives the keyboard focus back to a window after a pop-up menu or a dialog
+// closes. Without a window manager nothing does: the menu's or dialog's own
+// window takes the focus while it is open, and when it goes the focus goes to
+// no window at all, so Esc and the undo keys do nothing until the next click.
+//
+// It remembers the last component inside `home` that held the focus. When
+// that focus is lost while a modal component (a menu, a list of a choice box,
+// a dialog) is open, it waits for the last modal component to close and then
+// gives the focus back: to the remembered component while it is showing, else
+// to `home`. Focus that lands on the window's own frame (where no key does
+// anything) is passed on the same way, whenever it happens. Focus lost to
+// another application (nothing modal open) is left alone.
+class FocusAfterModal : private juce::FocusChangeListener,
+                        private juce::Timer
+{
+public:
+    explicit FocusAfterModal (juce::Component& home);
+    ~FocusAfterModal() override;
+
+    // Whether a modal close is awaited (for tests).
+    bool isWaiting() const { return isTimerRunning(); }
+
+private:
+    void globalFocusChanged (juce::Component* focused) override;
+    void timerCallback() override;
+    bool holds (const juce::Component* c) const;
+    void giveBack();
+
+    juce::Component& home;
+    juce::Component::SafePointer<juce::Component> lastFocused;
+    bool hadFocus = false;
+    int polls = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (FocusAfterModal)
+};
+} // namespace tavo::brum::ui
