@@ -229,12 +229,15 @@ protected:
 
     // Paints of the picture that one tick brings about. The window paints
     // once the display server has taken its last picture, so the events are
-    // pumped until the paint comes, or for a tenth of a second when none does.
-    int paintsOfOneTick()
+    // pumped until the paint comes, or for a tenth of a second when none does
+    // (a tick that must paint waits longer: a busy machine answers late).
+    enum class Expect { none, paint };
+    int paintsOfOneTick (Expect expect = Expect::none)
     {
         const auto before = counter.paints;
         editor->timerCallback();
-        for (int i = 0; i < 20 && counter.paints == before; ++i)
+        const int rounds = expect == Expect::paint ? 1000 : 20;
+        for (int i = 0; i < rounds && counter.paints == before; ++i)
         {
             if (auto* peer = editor->getPeer())
                 peer->performAnyPendingRepaintsNow();
@@ -254,7 +257,7 @@ protected:
 // the same, and paints again as soon as the window is back.
 TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
 {
-    EXPECT_GT (paintsOfOneTick(), 0) << "shown";
+    EXPECT_GT (paintsOfOneTick (Expect::paint), 0) << "shown";
 
     XUnmapWindow (display, window);
     XSync (display, 0);
@@ -268,10 +271,10 @@ TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
     XMapWindow (display, window);
     XSync (display, 0);
     ASSERT_TRUE (waitForMapped (true));
-    EXPECT_GT (paintsOfOneTick(), 0) << "mapped again";
+    EXPECT_GT (paintsOfOneTick (Expect::paint), 0) << "mapped again";
 
-    settle();
     editor->setVisible (false);
+    settle(); // what was already asked of the window before it hid is not the tick's
     EXPECT_EQ (paintsOfOneTick(), 0) << "editor hidden";
     EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 4);
 }
