@@ -316,6 +316,49 @@ TEST (LightBuffer, LinesStayWholeWhenShownSmaller)
     }
 }
 
+// A pass makes its image only around the rows it lit: what an earlier pass
+// lit elsewhere must never show through, at any scale and resampling.
+TEST (LightBuffer, LightOfAnEarlierPassNeverShowsAgain)
+{
+    for (const auto scale : { 0.7f, 1.0f, 1.75f })
+    {
+        const int w = 120, h = 80;
+        const auto pw = juce::roundToInt (scale * w), ph = juce::roundToInt (scale * h);
+        LightBuffer light;
+        for (const auto& [first, second] : { std::pair { 70.0f, 5.0f }, std::pair { 5.0f, 70.0f }, std::pair { 44.0f, 40.0f }, std::pair { 36.0f, 40.0f } })
+        {
+            {
+                juce::Image earlier (juce::Image::ARGB, pw, ph, true);
+                juce::Graphics g (earlier);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                const auto s = light.begin (g, w, h); // lines are drawn in the buffer's pixels
+                for (float y = first - 3.0f; y <= first + 3.0f; y += 1.0f)
+                    light.canvas().line (0.0f, s * y, s * (float) w, s * y, 1.0f);
+                light.show (g, juce::Colours::black, false, w, h);
+            }
+
+            juce::Image target (juce::Image::ARGB, pw, ph, true);
+            juce::Graphics g (target);
+            g.fillAll (juce::Colours::black);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            const auto s = light.begin (g, w, h);
+            light.canvas().line (0.0f, s * second, s * (float) w, s * second, 1.0f);
+            light.show (g, juce::Colours::black, false, w, h);
+
+            int stray = 0;
+            for (int y = 0; y < ph; ++y)
+                if (std::abs ((float) y - scale * second) > 1.5f) // the later line's own rows
+                    for (int x = 0; x < pw; ++x)
+                        stray += target.getPixelAt (x, y).getRed() > 0 ? 1 : 0;
+            EXPECT_EQ (stray, 0) << "scale " << scale << ", first lit at row " << first;
+            int brightest = 0;
+            for (int y = juce::roundToInt (scale * second) - 2; y <= juce::roundToInt (scale * second) + 2; ++y)
+                brightest = std::max (brightest, (int) target.getPixelAt (pw / 2, y).getRed());
+            EXPECT_GT (brightest, 100) << "the later pass's own line shows, scale " << scale;
+        }
+    }
+}
+
 TEST (LightBuffer, PassOfUnchangedSizeAllocatesNothing)
 {
     LightBuffer light;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace tavo::brum::ui
 {
 namespace
@@ -39,6 +43,86 @@ constexpr Puff kPuffs[16] {
     { 0.82f, 0.28f, 0.5f },   { -0.66f, 0.45f, 0.45f },  { -0.05f, 0.50f, 0.60f }, { 0.35f, 0.48f, 0.55f },
     { -0.40f, -0.45f, 0.55f }, { 0.08f, -0.55f, 0.60f }, { 0.52f, -0.40f, 0.50f }, { 0.70f, 0.42f, 0.40f }
 };
+
+#if defined(__SSE2__)
+// Four 32-bit products modulo 2^32 (SSE2 multiplies only even lanes at full width).
+inline __m128i mulLow (__m128i a, __m128i b) noexcept
+{
+    const auto even = _mm_mul_epu32 (a, b);
+    const auto odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
+    return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)), _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+}
+
+// CloudView::hashUnit in four lanes, to the bit.
+inline __m128 hashUnit4 (__m128i n) noexcept
+{
+    const auto m = mulLow (_mm_xor_si128 (n, _mm_srli_epi32 (n, 13)), _mm_set1_epi32 (0x4BF19F61));
+    const auto r = _mm_xor_si128 (_mm_and_si128 (m, _mm_set1_epi32 (0xFFFFFF)), _mm_srli_epi32 (m, 16));
+    return _mm_mul_ps (_mm_cvtepi32_ps (r), _mm_set1_ps (0x1.000002p-24f)); // r < 2^24: exact as a signed int
+}
+
+// std::floor in four lanes for values well inside the int range, and the same as ints.
+inline __m128 floor4 (__m128 v, __m128i& asInt) noexcept
+{
+    auto i = _mm_cvttps_epi32 (v);
+    auto f = _mm_cvtepi32_ps (i);
+    const auto above = _mm_cmpgt_ps (f, v);
+    i = _mm_add_epi32 (i, _mm_castps_si128 (above)); // -1 where truncation went up
+    f = _mm_cvtepi32_ps (i);
+    asInt = i;
+    return f;
+}
+
+// CloudView::valueNoise for four points at once, with the same operations in
+// the same order, so each lane gives exactly what the scalar call gives.
+inline __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
+{
+    __m128i ix, iy, iz;
+    const auto fx0 = floor4 (x, ix), fy0 = floor4 (y, iy), fz0 = floor4 (z, iz);
+    const auto fx = _mm_sub_ps (x, fx0), fy = _mm_sub_ps (y, fy0), fz = _mm_sub_ps (z, fz0);
+    const auto three = _mm_set1_ps (3.0f), two = _mm_set1_ps (2.0f);
+    const auto smooth = [&] (__m128 f) { return _mm_mul_ps (_mm_mul_ps (f, f), _mm_sub_ps (three, _mm_mul_ps (two, f))); };
+    const auto sx = smooth (fx), sy = smooth (fy), sz = smooth (fz);
+
+    const auto p1 = _mm_set1_epi32 (static_cast<int> (P1)), p2 = _mm_set1_epi32 (static_cast<int> (P2)),
+               p3 = _mm_set1_epi32 (static_cast<int> (P3));
+    const auto one = _mm_set1_epi32 (1);
+    const __m128i xs[2] = { mulLow (ix, p1), mulLow (_mm_add_epi32 (ix, one), p1) };
+    const __m128i ys[2] = { mulLow (iy, p2), mulLow (_mm_add_epi32 (iy, one), p2) };
+    const __m128i zs[2] = { mulLow (iz, p3), mulLow (_mm_add_epi32 (iz, one), p3) };
+    const auto corner = [&] (int a, int b, int c) { return hashUnit4 (_mm_add_epi32 (_mm_add_epi32 (xs[a], ys[b]), zs[c])); };
+    const auto mix = [] (__m128 a, __m128 b, __m128 t) { return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t)); };
+
+    const auto x00 = mix (corner (0, 0, 0), corner (1, 0, 0), sx);
+    const auto x10 = mix (corner (0, 1, 0), corner (1, 1, 0), sx);
+    const auto x01 = mix (corner (0, 0, 1), corner (1, 0, 1), sx);
+    const auto x11 = mix (corner (0, 1, 1), corner (1, 1, 1), sx);
+    return mix (mix (x00, x10, sy), mix (x01, x11, sy), sz);
+}
+#endif
+
+// CloudView::octaveNoise for four points (x[i], y[i], z), exactly as four calls.
+void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+{
+#if defined(__SSE2__)
+    auto x = _mm_loadu_ps (xs), y = _mm_loadu_ps (ys), zz = _mm_set1_ps (z);
+    auto sum = _mm_setzero_ps();
+    float weights = 0.0f, amplitude = 0.5f;
+    for (int o = 0; o < octaves; ++o)
+    {
+        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (amplitude), valueNoise4 (x, y, zz)));
+        weights += amplitude;
+        amplitude *= 0.5f;
+        x = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.03f), x), _mm_set1_ps (17.1f));
+        y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.03f), y), _mm_set1_ps (3.7f));
+        zz = _mm_mul_ps (_mm_set1_ps (1.7f), zz);
+    }
+    _mm_storeu_ps (out, weights > 0.0f ? _mm_div_ps (sum, _mm_set1_ps (weights)) : _mm_setzero_ps());
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = CloudView::octaveNoise (octaves, xs[i], ys[i], z);
+#endif
+}
 
 constexpr int numGroundRows = 26;
 constexpr int groundColumns = 72;
@@ -305,12 +389,21 @@ void CloudView::rebuildStrands (float agitation)
             }
 
             for (int k = 0; k < pointsPerStrand; ++k)
+            {
+                // The four walkers' noise in one go; an empty lane repeats the first.
+                std::array<float, together> nx {}, ny {}, noise {};
+                for (int lane = 0; lane < together; ++lane)
+                {
+                    const auto& point = walkers[static_cast<size_t> (lane < lanes ? lane : 0)].point;
+                    nx[static_cast<size_t> (lane)] = point.x / noiseSpan;
+                    ny[static_cast<size_t> (lane)] = 1.6f * point.y / noiseSpan;
+                }
+                octaveNoise4 (2, nx.data(), ny.data(), noiseZ, noise.data());
+
                 for (int lane = 0; lane < lanes; ++lane)
                 {
                     auto& walker = walkers[static_cast<size_t> (lane)];
-                    auto c = 3.2f * (octaveNoise (2, walker.point.x / noiseSpan, 1.6f * walker.point.y / noiseSpan, noiseZ) - 0.5f)
-                                 * (1.0f - 0.6f * wind)
-                             + walker.heading;
+                    auto c = 3.2f * (noise[static_cast<size_t> (lane)] - 0.5f) * (1.0f - 0.6f * wind) + walker.heading;
                     if (walker.rising)
                         c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
                     if (view.drive > 0.05f)
@@ -332,6 +425,7 @@ void CloudView::rebuildStrands (float agitation)
                         stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
                     strandPoints[walker.first + static_cast<size_t> (k)] = stored;
                 }
+            }
 
             for (int lane = 0; lane < lanes; ++lane)
             {

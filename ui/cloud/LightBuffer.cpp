@@ -419,8 +419,15 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
 
 void LightBuffer::render (juce::Colour c, bool invert)
 {
+    renderRows (c, invert, 0, height - 1);
+}
+
+void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int lastRow)
+{
     if (width <= 0 || height <= 0)
         return;
+    firstRow = std::max (firstRow, 0);
+    lastRow = std::min (lastRow, height - 1);
 
     const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
     jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4);
@@ -429,7 +436,7 @@ void LightBuffer::render (juce::Colour c, bool invert)
 
     const auto allRows = litRows();
 
-    for (int y = 0; y < height; ++y)
+    for (int y = firstRow; y <= lastRow; ++y)
     {
         auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
         // Rows no line reached are dark in the buffer already; so is an ink's
@@ -465,10 +472,18 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
     if (width <= 0 || height <= 0)
         return;
 
+    // Only the lit rows, with a margin wider than the clip's below and the
+    // resampling's reach, are drawn from: the image is made only there. Every
+    // lit row is among them, so the buffer is dark after all the same.
     const auto rows = litRows();
-    render (c, invert);
+    if (rows.empty())
+    {
+        dirty = false;
+        return;
+    }
+    renderRows (c, invert, rows.top - 6, rows.bottom + 6);
 
-    if (g.isClipEmpty() || rows.empty())
+    if (g.isClipEmpty())
         return;
 
     const auto transform = juce::AffineTransform::scale (static_cast<float> (componentWidth) / static_cast<float> (image.getWidth()),

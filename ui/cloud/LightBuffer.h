@@ -113,5 +113,7 @@ private:
     std::array<LitRows, maxInks> lit {}; // where each ink may
 
     LitRows litRows() const noexcept; // where any ink may
+    // render for the rows firstRow .. lastRow of the image; the buffer's light there is cleared.
+    void renderRows (juce::Colour c, bool invert, int firstRow, int lastRow);
 };
 } // namespace tavo::brum::ui
