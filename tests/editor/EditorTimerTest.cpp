@@ -213,17 +213,17 @@ protected:
     }
 
     // Lets the window finish what the display server asked of it (an expose
-    // after mapping paints the whole window): until a round paints nothing.
+    // after mapping paints the whole window): until five rounds in a row paint
+    // nothing, since a busy machine may deliver a paint a round late.
     void settle()
     {
-        for (int round = 0; round < 20; ++round)
+        for (int round = 0, quiet = 0; round < 100 && quiet < 5; ++round)
         {
             const auto before = counter.paints;
             pump (20);
             if (auto* peer = editor->getPeer())
                 peer->performAnyPendingRepaintsNow();
-            if (counter.paints == before)
-                return;
+            quiet = counter.paints == before ? quiet + 1 : 0;
         }
     }
 
