@@ -99,15 +99,15 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     // VAIVÉN: the blend rewrites values and valuesB and gives engine B's target
     // weight; while VAIVÉN is off the ferry is parked on the knobs.
+    tavo::vaiven::Ferry::Clock clock;
+    clock.transport = transport;
+    clock.positionKnown = positionKnown;
+    clock.numSamples = numSamples;
+    clock.sampleRate = sampleRate;
     float engineBWeight = 0.0f;
     bool engineBEligible = false;
     if (tavo::brum::isOn (values[param::vaivenOn]))
     {
-        tavo::vaiven::Ferry::Clock clock;
-        clock.transport = transport;
-        clock.positionKnown = positionKnown;
-        clock.numSamples = numSamples;
-        clock.sampleRate = sampleRate;
         engineBWeight = ferry.blend (values, valuesB, liveNormalised, blendA, blendB, clock);
         engineBEligible = numSamples <= scratch.getNumSamples()
                           && buffer.getNumChannels() <= scratch.getNumChannels();
@@ -115,6 +115,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     else
     {
         ferry.park (values);
+        prepareVaivenStart (clock);
     }
 
     // While engine B does not run, each block clears a share of what it still
@@ -146,7 +147,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         engineA.process (values, buffer, transport);
         // Once clear, engine B keeps the memory it starts with at hand.
         if (! clearingStepTaken && engineB.resetInSteps (numSamples))
-            engineB.warm (numSamples);
+            warmVaiven (numSamples);
     }
 
     for (size_t i = 0; i < values.size(); ++i)

@@ -1,11 +1,20 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "common/Finite.h"
+#include "engine/dsp/Prefetch.h"
+
+#include <cstring>
 
 namespace
 {
 using tavo::brum::numParams;
 using tavo::vaiven::Ferry;
+
+template <typename T>
+bool sameBits (const T& a, const T& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
 } // namespace
 
 void TavoBrumProcessor::putShores (const Shores& newShores)
@@ -69,4 +78,52 @@ void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const 
             out[i] += (b[i] - out[i]) * (start + (float) (i + 1) * step);
     }
     crossfade = weightB;
+}
+
+bool TavoBrumProcessor::AheadKey::matches (const AheadKey& other) const noexcept
+{
+    // Bit patterns, as the engines compare them.
+    return sameBits (values, other.values) && hostSync == other.hostSync && isPlaying == other.isPlaying
+           && numerator == other.numerator && sameBits (bpm, other.bpm) && shores == other.shores;
+}
+
+void TavoBrumProcessor::prepareVaivenStart (const Ferry::Clock& clock) noexcept
+{
+    const auto& transport = clock.transport;
+    AheadKey key;
+    key.values = values;
+    key.hostSync = transport.hostSync;
+    key.isPlaying = transport.isPlaying;
+    key.numerator = transport.numerator;
+    key.bpm = transport.bpm;
+    key.shores = ferry.shoresTaken();
+
+    // Values that move are left alone until they rest a block: a knob turned
+    // while VAIVÉN is off costs nothing more. Engine B with no settings was
+    // prepared since.
+    const bool resting = key.matches (lastOffKey);
+    lastOffKey = key;
+    if (! resting || (key.matches (aheadKey) && engineB.hasSettings()))
+        return;
+    aheadKey = key;
+
+    aheadValues = values;
+    aheadValues[(size_t) tavo::brum::param::vaivenOn] = 1.0f;
+    ferry.preview (aheadValues, valuesB, liveNormalised, blendA, blendB, clock);
+    engineA.settleAhead (aheadValues, transport);
+    engineB.settleAhead (valuesB, transport);
+}
+
+void TavoBrumProcessor::warmVaiven (int numSamples) noexcept
+{
+    if (! engineB.warm (numSamples))
+        return;
+    ferry.warm();
+    using tavo::brum::dsp::touchAll;
+    for (const auto* vector : { &liveNormalised, &blendA, &blendB })
+        touchAll (vector->data(), sizeof (*vector));
+    touchAll (valuesB.data(), sizeof (valuesB));
+    const auto used = (size_t) juce::jmin (numSamples, scratch.getNumSamples());
+    for (int c = 0; c < scratch.getNumChannels(); ++c)
+        touchAll (scratch.getReadPointer (c), sizeof (float) * used);
 }
