@@ -147,7 +147,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         engineA.process (values, buffer, transport);
         // Once clear, engine B keeps the memory it starts with at hand.
         if (! clearingStepTaken && engineB.resetInSteps (numSamples))
-            warmVaiven (numSamples);
+            warmVaiven (clock);
     }
 
     for (size_t i = 0; i < values.size(); ++i)

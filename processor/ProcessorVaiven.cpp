@@ -51,11 +51,11 @@ void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const 
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    // Engine B starts from silence and at its target weight: a ramp from 0
-    // would dip the sound while the point sits on B's shore.
+    // Engine B starts from silence (processBlock lets it start only once it
+    // is clear) and at its target weight: a ramp from 0 would dip the sound
+    // while the point sits on B's shore.
     if (! engineBRunning)
     {
-        engineB.reset();
         crossfade = weightB;
         engineBRunning = true;
     }
@@ -107,18 +107,26 @@ void TavoBrumProcessor::prepareVaivenStart (const Ferry::Clock& clock) noexcept
         return;
     aheadKey = key;
 
-    aheadValues = values;
-    aheadValues[(size_t) tavo::brum::param::vaivenOn] = 1.0f;
-    ferry.preview (aheadValues, valuesB, liveNormalised, blendA, blendB, clock);
+    previewVaivenStart (clock);
     engineA.settleAhead (aheadValues, transport);
     engineB.settleAhead (valuesB, transport);
 }
 
-void TavoBrumProcessor::warmVaiven (int numSamples) noexcept
+void TavoBrumProcessor::previewVaivenStart (const Ferry::Clock& clock) noexcept
 {
+    aheadValues = values;
+    aheadValues[(size_t) tavo::brum::param::vaivenOn] = 1.0f;
+    ferry.preview (aheadValues, valuesB, liveNormalised, blendA, blendB, clock);
+}
+
+void TavoBrumProcessor::warmVaiven (const Ferry::Clock& clock) noexcept
+{
+    const int numSamples = clock.numSamples;
     if (! engineB.warm (numSamples))
         return;
     ferry.warm();
+    // The blend's own code goes cold too.
+    previewVaivenStart (clock);
     using tavo::brum::dsp::touchAll;
     for (const auto* vector : { &liveNormalised, &blendA, &blendB })
         touchAll (vector->data(), sizeof (*vector));

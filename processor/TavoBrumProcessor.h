@@ -250,7 +250,8 @@ private:
     // VAIVÉN coming on are worked out ahead, and now and then what its block
     // reads is touched, so that the block it comes on in costs what the next does.
     void prepareVaivenStart (const tavo::vaiven::Ferry::Clock& clock) noexcept;
-    void warmVaiven (int numSamples) noexcept;
+    void previewVaivenStart (const tavo::vaiven::Ferry::Clock& clock) noexcept;
+    void warmVaiven (const tavo::vaiven::Ferry::Clock& clock) noexcept;
 
     // The pad engine's targets, sections, built-in templates and file.
     tavo::pad::Engine::Setup makePadSetup();

@@ -152,16 +152,22 @@ struct CloudStage
     }
 
     // Touches the memory the next samples use first: each line's read where
-    // its length puts it, its diffuser's read, and the writes.
+    // its length and WIND put it, its diffuser's read, and the writes (with
+    // the mirror's copy, which a ring started again writes first).
     template <typename Block>
     void warm (const Block& b) const
     {
         for (int j = 0; j < numLines; ++j)
         {
-            const auto back = static_cast<int> (b.lineTarget[j]);
+            auto offset = b.lineTarget[j];
+            if (b.windMoves)
+                offset += static_cast<float> (windSin[j] * b.windTurnCos[j] + windCos[j] * b.windTurnSin[j]) * b.windDepth;
+            const auto back = static_cast<int> (offset);
             dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back + 2);
             dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back - 16);
             dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, 0);
+            if (state.writeIndex < dsp::MirroredRing::mirror)
+                dsp::touch (state.buffer[j] + state.lineMask + 1 + state.writeIndex);
             dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, b.inner[j]);
             dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, 0);
         }
