@@ -109,6 +109,8 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (tavo::brum::isOn (values[param::vaivenOn]))
     {
         engineBWeight = ferry.blend (values, valuesB, liveNormalised, blendA, blendB, clock);
+        // The engines' sets of settings now hold what VAIVÉN played.
+        aheadKey.forget();
         engineBEligible = numSamples <= scratch.getNumSamples()
                           && buffer.getNumChannels() <= scratch.getNumChannels();
     }

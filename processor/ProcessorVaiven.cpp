@@ -80,32 +80,40 @@ void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const 
     crossfade = weightB;
 }
 
-bool TavoBrumProcessor::AheadKey::matches (const AheadKey& other) const noexcept
+bool TavoBrumProcessor::AheadKey::matches (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t,
+                                           int s) const noexcept
 {
-    // Bit patterns, as the engines compare them.
-    return sameBits (values, other.values) && hostSync == other.hostSync && isPlaying == other.isPlaying
-           && numerator == other.numerator && sameBits (bpm, other.bpm) && shores == other.shores;
+    // Bit patterns, as the engines compare them; the engines read no beat position.
+    return sameBits (values, v) && hostSync == t.hostSync && isPlaying == t.isPlaying && numerator == t.numerator
+           && sameBits (bpm, t.bpm) && shores == s;
+}
+
+void TavoBrumProcessor::AheadKey::take (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t, int s) noexcept
+{
+    values = v;
+    hostSync = t.hostSync;
+    isPlaying = t.isPlaying;
+    numerator = t.numerator;
+    bpm = t.bpm;
+    shores = s;
 }
 
 void TavoBrumProcessor::prepareVaivenStart (const Ferry::Clock& clock) noexcept
 {
     const auto& transport = clock.transport;
-    AheadKey key;
-    key.values = values;
-    key.hostSync = transport.hostSync;
-    key.isPlaying = transport.isPlaying;
-    key.numerator = transport.numerator;
-    key.bpm = transport.bpm;
-    key.shores = ferry.shoresTaken();
+    const int shores = ferry.shoresTaken();
 
     // Values that move are left alone until they rest a block: a knob turned
     // while VAIVÉN is off costs nothing more. Engine B with no settings was
     // prepared since.
-    const bool resting = key.matches (lastOffKey);
-    lastOffKey = key;
-    if (! resting || (key.matches (aheadKey) && engineB.hasSettings()))
+    if (! lastOffKey.matches (values, transport, shores))
+    {
+        lastOffKey.take (values, transport, shores);
         return;
-    aheadKey = key;
+    }
+    if (aheadKey.matches (values, transport, shores) && engineB.hasSettings())
+        return;
+    aheadKey.take (values, transport, shores);
 
     previewVaivenStart (clock);
     engineA.settleAhead (aheadValues, transport);
@@ -121,17 +129,12 @@ void TavoBrumProcessor::previewVaivenStart (const Ferry::Clock& clock) noexcept
 
 void TavoBrumProcessor::warmVaiven (const Ferry::Clock& clock) noexcept
 {
-    const int numSamples = clock.numSamples;
-    if (! engineB.warm (numSamples))
+    if (! engineB.warm (clock.numSamples))
         return;
     ferry.warm();
-    // The blend's own code goes cold too.
+    // The blend's own code and work arrays go cold too.
     previewVaivenStart (clock);
-    using tavo::brum::dsp::touchAll;
-    for (const auto* vector : { &liveNormalised, &blendA, &blendB })
-        touchAll (vector->data(), sizeof (*vector));
-    touchAll (valuesB.data(), sizeof (valuesB));
-    const auto used = (size_t) juce::jmin (numSamples, scratch.getNumSamples());
+    const auto used = (size_t) juce::jmin (clock.numSamples, scratch.getNumSamples());
     for (int c = 0; c < scratch.getNumChannels(); ++c)
-        touchAll (scratch.getReadPointer (c), sizeof (float) * used);
+        tavo::brum::dsp::touchAll (scratch.getReadPointer (c), sizeof (float) * used);
 }

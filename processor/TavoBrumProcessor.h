@@ -197,7 +197,9 @@ private:
         double bpm = 0.0;
         int shores = -1;
 
-        bool matches (const AheadKey& other) const noexcept;
+        bool matches (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t, int s) const noexcept;
+        void take (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t, int s) noexcept;
+        void forget() noexcept { shores = -1; } // matches nothing
     };
     AheadKey lastOffKey, aheadKey;
     tavo::brum::ParamValues aheadValues {};

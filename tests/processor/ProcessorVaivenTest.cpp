@@ -1,4 +1,5 @@
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/EngineProbe.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/VaivenRig.h"
 #include "tests/support/ProcessorProbe.h"
@@ -9,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+using tavo::test::EngineProbe;
 using tavo::test::ProcessorProbe;
 
 namespace
@@ -276,5 +278,95 @@ TEST (ProcessorVaivenStart, SwitchOnAt192kNeitherAllocatesNorFaultsAPage)
     EXPECT_TRUE (ProcessorProbe::engineBRunning (*p));
     EXPECT_EQ (laterStart.allocations, 0u);
     EXPECT_EQ (laterStart.faults, 0);
+}
+
+// VAIVÉN comes on with both engines' settings worked out while it was off and
+// the values rested: the block it comes on in takes them instead of working
+// them out, and it sounds bit for bit as when they are worked out in that
+// block. Each case sets the crossing up, changes something while VAIVÉN is
+// off, rests a block, then switches VAIVÉN on.
+TEST (ProcessorVaivenStart, ComesOnWithSettingsWorkedOutAhead)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setUp) (TavoBrumProcessor&);
+        void (*whileOff) (TavoBrumProcessor&);
+    };
+    const auto along = [] (TavoBrumProcessor& p) { setPlainOn (p, param::vaivenPos, 0.4f); };
+    const auto nothing = [] (TavoBrumProcessor&) {};
+    const Case cases[] {
+        { "along the route", along, nothing },
+        { "on the pad",
+          [] (TavoBrumProcessor& p)
+          {
+              setPlainOn (p, param::vaivenPad, 1.0f);
+              setPlainOn (p, param::vaivenPadX, 0.3f);
+              setPlainOn (p, param::vaivenPadY, 0.6f);
+          },
+          nothing },
+        { "with the tide", [] (TavoBrumProcessor& p) { setPlainOn (p, param::vaivenTide, 1.0f); }, nothing },
+        { "a knob turned while off", along, [] (TavoBrumProcessor& p) { setPlainOn (p, param::decay, 4.0f); } },
+        { "a shore put while off", along,
+          [] (TavoBrumProcessor& p)
+          {
+              auto shore = switchedShore();
+              shore[param::decay] = 9.0f;
+              p.putShores (oneShore (shore));
+          } },
+        { "prepared again while off", along, [] (TavoBrumProcessor& p) { p.prepareToPlay (rate, blockSize); } },
+        { "on elsewhere and off again", along,
+          [] (TavoBrumProcessor& p)
+          {
+              setPlainOn (p, param::vaivenOn, 1.0f);
+              render (p, 1, [] (int) {});
+              setPlainOn (p, param::vaivenPos, 0.9f);
+              render (p, 2, [] (int) {});
+              setPlainOn (p, param::vaivenPos, 0.4f);
+              setPlainOn (p, param::vaivenOn, 0.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto shore = switchedShore();
+        shore[param::decay] = 6.0f;
+        shore[param::mix] = 0.9f;
+        auto ahead = preparedProcessor (knobValues());
+        auto anew = preparedProcessor (knobValues());
+        for (auto* p : { ahead.get(), anew.get() })
+        {
+            p->putShores (oneShore (shore));
+            setPlainOn (*p, param::vaivenCrossing, 0.0f);
+            c.setUp (*p);
+            render (*p, 3, [] (int) {});
+            c.whileOff (*p);
+            render (*p, 2, [] (int) {});
+        }
+        // The second drops what was worked out ahead: its engines work it out
+        // in the block VAIVÉN comes on in.
+        EngineProbe::settingsAheadKept (anew->engineA) = false;
+        EngineProbe::settingsAheadKept (ProcessorProbe::engineB (*anew)) = false;
+
+        std::vector<int> playingBefore;
+        for (auto* p : { ahead.get(), anew.get() })
+        {
+            playingBefore.push_back (EngineProbe::settingsPlaying (p->engineA));
+            playingBefore.push_back (EngineProbe::settingsPlaying (ProcessorProbe::engineB (*p)));
+            setPlainOn (*p, param::vaivenOn, 1.0f);
+        }
+        const auto heardAhead = render (*ahead, 1, [] (int) {});
+        const auto heardAnew = render (*anew, 1, [] (int) {});
+        EXPECT_TRUE (ProcessorProbe::engineBRunning (*ahead)) << c.name;
+        EXPECT_NE (EngineProbe::settingsPlaying (ahead->engineA), playingBefore[0]) << c.name;
+        EXPECT_NE (EngineProbe::settingsPlaying (ProcessorProbe::engineB (*ahead)), playingBefore[1]) << c.name;
+        EXPECT_EQ (EngineProbe::settingsPlaying (anew->engineA), playingBefore[2]) << c.name;
+        EXPECT_EQ (EngineProbe::settingsPlaying (ProcessorProbe::engineB (*anew)), playingBefore[3]) << c.name;
+
+        const auto laterAhead = render (*ahead, 6, [] (int) {});
+        const auto laterAnew = render (*anew, 6, [] (int) {});
+        EXPECT_EQ (heardAhead, heardAnew) << c.name;
+        EXPECT_EQ (laterAhead, laterAnew) << c.name;
+    }
 }
 } // namespace

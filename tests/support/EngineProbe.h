@@ -65,6 +65,10 @@ struct EngineProbe
     template <typename T> static auto& windPhase (T& owner) { return owner.cloud.windPhase; }
     // Set to false, the next block works its settings out anew.
     template <typename T> static auto& settingsKept (T& owner) { return owner.settingsCaches[(size_t) owner.playing].valid; }
+    // Which of the two sets of settings the last block played with.
+    template <typename T> static auto& settingsPlaying (T& owner) { return owner.playing; }
+    // Set to false, the settings worked out ahead (or played before) are dropped.
+    template <typename T> static auto& settingsAheadKept (T& owner) { return owner.settingsCaches[(size_t) (1 - owner.playing)].valid; }
     // The settings the last block ran with.
     template <typename T> static auto& blockSettings (T& owner) { return owner.settingsCaches[(size_t) owner.playing].settings; }
     // Whether the block loop runs its AVX2 build; false forces the baseline one.
