@@ -204,9 +204,10 @@ std::unique_ptr<TavoBrumProcessor> preparedAt192k()
     return p;
 }
 
-// VAIVÉN switched on at 192 kHz, the largest engine B: the block it starts in
-// and the blocks that clear engine B after a quick return never reach for
-// memory and never touch a page for the first time (prepare touched them all).
+// VAIVÉN switched on at 192 kHz, the largest engine B: the block it starts in,
+// the blocks that clear engine B after a quick return and the blocks while it
+// is off never reach for memory and never touch a page for the first time
+// (prepare touched them all).
 // Engine B starts in the block VAIVÉN comes on in when it was cleared before,
 // and within the blocks its clearing takes when it comes back at once.
 TEST (ProcessorVaivenStart, SwitchOnAt192kNeitherAllocatesNorFaultsAPage)
@@ -270,9 +271,13 @@ TEST (ProcessorVaivenStart, SwitchOnAt192kNeitherAllocatesNorFaultsAPage)
     EXPECT_EQ (quickReturn.allocations, 0u);
     EXPECT_EQ (quickReturn.faults, 0);
 
-    // A second off: cleared by then, engine B starts with VAIVÉN.
+    // A second off: cleared by then (the blocks while off work out both
+    // engines' settings ahead and keep VAIVÉN's memory warm), engine B starts
+    // with VAIVÉN.
     setPlainOn (*p, param::vaivenOn, 0.0f);
-    run (*p, 750);
+    const auto whileOff = measure (*p, [&] { run (*p, 750); });
+    EXPECT_EQ (whileOff.allocations, 0u);
+    EXPECT_EQ (whileOff.faults, 0);
     setPlainOn (*p, param::vaivenOn, 1.0f);
     const auto laterStart = measure (*p, [&] { run (*p, 1); });
     EXPECT_TRUE (ProcessorProbe::engineBRunning (*p));
