@@ -98,7 +98,9 @@ void Engine::prepare (double newSampleRate, int)
     rain.forEachRing (list);
     samplesSinceReset = 0;
     clearingRing = clearingAt = 0;
-    settingsCache.valid = false;
+    for (auto& cache : settingsCaches)
+        cache.valid = false;
+    playing = latest = 0;
 
     reset();
 }
@@ -119,19 +121,21 @@ bool Engine::resetInSteps (int numSamples)
     return true;
 }
 
-void Engine::warm (int numSamples)
+bool Engine::warm (int numSamples)
 {
     samplesSinceWarm += std::max (numSamples, 0);
-    if (samplesSinceWarm < warmSpacing || ! settingsCache.valid)
-        return;
+    const auto& cache = settingsCaches[(size_t) latest];
+    if (samplesSinceWarm < warmSpacing || ! cache.valid)
+        return false;
     samplesSinceWarm = 0;
-    const auto& b = settingsCache.settings;
+    const auto& b = cache.settings;
     input.warm (b);
     light.warm (b);
     cloud.warm (b);
     rain.warm();
     // The engine's own state, which the block reads and writes throughout.
     dsp::touchAll (this, sizeof (*this));
+    return true;
 }
 
 bool Engine::clearRings (size_t budget)

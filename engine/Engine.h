@@ -71,9 +71,19 @@ public:
 
     // For an engine that waits to be heard, called with each block's length:
     // once in warmSpacing samples, touches the memory its next block uses
-    // first, where its last settings put it, so that the block it starts in
-    // does not wait for memory (and its page translations) gone cold.
-    void warm (int numSamples);
+    // first, where its latest settings put it, so that the block it starts in
+    // does not wait for memory (and its page translations) gone cold. True in
+    // the blocks in which it touched.
+    bool warm (int numSamples);
+
+    // Works out the block settings for these values and this transport without
+    // rendering, kept beside those the engine plays with: the first block that
+    // brings them finds them ready. For an engine about to be given other
+    // values, so that the block in which they come costs what any other does.
+    void settleAhead (const ParamValues& values, const Transport& transport);
+
+    // Whether any settings were worked out (or played) since prepare, which drops them.
+    bool hasSettings() const;
 
     // Renders the first one or two channels of the buffer in place.
     void process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const Transport& transport);
@@ -156,12 +166,15 @@ private:
         SettledFrom<10> input;
         SettledFrom<6> light;
         SettledFrom<16> output;
+        CloudStage::SettledInputs cloud;
 
         bool holds (const ParamValues& v, const Transport& t) const;
     };
 
-    // fresh: `block` holds the defaults, and every piece is worked out.
-    void prepareBlock (BlockSettings& block, const ParamValues& values, const Transport& transport, bool fresh);
+    // Makes `cache` hold the settings of these values and this transport.
+    void settle (SettingsCache& cache, const ParamValues& values, const Transport& transport);
+    // fresh: the cache's settings hold the defaults, and every piece is worked out.
+    void prepareBlock (SettingsCache& cache, const ParamValues& values, const Transport& transport, bool fresh);
     void startBlock (const BlockSettings& block);
     void renderSamples (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
     void renderBaseline (const BlockSettings& block, const ParamValues& values, float* left, float* right, int numSamples);
@@ -193,7 +206,11 @@ private:
     static constexpr int warmSpacing = 256;
     int samplesSinceWarm = 0;
 
-    SettingsCache settingsCache;
+    // Two sets of settings: those the blocks play with and those worked out
+    // ahead (or last played). A block whose values either holds takes it.
+    std::array<SettingsCache, 2> settingsCaches;
+    int playing = 0; // the set the last block played with
+    int latest = 0;  // the set last worked out or played, which warm follows
     static constexpr int fullCheckSpacing = 256;
     int samplesSinceFullCheck = 0;
     // The samples go through code built for AVX2 where the processor has it;

@@ -46,10 +46,11 @@ void sanitise (ParamValues& clean, const ParamValues& values, const ParamValues&
 }
 } // namespace
 
-void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transport& transport, bool fresh)
+void Engine::prepareBlock (SettingsCache& kept, const ParamValues& p, const Transport& transport, bool fresh)
 {
     using namespace param;
     const auto sr = sampleRate;
+    auto& b = kept.settings;
 
     // Tempo: the host's when it leads, else TEMPO. The engine keeps no beat position.
     if (transport.hostSync)
@@ -71,11 +72,10 @@ void Engine::prepareBlock (BlockSettings& b, const ParamValues& p, const Transpo
 
     // A piece kept from an earlier block was worked out from the same inputs:
     // its fields in b hold what working it out again would write.
-    auto& kept = settingsCache;
     if (kept.input.changes ({ p[preSync], p[preDelay], b.beatLength, body, static_cast<double> (b.type), p[diffusion],
                               p[early], p[shapeOn], p[bloom], sr }, fresh))
         input.settle (b, p, v, body, b.beatLength, sr);
-    cloud.settle (b, p, v, body, sr, fresh);
+    cloud.settle (b, kept.cloud, p, v, body, sr, fresh);
     if (kept.light.changes ({ p[lightOn], p[lightAmount], p[lightPitch], p[lightTone], v.minimumShimmer, sr }, fresh))
         LightStage::settle (b, p, v.minimumShimmer, sr);
     RainStage::settle (b, p, b.feedReturn, sr);
@@ -118,21 +118,17 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     clearingRing = clearingAt = 0;
 
     // Most blocks bring the values of the last: the settings are worked out
-    // only when the values or the transport change.
-    auto& cache = settingsCache;
-    if (! cache.holds (values, transport))
+    // only when the values or the transport change, and not at all when they
+    // were worked out ahead.
+    if (! settingsCaches[(size_t) playing].holds (values, transport))
     {
-        // The first block after prepare starts from the defaults; later ones
-        // keep the pieces whose inputs did not change.
-        const bool fresh = ! cache.valid;
-        sanitise (cache.clean, values, cache.values, fresh);
-        cache.values = values;
-        cache.transport = transport;
-        if (fresh)
-            cache.settings = {};
-        prepareBlock (cache.settings, cache.clean, transport, fresh);
-        cache.valid = true;
+        if (settingsCaches[(size_t) (1 - playing)].holds (values, transport))
+            playing = 1 - playing;
+        else
+            settle (settingsCaches[(size_t) playing], values, transport);
     }
+    latest = playing;
+    const auto& cache = settingsCaches[(size_t) playing];
     const auto& p = cache.clean;
     const auto& b = cache.settings;
     startBlock (b);
@@ -153,6 +149,39 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     recoverIfNotFinite (n);
     cloud.sizeSmoothed += (std::clamp (p[param::size], 0.0f, 1.0f) - cloud.sizeSmoothed) * 0.2f;
     publishView (b, n);
+}
+
+void Engine::settle (SettingsCache& cache, const ParamValues& values, const Transport& transport)
+{
+    // A set never worked out starts from the defaults; later ones keep the
+    // pieces whose inputs did not change.
+    const bool fresh = ! cache.valid;
+    sanitise (cache.clean, values, cache.values, fresh);
+    cache.values = values;
+    cache.transport = transport;
+    if (fresh)
+        cache.settings = {};
+    prepareBlock (cache, cache.clean, transport, fresh);
+    cache.valid = true;
+}
+
+void Engine::settleAhead (const ParamValues& values, const Transport& transport)
+{
+    const int ahead = 1 - playing;
+    if (settingsCaches[(size_t) playing].holds (values, transport))
+    {
+        latest = playing;
+        return;
+    }
+    auto& cache = settingsCaches[(size_t) ahead];
+    if (! cache.holds (values, transport))
+        settle (cache, values, transport);
+    latest = ahead;
+}
+
+bool Engine::hasSettings() const
+{
+    return settingsCaches[(size_t) latest].valid;
 }
 
 forcedinline void Engine::renderSamples (const BlockSettings& b, const ParamValues& p, float* outL, float* outR, int n)

@@ -2,6 +2,7 @@
 
 #include "common/Finite.h"
 #include "engine/ModuleGroups.h"
+#include "engine/dsp/Prefetch.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,6 +117,7 @@ void Ferry::emptyShore (int slot)
 
 void Ferry::park (const brum::ParamValues& values) noexcept
 {
+    takeShores();
     position = clamp01 (values[brum::param::vaivenPos]);
     pad = { clamp01 (values[brum::param::vaivenPadX]), clamp01 (values[brum::param::vaivenPadY]) };
     shownPosition.store (position, std::memory_order_relaxed);
@@ -199,7 +201,8 @@ float Ferry::routeBlend (int stations, bool tideOn, int shape, int crossing, dou
         else
             position = target; // also mends a NaN position
     }
-    shownPosition.store (position, std::memory_order_relaxed);
+    if (showing)
+        shownPosition.store (position, std::memory_order_relaxed);
 
     const float x = (float) hops * clamp01 (position);
     const int s = juce::jlimit (0, m - 2, (int) std::floor (x));
@@ -334,8 +337,11 @@ float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double be
         else
             pad = { pad.x + dx * stepSize / distance, pad.y + dy * stepSize / distance };
     }
-    shownPad.x.store (pad.x, std::memory_order_relaxed);
-    shownPad.y.store (pad.y, std::memory_order_relaxed);
+    if (showing)
+    {
+        shownPad.x.store (pad.x, std::memory_order_relaxed);
+        shownPad.y.store (pad.y, std::memory_order_relaxed);
+    }
 
     const float x = clamp01 (pad.x);
     const float y = clamp01 (pad.y);
@@ -410,5 +416,30 @@ float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vecto
         valuesB[(size_t) i] = toPlainB (i, blendB[(size_t) i], toPlain);
     }
     return w;
+}
+
+float Ferry::preview (brum::ParamValues& values, brum::ParamValues& valuesB, Vector& live,
+                      Vector& blendA, Vector& blendB, const Clock& clock) noexcept
+{
+    // The point's state, put back after: the conversions' caches may keep
+    // what the preview converted, which is what the next blend converts.
+    const auto keptPosition = position;
+    const auto keptPad = pad;
+    const auto keptCorners = engineCorner;
+    const auto keptTide = tidePhase;
+    showing = false;
+    const float w = blend (values, valuesB, live, blendA, blendB, clock);
+    showing = true;
+    position = keptPosition;
+    pad = keptPad;
+    engineCorner = keptCorners;
+    tidePhase = keptTide;
+    return w;
+}
+
+void Ferry::warm() const noexcept
+{
+    brum::dsp::touchAll (this, sizeof (*this));
+    brum::dsp::touchAll (modes.data(), modes.size() * sizeof (int));
 }
 } // namespace tavo::vaiven

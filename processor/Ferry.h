@@ -82,9 +82,20 @@ public:
     float blend (brum::ParamValues& values, brum::ParamValues& valuesB,
                  Vector& live, Vector& blendA, Vector& blendB, const Clock& clock) noexcept;
 
+    // What blend would give if VAIVÉN came on in the next block with these
+    // values and this clock, without moving the point or showing it.
+    float preview (brum::ParamValues& values, brum::ParamValues& valuesB,
+                   Vector& live, Vector& blendA, Vector& blendB, const Clock& clock) noexcept;
+
     // While VAIVÉN is off the point rests on the knobs, so that it starts
-    // from them when VAIVÉN comes on.
+    // from them when VAIVÉN comes on; the shores come over as while on.
     void park (const brum::ParamValues& values) noexcept;
+
+    // Counts the shores the audio thread took: a new count, new shores.
+    int shoresTaken() const noexcept { return seenVersion; }
+
+    // Touches what the blend reads and writes, which waits unused while VAIVÉN is off.
+    void warm() const noexcept;
 
     //==== members =============================================================
     std::vector<int> modes;                 // CarryMode per parameter, fixed
@@ -106,6 +117,7 @@ private:
     Point pad;
     std::array<int, 2> engineCorner { 0, 1 };
     double tidePhase = 0.0;
+    bool showing = true; // false while previewing
 
     // Each row's last conversion, kept while its value stays the same bits:
     // a crossing moves only the rows in which the shores differ, and one

@@ -99,22 +99,25 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     // VAIVÉN: the blend rewrites values and valuesB and gives engine B's target
     // weight; while VAIVÉN is off the ferry is parked on the knobs.
+    tavo::vaiven::Ferry::Clock clock;
+    clock.transport = transport;
+    clock.positionKnown = positionKnown;
+    clock.numSamples = numSamples;
+    clock.sampleRate = sampleRate;
     float engineBWeight = 0.0f;
     bool engineBEligible = false;
     if (tavo::brum::isOn (values[param::vaivenOn]))
     {
-        tavo::vaiven::Ferry::Clock clock;
-        clock.transport = transport;
-        clock.positionKnown = positionKnown;
-        clock.numSamples = numSamples;
-        clock.sampleRate = sampleRate;
         engineBWeight = ferry.blend (values, valuesB, liveNormalised, blendA, blendB, clock);
+        // The engines' sets of settings now hold what VAIVÉN played.
+        aheadKey.forget();
         engineBEligible = numSamples <= scratch.getNumSamples()
                           && buffer.getNumChannels() <= scratch.getNumChannels();
     }
     else
     {
         ferry.park (values);
+        prepareVaivenStart (clock);
     }
 
     // While engine B does not run, each block clears a share of what it still
@@ -146,7 +149,7 @@ void TavoBrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         engineA.process (values, buffer, transport);
         // Once clear, engine B keeps the memory it starts with at hand.
         if (! clearingStepTaken && engineB.resetInSteps (numSamples))
-            engineB.warm (numSamples);
+            warmVaiven (clock);
     }
 
     for (size_t i = 0; i < values.size(); ++i)

@@ -1,11 +1,20 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "common/Finite.h"
+#include "engine/dsp/Prefetch.h"
+
+#include <cstring>
 
 namespace
 {
 using tavo::brum::numParams;
 using tavo::vaiven::Ferry;
+
+template <typename T>
+bool sameBits (const T& a, const T& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
 } // namespace
 
 void TavoBrumProcessor::putShores (const Shores& newShores)
@@ -42,11 +51,11 @@ void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const 
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    // Engine B starts from silence and at its target weight: a ramp from 0
-    // would dip the sound while the point sits on B's shore.
+    // Engine B starts from silence (processBlock lets it start only once it
+    // is clear) and at its target weight: a ramp from 0 would dip the sound
+    // while the point sits on B's shore.
     if (! engineBRunning)
     {
-        engineB.reset();
         crossfade = weightB;
         engineBRunning = true;
     }
@@ -69,4 +78,63 @@ void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const 
             out[i] += (b[i] - out[i]) * (start + (float) (i + 1) * step);
     }
     crossfade = weightB;
+}
+
+bool TavoBrumProcessor::AheadKey::matches (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t,
+                                           int s) const noexcept
+{
+    // Bit patterns, as the engines compare them; the engines read no beat position.
+    return sameBits (values, v) && hostSync == t.hostSync && isPlaying == t.isPlaying && numerator == t.numerator
+           && sameBits (bpm, t.bpm) && shores == s;
+}
+
+void TavoBrumProcessor::AheadKey::take (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t, int s) noexcept
+{
+    values = v;
+    hostSync = t.hostSync;
+    isPlaying = t.isPlaying;
+    numerator = t.numerator;
+    bpm = t.bpm;
+    shores = s;
+}
+
+void TavoBrumProcessor::prepareVaivenStart (const Ferry::Clock& clock) noexcept
+{
+    const auto& transport = clock.transport;
+    const int shores = ferry.shoresTaken();
+
+    // Values that move are left alone until they rest a block: a knob turned
+    // while VAIVÉN is off costs nothing more. Engine B with no settings was
+    // prepared since.
+    if (! lastOffKey.matches (values, transport, shores))
+    {
+        lastOffKey.take (values, transport, shores);
+        return;
+    }
+    if (aheadKey.matches (values, transport, shores) && engineB.hasSettings())
+        return;
+    aheadKey.take (values, transport, shores);
+
+    previewVaivenStart (clock);
+    engineA.settleAhead (aheadValues, transport);
+    engineB.settleAhead (valuesB, transport);
+}
+
+void TavoBrumProcessor::previewVaivenStart (const Ferry::Clock& clock) noexcept
+{
+    aheadValues = values;
+    aheadValues[(size_t) tavo::brum::param::vaivenOn] = 1.0f;
+    ferry.preview (aheadValues, valuesB, liveNormalised, blendA, blendB, clock);
+}
+
+void TavoBrumProcessor::warmVaiven (const Ferry::Clock& clock) noexcept
+{
+    if (! engineB.warm (clock.numSamples))
+        return;
+    ferry.warm();
+    // The blend's own code and work arrays go cold too.
+    previewVaivenStart (clock);
+    const auto used = (size_t) juce::jmin (clock.numSamples, scratch.getNumSamples());
+    for (int c = 0; c < scratch.getNumChannels(); ++c)
+        tavo::brum::dsp::touchAll (scratch.getReadPointer (c), sizeof (float) * used);
 }

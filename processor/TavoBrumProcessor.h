@@ -187,6 +187,23 @@ private:
     float crossfade = 0.0f;
     bool engineBRunning = false;
 
+    // While VAIVÉN is off: what the engines' settings depend on, in the last
+    // block and where they were last worked out ahead for VAIVÉN coming on.
+    struct AheadKey
+    {
+        tavo::brum::ParamValues values {};
+        bool hostSync = false, isPlaying = false;
+        int numerator = 0;
+        double bpm = 0.0;
+        int shores = -1;
+
+        bool matches (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t, int s) const noexcept;
+        void take (const tavo::brum::ParamValues& v, const tavo::brum::Transport& t, int s) noexcept;
+        void forget() noexcept { shores = -1; } // matches nothing
+    };
+    AheadKey lastOffKey, aheadKey;
+    tavo::brum::ParamValues aheadValues {};
+
 public:
     std::optional<RollBlend> rollBlend;
     juce::String presetName { "INIT" };
@@ -230,6 +247,13 @@ private:
     // crossfade from the previous block's weight of B to `weightB`.
     void runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,
                          float weightB) noexcept;
+
+    // While VAIVÉN is off: once the values rest, both engines' settings for
+    // VAIVÉN coming on are worked out ahead, and now and then what its block
+    // reads is touched, so that the block it comes on in costs what the next does.
+    void prepareVaivenStart (const tavo::vaiven::Ferry::Clock& clock) noexcept;
+    void previewVaivenStart (const tavo::vaiven::Ferry::Clock& clock) noexcept;
+    void warmVaiven (const tavo::vaiven::Ferry::Clock& clock) noexcept;
 
     // The pad engine's targets, sections, built-in templates and file.
     tavo::pad::Engine::Setup makePadSetup();

@@ -68,6 +68,15 @@ struct CloudStage
         double feedReturn = 0.0;
         float tankTarget = 1.0f;
         float body = 0.5f; // SIZE held to 0..1
+        float lineTarget[numLines] {}; // each line's length, which its delay glides to
+    };
+
+    // What the settings' costly pieces were worked out from, kept with the
+    // settings they wrote.
+    struct SettledInputs
+    {
+        SettledFrom<6> lengths; // the lines' target lengths
+        SettledFrom<4> decay;   // with the lengths, the decay per band
     };
 
     // The lines' per-sample state side by side, so that each step runs across
@@ -96,9 +105,6 @@ struct CloudStage
 
     std::array<Line, numLines> lines;
     Run state; // between blocks
-    std::array<float, numLines> lineTargets {};
-    SettledFrom<6> lengthsFrom; // the lines' target lengths (kept by reset, as they are)
-    SettledFrom<4> decayFrom;   // with the lengths, the decay per band
     std::array<float, numLines> lineEnergy {};
     std::array<float, 2> tail {};
     float tankGain = 1.0f;
@@ -146,23 +152,29 @@ struct CloudStage
     }
 
     // Touches the memory the next samples use first: each line's read where
-    // its length puts it, its diffuser's read, and the writes.
+    // its length and WIND put it, its diffuser's read, and the writes (with
+    // the mirror's copy, which a ring started again writes first).
     template <typename Block>
     void warm (const Block& b) const
     {
         for (int j = 0; j < numLines; ++j)
         {
-            const auto back = static_cast<int> (lineTargets[(size_t) j]);
+            auto offset = b.lineTarget[j];
+            if (b.windMoves)
+                offset += static_cast<float> (windSin[j] * b.windTurnCos[j] + windCos[j] * b.windTurnSin[j]) * b.windDepth;
+            const auto back = static_cast<int> (offset);
             dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back + 2);
             dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, back - 16);
             dsp::touchBack (state.buffer[j], state.lineMask, state.writeIndex, 0);
+            if (state.writeIndex < dsp::MirroredRing::mirror)
+                dsp::touch (state.buffer[j] + state.lineMask + 1 + state.writeIndex);
             dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, b.inner[j]);
             dsp::touchBack (state.diffuser[j], state.diffuserMask, state.diffuserIndex, 0);
         }
     }
 
-    // Clears the state beside the rings (the engine clears those); the lines'
-    // lengths and WIND phases stay.
+    // Clears the state beside the rings (the engine clears those); the WIND
+    // phases stay, and the lines' lengths with the settings.
     void reset()
     {
         for (auto& line : lines)
@@ -184,15 +196,16 @@ struct CloudStage
     // body is SIZE held to 0..1. Works out the settings and the lines' target
     // lengths from the values alone, so a block whose values did not change can
     // keep the last ones. The lengths and the decay keep theirs while what they
-    // come from stays, unless `fresh` settings (all defaults) are given.
-    void settle (Settings& b, const ParamValues& p, const Voicing& v, float body, double sr, bool fresh)
+    // come from stays (in `kept`), unless `fresh` settings (all defaults) are given.
+    void settle (Settings& b, SettledInputs& kept, const ParamValues& p, const Voicing& v, float body, double sr,
+                 bool fresh)
     {
         using namespace param;
         settleWind (b, p, v, sr);
-        const bool lengthsChange = lengthsFrom.changes ({ body, v.lengthScale, v.spread, b.driftDepth, p[diffusion], sr }, fresh);
+        const bool lengthsChange = kept.lengths.changes ({ body, v.lengthScale, v.spread, b.driftDepth, p[diffusion], sr }, fresh);
         if (lengthsChange)
             settleLengths (b, p, v, body, sr);
-        if (decayFrom.changes ({ p[decay], p[ground], p[freeze], p[cold] }, fresh || lengthsChange))
+        if (kept.decay.changes ({ p[decay], p[ground], p[freeze], p[cold] }, fresh || lengthsChange))
             settleDecay (b, p, sr);
     }
 
@@ -203,7 +216,7 @@ struct CloudStage
         if (snap)
         {
             for (int k = 0; k < numLines; ++k)
-                state.delay[k] = lineTargets[(size_t) k];
+                state.delay[k] = b.lineTarget[k];
             sizeSmoothed = b.body;
         }
         if (! b.freezeOn)
@@ -333,7 +346,7 @@ private:
         {
             const auto spread = std::exp2 ((static_cast<double> (k) / 15.0 - 0.5) * v.spread);
             const auto target = static_cast<float> (base * spread * (1.0 + static_cast<double> (kJitter[k])));
-            lineTargets[(size_t) k] = std::max (std::min (target, longest), 8.0f);
+            b.lineTarget[k] = std::max (std::min (target, longest), 8.0f);
         }
 
         b.body = body;
@@ -355,7 +368,7 @@ private:
         double meanEnergy = 0.0, meanLowEnergy = 0.0;
         for (int k = 0; k < numLines; ++k)
         {
-            const auto loop = (static_cast<double> (b.inner[k]) + static_cast<double> (lineTargets[(size_t) k])) / sr;
+            const auto loop = (static_cast<double> (b.inner[k]) + static_cast<double> (b.lineTarget[k])) / sr;
             const auto mid = std::min (std::pow (10.0, -3.0 * loop / tMid), 0.99995);
             const auto low = std::min (std::pow (10.0, -3.0 * loop / tLow), 0.99995);
             const auto high = std::min (std::pow (10.0, -3.0 * loop / tHigh), 0.99995);
@@ -438,7 +451,7 @@ private:
                             const Coefficients& k, float srf, float freeze)
     {
         for (int j = 0; j < numLines; ++j)
-            run.delay[j] += (lineTargets[(size_t) j] - run.delay[j]) * k.lineGlide;
+            run.delay[j] += (b.lineTarget[j] - run.delay[j]) * k.lineGlide;
 
         if (b.driftDepth > 0.0f)
         {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -204,4 +205,83 @@ TEST (BlockSettings, EachRowMovedAloneRendersWhatFreshSettingsRender)
         }
         EXPECT_TRUE (same) << spec.id;
     }
+}
+
+// VAIVÉN's engines while it is off: an engine plays one vector while the
+// other is worked out ahead, then switches to it, and back; rows move on
+// either side between. Every block renders bit for bit what settings worked
+// out anew render, and a switch to the vector worked out ahead (unmoved
+// since) takes those settings instead of working them out.
+TEST (BlockSettings, SettingsWorkedOutAheadRenderWhatFreshOnesRender)
+{
+    constexpr int blockSize = 32, blocks = 800;
+    const auto input = makeNoise (2, blockSize * blocks, 0.5f, 12);
+    Engine kept, fresh;
+    kept.prepare (44100.0, blockSize);
+    fresh.prepare (44100.0, blockSize);
+
+    juce::Random random (361);
+    std::array<ParamValues, 2> sides { getDefaultValues(), tavo::test::everyModuleOn() };
+    sides[1][param::decay] = 7.0f;
+    int side = 0;
+    ParamValues aheadFor {};
+    double aheadTempo = 0.0;
+    bool worked = false;
+    int takenAhead = 0, takenFromBefore = 0;
+    Transport transport;
+    auto keptOut = input, freshOut = input;
+    juce::ScopedNoDenormals noDenormals;
+    for (int block = 0; block < blocks; ++block)
+    {
+        if (random.nextInt (3) == 0)
+        {
+            auto& values = sides[(size_t) random.nextInt (2)];
+            const int row = random.nextInt (numParams);
+            const auto& spec = getParamSpec (row);
+            const auto v = spec.min + (spec.max - spec.min) * random.nextFloat();
+            values[(size_t) row] = spec.kind == ParamKind::Real ? v : std::round (v);
+        }
+        if (random.nextInt (30) == 0)
+            transport.bpm = 60.0 + 120.0 * random.nextDouble();
+
+        const int playingBefore = EngineProbe::settingsPlaying (kept);
+        bool expectTaken = false;
+        if (random.nextInt (6) == 0)
+        {
+            side = 1 - side;
+            expectTaken = worked && aheadTempo == transport.bpm
+                          && std::memcmp (&aheadFor, &sides[(size_t) side], sizeof (ParamValues)) == 0;
+            worked = false;
+        }
+
+        juce::AudioBuffer<float> a (keptOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        juce::AudioBuffer<float> b (freshOut.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        kept.process (sides[(size_t) side], a, transport);
+        if (expectTaken)
+        {
+            ++takenAhead;
+            EXPECT_NE (EngineProbe::settingsPlaying (kept), playingBefore) << "block " << block;
+        }
+        else if (EngineProbe::settingsPlaying (kept) != playingBefore)
+        {
+            ++takenFromBefore; // the set played before the last switch, back again
+        }
+        EngineProbe::settingsKept (fresh) = false;
+        fresh.process (sides[(size_t) side], b, transport);
+        bool same = true;
+        for (int c = 0; c < 2; ++c)
+            same = same && std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * blockSize) == 0;
+        ASSERT_TRUE (same) << "block " << block;
+
+        if (random.nextInt (4) == 0)
+        {
+            aheadFor = sides[(size_t) (1 - side)];
+            aheadTempo = transport.bpm;
+            kept.settleAhead (aheadFor, transport);
+            worked = true;
+        }
+    }
+    // Both kinds of switch happened.
+    EXPECT_GT (takenAhead, 10);
+    EXPECT_GT (takenFromBefore, 3);
 }

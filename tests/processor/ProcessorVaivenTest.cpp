@@ -1,4 +1,5 @@
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/EngineProbe.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/VaivenRig.h"
 #include "tests/support/ProcessorProbe.h"
@@ -9,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+using tavo::test::EngineProbe;
 using tavo::test::ProcessorProbe;
 
 namespace
@@ -202,9 +204,10 @@ std::unique_ptr<TavoBrumProcessor> preparedAt192k()
     return p;
 }
 
-// VAIVÉN switched on at 192 kHz, the largest engine B: the block it starts in
-// and the blocks that clear engine B after a quick return never reach for
-// memory and never touch a page for the first time (prepare touched them all).
+// VAIVÉN switched on at 192 kHz, the largest engine B: the block it starts in,
+// the blocks that clear engine B after a quick return and the blocks while it
+// is off never reach for memory and never touch a page for the first time
+// (prepare touched them all).
 // Engine B starts in the block VAIVÉN comes on in when it was cleared before,
 // and within the blocks its clearing takes when it comes back at once.
 TEST (ProcessorVaivenStart, SwitchOnAt192kNeitherAllocatesNorFaultsAPage)
@@ -268,13 +271,107 @@ TEST (ProcessorVaivenStart, SwitchOnAt192kNeitherAllocatesNorFaultsAPage)
     EXPECT_EQ (quickReturn.allocations, 0u);
     EXPECT_EQ (quickReturn.faults, 0);
 
-    // A second off: cleared by then, engine B starts with VAIVÉN.
+    // A second off: cleared by then (the blocks while off work out both
+    // engines' settings ahead and keep VAIVÉN's memory warm), engine B starts
+    // with VAIVÉN.
     setPlainOn (*p, param::vaivenOn, 0.0f);
-    run (*p, 750);
+    const auto whileOff = measure (*p, [&] { run (*p, 750); });
+    EXPECT_EQ (whileOff.allocations, 0u);
+    EXPECT_EQ (whileOff.faults, 0);
     setPlainOn (*p, param::vaivenOn, 1.0f);
     const auto laterStart = measure (*p, [&] { run (*p, 1); });
     EXPECT_TRUE (ProcessorProbe::engineBRunning (*p));
     EXPECT_EQ (laterStart.allocations, 0u);
     EXPECT_EQ (laterStart.faults, 0);
+}
+
+// VAIVÉN comes on with both engines' settings worked out while it was off and
+// the values rested: the block it comes on in takes them instead of working
+// them out, and it sounds bit for bit as when they are worked out in that
+// block. Each case sets the crossing up, changes something while VAIVÉN is
+// off, rests a block, then switches VAIVÉN on.
+TEST (ProcessorVaivenStart, ComesOnWithSettingsWorkedOutAhead)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setUp) (TavoBrumProcessor&);
+        void (*whileOff) (TavoBrumProcessor&);
+    };
+    const auto along = [] (TavoBrumProcessor& p) { setPlainOn (p, param::vaivenPos, 0.4f); };
+    const auto nothing = [] (TavoBrumProcessor&) {};
+    const Case cases[] {
+        { "along the route", along, nothing },
+        { "on the pad",
+          [] (TavoBrumProcessor& p)
+          {
+              setPlainOn (p, param::vaivenPad, 1.0f);
+              setPlainOn (p, param::vaivenPadX, 0.3f);
+              setPlainOn (p, param::vaivenPadY, 0.6f);
+          },
+          nothing },
+        { "with the tide", [] (TavoBrumProcessor& p) { setPlainOn (p, param::vaivenTide, 1.0f); }, nothing },
+        { "a knob turned while off", along, [] (TavoBrumProcessor& p) { setPlainOn (p, param::decay, 4.0f); } },
+        { "a shore put while off", along,
+          [] (TavoBrumProcessor& p)
+          {
+              auto shore = switchedShore();
+              shore[param::decay] = 9.0f;
+              p.putShores (oneShore (shore));
+          } },
+        { "prepared again while off", along, [] (TavoBrumProcessor& p) { p.prepareToPlay (rate, blockSize); } },
+        { "on elsewhere and off again", along,
+          [] (TavoBrumProcessor& p)
+          {
+              setPlainOn (p, param::vaivenOn, 1.0f);
+              render (p, 1, [] (int) {});
+              setPlainOn (p, param::vaivenPos, 0.9f);
+              render (p, 2, [] (int) {});
+              setPlainOn (p, param::vaivenPos, 0.4f);
+              setPlainOn (p, param::vaivenOn, 0.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto shore = switchedShore();
+        shore[param::decay] = 6.0f;
+        shore[param::mix] = 0.9f;
+        auto ahead = preparedProcessor (knobValues());
+        auto anew = preparedProcessor (knobValues());
+        for (auto* p : { ahead.get(), anew.get() })
+        {
+            p->putShores (oneShore (shore));
+            setPlainOn (*p, param::vaivenCrossing, 0.0f);
+            c.setUp (*p);
+            render (*p, 3, [] (int) {});
+            c.whileOff (*p);
+            render (*p, 2, [] (int) {});
+        }
+        // The second drops what was worked out ahead: its engines work it out
+        // in the block VAIVÉN comes on in.
+        EngineProbe::settingsAheadKept (anew->engineA) = false;
+        EngineProbe::settingsAheadKept (ProcessorProbe::engineB (*anew)) = false;
+
+        std::vector<int> playingBefore;
+        for (auto* p : { ahead.get(), anew.get() })
+        {
+            playingBefore.push_back (EngineProbe::settingsPlaying (p->engineA));
+            playingBefore.push_back (EngineProbe::settingsPlaying (ProcessorProbe::engineB (*p)));
+            setPlainOn (*p, param::vaivenOn, 1.0f);
+        }
+        const auto heardAhead = render (*ahead, 1, [] (int) {});
+        const auto heardAnew = render (*anew, 1, [] (int) {});
+        EXPECT_TRUE (ProcessorProbe::engineBRunning (*ahead)) << c.name;
+        EXPECT_NE (EngineProbe::settingsPlaying (ahead->engineA), playingBefore[0]) << c.name;
+        EXPECT_NE (EngineProbe::settingsPlaying (ProcessorProbe::engineB (*ahead)), playingBefore[1]) << c.name;
+        EXPECT_EQ (EngineProbe::settingsPlaying (anew->engineA), playingBefore[2]) << c.name;
+        EXPECT_EQ (EngineProbe::settingsPlaying (ProcessorProbe::engineB (*anew)), playingBefore[3]) << c.name;
+
+        const auto laterAhead = render (*ahead, 6, [] (int) {});
+        const auto laterAnew = render (*anew, 6, [] (int) {});
+        EXPECT_EQ (heardAhead, heardAnew) << c.name;
+        EXPECT_EQ (laterAhead, laterAnew) << c.name;
+    }
 }
 } // namespace

@@ -44,7 +44,7 @@ struct EngineProbe
     template <typename T> static auto& inputLevel (T& owner) { return owner.inputLevel; }
     template <typename T> static auto& lightFilter (T& owner) { return owner.light.lightFilter; }
     template <typename T> static auto& lightLevel (T& owner) { return owner.light.lightLevel; }
-    template <typename T> static auto& lineTargets (T& owner) { return owner.cloud.lineTargets; }
+    template <typename T> static auto& lineTargets (T& owner) { return owner.settingsCaches[(size_t) owner.playing].settings.lineTarget; }
     template <typename T> static auto& lines (T& owner) { return owner.cloud.lines; }
     // The lines' per-sample state between blocks, side by side.
     template <typename T> static auto& lineStates (T& owner) { return owner.cloud.state; }
@@ -64,9 +64,13 @@ struct EngineProbe
     template <typename T> static auto& thunderSub (T& owner) { return owner.storm.thunderSub; }
     template <typename T> static auto& windPhase (T& owner) { return owner.cloud.windPhase; }
     // Set to false, the next block works its settings out anew.
-    template <typename T> static auto& settingsKept (T& owner) { return owner.settingsCache.valid; }
+    template <typename T> static auto& settingsKept (T& owner) { return owner.settingsCaches[(size_t) owner.playing].valid; }
+    // Which of the two sets of settings the last block played with.
+    template <typename T> static auto& settingsPlaying (T& owner) { return owner.playing; }
+    // Set to false, the settings worked out ahead (or played before) are dropped.
+    template <typename T> static auto& settingsAheadKept (T& owner) { return owner.settingsCaches[(size_t) (1 - owner.playing)].valid; }
     // The settings the last block ran with.
-    template <typename T> static auto& blockSettings (T& owner) { return owner.settingsCache.settings; }
+    template <typename T> static auto& blockSettings (T& owner) { return owner.settingsCaches[(size_t) owner.playing].settings; }
     // Whether the block loop runs its AVX2 build; false forces the baseline one.
     template <typename T> static auto& wide (T& owner) { return owner.wide; }
 };

@@ -11,6 +11,7 @@ namespace tavo::test
 struct ProcessorProbe
 {
     template <typename T> static auto& crossfade (T& owner) { return owner.crossfade; }
+    template <typename T> static auto& engineB (T& owner) { return owner.engineB; }
     template <typename T> static auto& engineBRunning (T& owner) { return owner.engineBRunning; }
     template <typename T> static auto& midiOutChannel (T& owner) { return owner.midiOutChannel; }
     template <typename T> static auto& midiThru (T& owner) { return owner.midiThru; }
