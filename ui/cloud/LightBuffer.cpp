@@ -1,5 +1,7 @@
 #include "ui/cloud/LightBuffer.h"
 
+#include "ui/cloud/PixelBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -353,8 +355,9 @@ struct RowOfInks
 // One row of light into pixels, clearing the light as it goes so the next
 // pass starts dark without a second sweep over the buffer. Four pixels at a
 // time where SSE2 is there, with the same arithmetic as pixelOf: values of
-// 0 .. 255 truncate alike through the signed conversion.
-template <bool invert>
+// 0 .. 255 truncate alike through the signed conversion. Laid `over`, the
+// light goes over what the pixels hold instead of replacing it.
+template <bool invert, bool over>
 void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
     int x = 0;
@@ -371,7 +374,8 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         // Most of a row is dark: four dark pixels stay dark and need no clearing.
         if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
         {
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+            if (! over)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
             continue;
         }
         for (int i = 0; i < row.count; ++i)
@@ -394,10 +398,12 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
         const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
 
-        auto pixels = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
+        auto light = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
                                     _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
-        pixels = _mm_and_si128 (pixels, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), pixels);
+        light = _mm_and_si128 (light, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
+        if (over)
+            light = pixels::over4 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + x)), light);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), light);
     }
 #endif
     for (; x < width; ++x)
@@ -412,25 +418,27 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
             b += amount * ink.b;
             amount = 0.0f;
         }
-        out[x] = pixelOf<invert> (r, g, b, cr, cg, cb);
+        const auto light = pixelOf<invert> (r, g, b, cr, cg, cb);
+        out[x] = over ? pixels::over (out[x], light) : light;
     }
 }
 } // namespace
 
 void LightBuffer::render (juce::Colour c, bool invert)
 {
-    renderRows (c, invert, 0, height - 1);
-}
-
-void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int lastRow)
-{
     if (width <= 0 || height <= 0)
         return;
+    const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+    renderRows (bitmap, 0, c, invert, 0, height - 1, false);
+}
+
+void LightBuffer::renderRows (const juce::Image::BitmapData& bitmap, int shift, juce::Colour c, bool invert, int firstRow,
+                              int lastRow, bool over)
+{
+    jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4 && bitmap.width >= width);
     firstRow = std::max (firstRow, 0);
     lastRow = std::min (lastRow, height - 1);
 
-    const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
-    jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4);
     const auto cr = c.getFloatRed(), cg = c.getFloatGreen(), cb = c.getFloatBlue();
     const auto planeStride = static_cast<size_t> (width) * static_cast<size_t> (height);
 
@@ -438,7 +446,17 @@ void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int las
 
     for (int y = firstRow; y <= lastRow; ++y)
     {
-        auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
+        // A row that lands outside the bitmap shows nothing, but is left dark all the same.
+        if (! juce::isPositiveAndBelow (y + shift, bitmap.height))
+        {
+            for (int i = 0; i < inkCount; ++i)
+            {
+                auto* plane = buffer.data() + static_cast<size_t> (i) * planeStride + static_cast<size_t> (y) * static_cast<size_t> (width);
+                std::fill (plane, plane + width, 0.0f);
+            }
+            continue;
+        }
+        auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y + shift));
         // Rows no line reached are dark in the buffer already; so is an ink's
         // plane in the rows none of its lines reached (the ghosts of a tear
         // are rare), and it is left out there.
@@ -456,15 +474,38 @@ void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int las
             }
         if (row.count == 0)
         {
-            std::fill (out, out + width, 0u);
+            if (! over)
+                std::fill (out, out + width, 0u);
             continue;
         }
-        if (invert)
-            renderRow<true> (row, out, width, cr, cg, cb);
+        if (over)
+        {
+            if (invert)
+                renderRow<true, true> (row, out, width, cr, cg, cb);
+            else
+                renderRow<false, true> (row, out, width, cr, cg, cb);
+        }
+        else if (invert)
+            renderRow<true, false> (row, out, width, cr, cg, cb);
         else
-            renderRow<false> (row, out, width, cr, cg, cb);
+            renderRow<false, false> (row, out, width, cr, cg, cb);
     }
     dirty = false;
+}
+
+bool LightBuffer::showOn (juce::Image& frame, int shift, juce::Colour c, bool invert)
+{
+    if (width <= 0 || height <= 0 || frame.getWidth() != width || frame.getHeight() != height
+        || frame.getFormat() != juce::Image::ARGB)
+        return false;
+    const auto rows = litRows();
+    if (! rows.empty())
+    {
+        const juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
+        renderRows (bitmap, shift, c, invert, rows.top, rows.bottom, true);
+    }
+    dirty = false;
+    return true;
 }
 
 void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int componentWidth, int componentHeight)
@@ -481,7 +522,10 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
         dirty = false;
         return;
     }
-    renderRows (c, invert, rows.top - 6, rows.bottom + 6);
+    {
+        const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+        renderRows (bitmap, 0, c, invert, rows.top - 6, rows.bottom + 6, false);
+    }
 
     if (g.isClipEmpty())
         return;

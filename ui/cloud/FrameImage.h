@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+#include <vector>
+
+namespace tavo::brum::ui
+{
+// A picture composed at the display's resolution in an image of its own and
+// put on the screen in one piece. What covers large areas (cached layers,
+// light, screen lines, the rounded corners) is written into its pixels
+// directly; what is small is drawn through `graphics()`, a context on the same
+// pixels, in the picture's own order. Every pixel inside the rounded frame is
+// opaque, so putting it on the screen replaces what lay there.
+class FrameImage
+{
+public:
+    // Sizes the frame for a component of the given size at the physical scale
+    // (the context's pixels per component unit) and opens a context on it that
+    // draws in component units. The pixels are what the last frame left until
+    // the first layer is copied in.
+    void begin (float physicalScale, int componentWidth, int componentHeight);
+
+    juce::Graphics& graphics() noexcept { return *context; }
+    juce::Image& image() noexcept { return pixels; }
+    float getScale() const noexcept { return scale; }
+
+    // An opaque layer, as wide as the frame and made at its scale, copied in
+    // from the frame's row `top` down.
+    void copy (const juce::Image& layer, int top);
+
+    // A premultiplied layer, as wide as the frame and made at its scale, laid
+    // over the frame from row `top` down.
+    void blend (const juce::Image& layer, int top);
+
+    // Black at `alpha` over the component's rows 0 to 1, 2 to 3, 4 to 5 and so
+    // on (component units), edge rows by how much of them a line covers.
+    void screenLines (juce::uint8 alpha);
+
+    // What lies outside a rectangle of the component's size with corners of
+    // the given radius is cut away, its edge by its coverage.
+    void roundCorners (float radius);
+
+    // Ends the context and draws the frame over the component.
+    void present (juce::Graphics& g);
+
+private:
+    juce::Image pixels;
+    std::optional<juce::Graphics> context;
+    float scale = 0.0f;
+    int componentWidth = 0;
+    int componentHeight = 0;
+
+    // The frame's pixels that the rounded corners cover only partly or not
+    // at all, with their coverage, for the radius and size they were found for.
+    struct EdgePixel
+    {
+        int offset;
+        juce::uint8 coverage;
+    };
+    std::vector<EdgePixel> edge;
+    float edgeRadius = -1.0f;
+    float edgeScale = 0.0f;
+    int edgeWidth = 0;
+    int edgeHeight = 0;
+    void findEdge (float radius);
+};
+} // namespace tavo::brum::ui
