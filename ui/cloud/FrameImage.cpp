@@ -1,6 +1,7 @@
 #include "ui/cloud/FrameImage.h"
 
 #include "ui/cloud/PixelBlend.h"
+#include "ui/look/WindowContext.h"
 
 #include <cmath>
 #include <cstring>
@@ -123,6 +124,12 @@ void FrameImage::present (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (pixels, juce::AffineTransform::scale (1.0f / scale));
+    const auto onto = juce::AffineTransform::scale (1.0f / scale);
+    // The frame is opaque but for its cut corners, where the window holds
+    // nothing (what is beneath an opaque view is never painted): copied in,
+    // its pixels are those blending it would give, for a fraction of the work.
+    if (auto* window = dynamic_cast<WindowContext*> (&g.getInternalContext()); window != nullptr && window->replace (pixels, onto))
+        return;
+    g.drawImageTransformed (pixels, onto);
 }
 } // namespace tavo::brum::ui
