@@ -198,9 +198,7 @@ private:
     FrameImage frame;
     int lightShift = 0;
 
-    // Layers that stand still between frames, painted again only on change:
-    // the background with the sky, and the far ridge with its scan lines.
-    LayerCache baseLayer;
+    // The far ridge with its scan lines stands still between frames: painted again only on change.
     LayerCache ridgeLayer;
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon

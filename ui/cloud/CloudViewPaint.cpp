@@ -95,21 +95,18 @@ void CloudView::paint (juce::Graphics& g)
     // The light follows the shake on the display's whole rows.
     lightShift = (static_cast<int> (shake * scale * 256.0f) + 128) >> 8;
 
-    // The background and the sky change only with the colours, the size and the shake.
+    // The background and the sky change only from row to row: they are
+    // painted as one column of pixels and spread across the frame.
     const auto skyTop = c.background, skyBottom = c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow);
-    const LayerCache::Key baseKey { w, h, groundY, shake, drawn ? 1.0f : 0.0f, static_cast<float> (skyTop.getARGB() >> 8),
-                                    static_cast<float> (skyTop.getARGB() & 0xffu), static_cast<float> (skyBottom.getARGB() >> 8),
-                                    static_cast<float> (skyBottom.getARGB() & 0xffu), 0.0f };
-    const auto& base = baseLayer.refresh (scale, w, { 0.0f, h }, baseKey, [&] (juce::Graphics& layer)
+    frame.fillRows ([&] (juce::Graphics& column)
     {
-        layer.setColour (c.background);
-        layer.fillRect (0.0f, 0.0f, w, h);
+        column.setColour (c.background);
+        column.fillRect (0.0f, 0.0f, w, h);
         if (! drawn)
             return;
-        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        paintSky (layer, skyTop, skyBottom);
+        column.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        paintSky (column, skyTop, skyBottom);
     });
-    frame.copy (base, baseLayer.top());
 
     if (drawn)
     {

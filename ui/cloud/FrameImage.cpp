@@ -3,6 +3,7 @@
 #include "ui/cloud/PixelBlend.h"
 #include "ui/look/WindowContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,16 +33,15 @@ void FrameImage::begin (float physicalScale, int width, int height)
     context->addTransform (juce::AffineTransform::scale (scale));
 }
 
-void FrameImage::copy (const juce::Image& layer, int top)
+void FrameImage::spreadColumn()
 {
-    if (layer.isNull())
-        return;
-    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (layer, juce::Image::BitmapData::readOnly);
-    jassert (from.pixelFormat == juce::Image::ARGB);
-    const auto width = std::min (to.width, from.width);
-    for (int y = std::max (0, top); y < std::min (to.height, top + from.height); ++y)
-        std::memcpy (row (to, y), row (from, y - top), static_cast<size_t> (width) * sizeof (juce::uint32));
+    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData from (column, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < to.height; ++y)
+    {
+        auto* out = row (to, y);
+        std::fill (out, out + to.width, *row (from, y));
+    }
 }
 
 void FrameImage::blend (const juce::Image& layer, int top)

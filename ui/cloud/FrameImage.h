@@ -26,9 +26,23 @@ public:
     juce::Image& image() noexcept { return pixels; }
     float getScale() const noexcept { return scale; }
 
-    // An opaque layer, as wide as the frame and made at its scale, copied in
-    // from the frame's row `top` down.
-    void copy (const juce::Image& layer, int top);
+    // A layer whose pixels differ only from row to row: paintColumn draws it
+    // in component units into one column of the frame's height, and each row
+    // of the frame takes that column's pixel.
+    template <typename PaintColumn>
+    void fillRows (PaintColumn&& paintColumn)
+    {
+        if (column.isNull() || column.getHeight() != pixels.getHeight())
+            column = juce::Image (juce::Image::ARGB, 1, pixels.getHeight(), true);
+        else
+            column.clear (column.getBounds());
+        {
+            juce::Graphics g (column);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            paintColumn (g);
+        }
+        spreadColumn();
+    }
 
     // A premultiplied layer, as wide as the frame and made at its scale, laid
     // over the frame from row `top` down.
@@ -47,6 +61,7 @@ public:
 
 private:
     juce::Image pixels;
+    juce::Image column; // of fillRows
     std::optional<juce::Graphics> context;
     float scale = 0.0f;
     int componentWidth = 0;
@@ -65,5 +80,6 @@ private:
     int edgeWidth = 0;
     int edgeHeight = 0;
     void findEdge (float radius);
+    void spreadColumn();
 };
 } // namespace tavo::brum::ui
