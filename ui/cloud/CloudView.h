@@ -135,7 +135,7 @@ private:
     float tearOffset (int band, float agitation) const noexcept;
 
     void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
-    void paintSun (juce::Graphics& g, const Colours& c);
+    void paintSun (juce::Graphics& g, const Colours& c, float shake);
     void paintRidge (const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
     void paintRain (juce::Graphics& g, const Colours& c);
@@ -198,7 +198,9 @@ private:
     FrameImage frame;
     int lightShift = 0;
 
-    // The far ridge with its scan lines stands still between frames: painted again only on change.
+    // The sun's disc and the far ridge with its scan lines stand still
+    // between frames: painted again only on change.
+    LayerCache sunLayer;
     LayerCache ridgeLayer;
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon

@@ -113,7 +113,7 @@ void CloudView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState shaken (f);
         f.addTransform (juce::AffineTransform::translation (0.0f, shake));
 
-        paintSun (f, c);
+        paintSun (f, c, shake);
         paintRidge (c, shake);
         paintStrandLight (f, c);
         paintRain (f, c);
@@ -137,21 +137,33 @@ void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bott
     g.fillRect (0.0f, 0.0f, w, groundY);
 }
 
-void CloudView::paintSun (juce::Graphics& g, const Colours& c)
+void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
 {
     const auto radius = sunRadius();
     const auto sx = sunCentre.x, sy = sunCentre.y;
     const auto sun = c.palette[10].interpolatedWith (c.palette[8], 0.35f - 0.3f * lightGlow)
                                   .interpolatedWith (c.palette[9], freezeAmount);
 
+    // The disc changes only with its colour, place and size, and the shake.
+    const LayerCache::Key key { sx, sy, radius, shake, static_cast<float> (sun.getARGB() >> 8), static_cast<float> (sun.getARGB() & 0xffu),
+                                c.inverted ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f };
+    const auto& disc = sunLayer.refresh (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
+                                         key, [&] (juce::Graphics& layer)
+    {
+        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        sunPath.clear();
+        sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+        layer.reduceClipRegion (sunPath);
+        layer.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
+                                                     sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
+        layer.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+    });
+    frame.blend (disc, sunLayer.left(), sunLayer.top());
+
     juce::Graphics::ScopedSaveState state (g);
     sunPath.clear();
     sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
     g.reduceClipRegion (sunPath);
-
-    g.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
-                                             sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
-    g.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
 
     // Bars thicker downwards, sliding slowly with the drift and jumping back.
     g.setColour (c.background);
@@ -195,7 +207,7 @@ void CloudView::paintRidge (const Colours& c, float shake)
                                 static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
     // The crest line's stroke reaches a little beyond the points.
     const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
-    const auto& ridge = ridgeLayer.refresh (frame.getScale(), w, rows, key, [&] (juce::Graphics& layer)
+    const auto& ridge = ridgeLayer.refresh (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key, [&] (juce::Graphics& layer)
     {
         layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
         layer.setColour (c.background);
@@ -215,7 +227,7 @@ void CloudView::paintRidge (const Colours& c, float shake)
         layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
         layer.strokePath (ridgePath, juce::PathStrokeType (0.6f));
     });
-    frame.blend (ridge, ridgeLayer.top());
+    frame.blend (ridge, ridgeLayer.left(), ridgeLayer.top());
 }
 
 void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)

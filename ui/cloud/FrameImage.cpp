@@ -44,16 +44,18 @@ void FrameImage::spreadColumn()
     }
 }
 
-void FrameImage::blend (const juce::Image& layer, int top)
+void FrameImage::blend (const juce::Image& layer, int left, int top)
 {
     if (layer.isNull())
+        return;
+    const auto area = pixels.getBounds().getIntersection ({ left, top, layer.getWidth(), layer.getHeight() });
+    if (area.isEmpty())
         return;
     const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (layer, juce::Image::BitmapData::readOnly);
     jassert (from.pixelFormat == juce::Image::ARGB);
-    const auto width = std::min (to.width, from.width);
-    for (int y = std::max (0, top); y < std::min (to.height, top + from.height); ++y)
-        pixels::overRow (row (to, y), row (from, y - top), width);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        pixels::overRow (row (to, y) + area.getX(), row (from, y - top) + (area.getX() - left), area.getWidth());
 }
 
 void FrameImage::screenLines (juce::uint8 alpha)

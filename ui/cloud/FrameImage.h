@@ -44,9 +44,9 @@ public:
         spreadColumn();
     }
 
-    // A premultiplied layer, as wide as the frame and made at its scale, laid
-    // over the frame from row `top` down.
-    void blend (const juce::Image& layer, int top);
+    // A premultiplied layer made at the frame's scale laid over the frame,
+    // its top left pixel on the frame's pixel (left, top).
+    void blend (const juce::Image& layer, int left, int top);
 
     // Black at `alpha` over the component's rows 0 to 1, 2 to 3, 4 to 5 and so
     // on (component units), edge rows by how much of them a line covers.
