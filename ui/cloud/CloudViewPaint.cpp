@@ -83,7 +83,7 @@ void CloudView::paint (juce::Graphics& g)
                       inverted };
 
     // The picture is composed at the display's resolution and put on the screen in one piece.
-    frame.begin (g.getInternalContext().getPhysicalPixelScaleFactor(), getWidth(), getHeight());
+    frame.begin (g, getWidth(), getHeight());
     auto& f = frame.graphics();
     const auto scale = frame.getScale();
 

@@ -17,17 +17,25 @@ juce::uint32* row (const juce::Image::BitmapData& bitmap, int y) noexcept
 }
 } // namespace
 
-void FrameImage::begin (float physicalScale, int width, int height)
+void FrameImage::begin (juce::Graphics& g, int width, int height)
 {
     context.reset();
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     scale = std::isfinite (physicalScale) && physicalScale > 0.0f ? physicalScale : 1.0f;
     componentWidth = width;
     componentHeight = height;
 
     const auto w = std::max (1, juce::roundToInt (static_cast<float> (width) * scale));
     const auto h = std::max (1, juce::roundToInt (static_cast<float> (height) * scale));
-    if (pixels.isNull() || pixels.getWidth() != w || pixels.getHeight() != h)
-        pixels = juce::Image (juce::Image::ARGB, w, h, true);
+    auto* window = dynamic_cast<WindowContext*> (&g.getInternalContext());
+    pixels = window != nullptr ? window->pixelsUnder (w, h, juce::AffineTransform::scale (1.0f / scale)) : juce::Image();
+    inWindow = pixels.isValid();
+    if (! inWindow)
+    {
+        if (own.isNull() || own.getWidth() != w || own.getHeight() != h)
+            own = juce::Image (juce::Image::ARGB, w, h, true);
+        pixels = own;
+    }
 
     context.emplace (pixels);
     context->addTransform (juce::AffineTransform::scale (scale));
@@ -105,7 +113,7 @@ void FrameImage::findEdge (float radius)
         {
             const auto level = *coverage.getPixelPointer (x, y);
             if (level < 255)
-                edge.push_back ({ y * pixels.getWidth() + x, level });
+                edge.push_back ({ x, y, level });
         }
 }
 
@@ -114,15 +122,19 @@ void FrameImage::roundCorners (float radius)
     if (radius != edgeRadius || scale != edgeScale || componentWidth != edgeWidth || componentHeight != edgeHeight)
         findEdge (radius);
     const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
-    jassert (to.lineStride == to.width * 4);
-    auto* data = row (to, 0);
     for (const auto& pixel : edge)
-        data[pixel.offset] = pixel.coverage == 0 ? 0u : pixels::scaled (data[pixel.offset], pixel.coverage);
+    {
+        auto& p = row (to, pixel.y)[pixel.x];
+        p = pixel.coverage == 0 ? 0u : pixels::scaled (p, pixel.coverage);
+    }
 }
 
 void FrameImage::present (juce::Graphics& g)
 {
     context.reset();
+    pixels = {}; // the window's pixels are lent for one paint only
+    if (inWindow)
+        return;
     juce::Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
@@ -130,8 +142,8 @@ void FrameImage::present (juce::Graphics& g)
     // The frame is opaque but for its cut corners, where the window holds
     // nothing (what is beneath an opaque view is never painted): copied in,
     // its pixels are those blending it would give, for a fraction of the work.
-    if (auto* window = dynamic_cast<WindowContext*> (&g.getInternalContext()); window != nullptr && window->replace (pixels, onto))
+    if (auto* window = dynamic_cast<WindowContext*> (&g.getInternalContext()); window != nullptr && window->replace (own, onto))
         return;
-    g.drawImageTransformed (pixels, onto);
+    g.drawImageTransformed (own, onto);
 }
 } // namespace tavo::brum::ui

@@ -17,10 +17,12 @@ class FrameImage
 {
 public:
     // Sizes the frame for a component of the given size at the physical scale
-    // (the context's pixels per component unit) and opens a context on it that
-    // draws in component units. The pixels are what the last frame left until
-    // the first layer is copied in.
-    void begin (float physicalScale, int componentWidth, int componentHeight);
+    // of g (its pixels per component unit) and opens a context on it that
+    // draws in component units. Where g is a window's and the whole frame
+    // would land there pixel for pixel, the frame is made right in the
+    // window's pixels; else in an image of its own. The pixels are undefined
+    // until the first layer is spread in.
+    void begin (juce::Graphics& g, int componentWidth, int componentHeight);
 
     juce::Graphics& graphics() noexcept { return *context; }
     juce::Image& image() noexcept { return pixels; }
@@ -56,11 +58,14 @@ public:
     // the given radius is cut away, its edge by its coverage.
     void roundCorners (float radius);
 
-    // Ends the context and draws the frame over the component.
+    // Ends the context and, unless it was made in the window's pixels, draws
+    // the frame over the component.
     void present (juce::Graphics& g);
 
 private:
-    juce::Image pixels;
+    juce::Image pixels; // the frame's: the window's own, or `own`
+    juce::Image own;
+    bool inWindow = false;
     juce::Image column; // of fillRows
     std::optional<juce::Graphics> context;
     float scale = 0.0f;
@@ -71,7 +76,7 @@ private:
     // at all, with their coverage, for the radius and size they were found for.
     struct EdgePixel
     {
-        int offset;
+        int x, y;
         juce::uint8 coverage;
     };
     std::vector<EdgePixel> edge;

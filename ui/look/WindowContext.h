@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
 namespace tavo::brum
 {
 // The context a window paints through: JUCE's software renderer, with one
@@ -18,5 +20,18 @@ public:
     // lands it on the window's pixel grid at its own size, the clip is made
     // of rectangles and the window is ARGB; else false, with nothing done.
     bool replace (const juce::Image& picture, const juce::AffineTransform& transform);
+
+    // The window's own pixels where a picture of the given size drawn with
+    // `transform` would land, as an image that shares them, so that a
+    // picture can be made right there: only when it would land pixel for
+    // pixel, wholly inside the clip and the window, and the window is ARGB;
+    // else a null image.
+    juce::Image pixelsUnder (int width, int height, const juce::AffineTransform& transform);
+
+private:
+    // Where a picture drawn with `transform` puts its top left pixel, when it
+    // lands on the window's pixel grid at its own size, as JUCE itself places
+    // an image that needs no resampling.
+    std::optional<juce::Point<int>> landing (const juce::AffineTransform& transform) const;
 };
 } // namespace tavo::brum
