@@ -127,7 +127,7 @@ struct Stepped
     float xa, ya, xb, yb, q, k;
 };
 
-Stepped orient (float x0, float y0, float x1, float y1) noexcept
+[[gnu::always_inline]] inline Stepped orient (float x0, float y0, float x1, float y1) noexcept
 {
     const auto dx = x1 - x0;
     const auto dy = y1 - y0;
@@ -211,45 +211,49 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
 
 void Canvas::polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX) const noexcept
 {
-    if (count < 2)
+    if (count < 2 || pixels == nullptr)
         return;
 
-    // A strand is short: when all of it lies well inside the buffer, its
-    // segments need none of the tests a pixel or a segment that keep a line
-    // in bounds, and its rows are lit once for all of them.
-    if (pixels != nullptr && horizon == nullptr)
+    const auto at = [&] (int i) { auto p = points[i] * s; p.x += shiftX; return p; };
+    if (horizon != nullptr)
     {
-        auto low = points[0] * s, high = low;
         for (int i = 1; i < count; ++i)
         {
-            const auto p = points[i] * s;
-            low = { std::min (low.x, p.x), std::min (low.y, p.y) };
-            high = { std::max (high.x, p.x), std::max (high.y, p.y) };
+            const auto p = at (i - 1), q = at (i);
+            line (p.x, p.y, q.x, q.y, amount);
         }
-        low.x += shiftX;
-        high.x += shiftX;
-        constexpr float margin = 0.01f;
-        if (low.x >= margin && low.y >= margin && high.x < static_cast<float> (width - 1) - margin
-            && high.y < static_cast<float> (height - 1) - margin)
-        {
-            if (lit != nullptr)
-                lit->include (static_cast<int> (low.y), static_cast<int> (high.y) + 1);
-            for (int i = 1; i < count; ++i)
-            {
-                auto p = points[i - 1] * s, q = points[i] * s;
-                p.x += shiftX;
-                q.x += shiftX;
-                insideLine (p.x, p.y, q.x, q.y, amount);
-            }
-            return;
-        }
+        return;
     }
 
+    // Most segments lie well inside the buffer: they need none of the tests
+    // a pixel or a segment that keep a line in bounds, and their rows are
+    // lit once for all of them. Only those that reach an edge take line().
+    constexpr float margin = 0.01f;
+    const auto right = static_cast<float> (width - 1) - margin, bottom = static_cast<float> (height - 1) - margin;
+    const auto inside = [&] (juce::Point<float> p) { return p.x >= margin && p.y >= margin && p.x < right && p.y < bottom; };
+    auto litTop = static_cast<float> (height), litBottom = -1.0f;
+
+    auto p = at (0);
+    auto pInside = inside (p);
     for (int i = 1; i < count; ++i)
     {
-        const auto p = points[i - 1] * s, q = points[i] * s;
-        line (p.x + shiftX, p.y, q.x + shiftX, q.y, amount);
+        const auto q = at (i);
+        const auto qInside = inside (q);
+        if (pInside && qInside)
+        {
+            insideLine (p.x, p.y, q.x, q.y, amount);
+            litTop = std::min (litTop, std::min (p.y, q.y));
+            litBottom = std::max (litBottom, std::max (p.y, q.y));
+        }
+        else
+        {
+            line (p.x, p.y, q.x, q.y, amount);
+        }
+        p = q;
+        pInside = qInside;
     }
+    if (lit != nullptr && litTop <= litBottom)
+        lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
 }
 
 // line() for a segment known to lie inside the buffer with a margin: the
