@@ -61,6 +61,44 @@ void stepColumns (float* data, int width, int height, const float* horizon, floa
     }
 }
 
+// Steps a line known to lie inside the buffer from step `first` to `last`:
+// at step i the line crosses the other axis at a + (i - start) * q, and
+// light(i, cell, near, far) shares its light between the pixel at that
+// cell and the next one (rows for a mostly horizontal line, columns for a
+// steep one).
+// Four steps at a time where SSE2 is there: their arithmetic lane by lane is
+// the one step's, and four steps never touch the same pixel.
+template <typename Light>
+void stepInside (int first, int last, float start, float a, float q, float k, float amount, Light&& light) noexcept
+{
+    int i = first;
+#if defined(__SSE2__)
+    const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
+    const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+    alignas (16) int cells[4];
+    alignas (16) float near[4], far[4];
+    for (; i + 3 <= last; i += 4)
+    {
+        const auto steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)));
+        const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+        const auto cell = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+        const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cell));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
+        _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
+        _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
+        for (int lane = 0; lane < 4; ++lane)
+            light (i + lane, cells[lane], near[lane], far[lane]);
+    }
+#endif
+    for (; i <= last; ++i)
+    {
+        const auto at = a + (static_cast<float> (i) - start) * q;
+        const auto cell = static_cast<int> (at);
+        const auto f = at - static_cast<float> (cell);
+        light (i, cell, (1.0f - f) * k * amount, f * k * amount);
+    }
+}
+
 // The same, for a line whose two rows lie inside the buffer at every drawn
 // column: no bounds to test a pixel, only the horizon if there is one. The
 // bulk of the strands and of the ground's rows.
@@ -68,31 +106,25 @@ template <bool withHorizon>
 void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
                         float amount) noexcept
 {
-    for (int x = first; x <= last; ++x)
+    stepInside (first, last, xa, ya, q, k, amount, [=] (int x, int yi, float near, float far)
     {
-        const auto y = ya + (static_cast<float> (x) - xa) * q;
-        const auto yi = static_cast<int> (y); // y >= 0: truncation is the floor
-        const auto f = y - static_cast<float> (yi);
         auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
         if (! withHorizon || static_cast<float> (yi) < horizon[x])
-            pixel[0] += (1.0f - f) * k * amount;
+            pixel[0] += near;
         if (! withHorizon || static_cast<float> (yi + 1) < horizon[x])
-            pixel[width] += f * k * amount;
-    }
+            pixel[width] += far;
+    });
 }
 
 // A mostly vertical line whose two columns lie inside the buffer in every drawn row.
 void stepRowsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
 {
-    for (int y = first; y <= last; ++y)
+    stepInside (first, last, ya, xa, q, k, amount, [=] (int y, int xi, float near, float far)
     {
-        const auto x = xa + (static_cast<float> (y) - ya) * q;
-        const auto xi = static_cast<int> (x);
-        const auto f = x - static_cast<float> (xi);
         auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
-        pixel[0] += (1.0f - f) * k * amount;
-        pixel[1] += f * k * amount;
-    }
+        pixel[0] += near;
+        pixel[1] += far;
+    });
 }
 
 // A mostly vertical line: per row, the two columns nearest the line.
