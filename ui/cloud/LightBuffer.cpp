@@ -106,24 +106,28 @@ template <bool withHorizon>
 void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
                         float amount) noexcept
 {
+    // A hidden pixel takes no light: adding nothing leaves it as it was,
+    // and the ground's skyline cuts through a line too often for a branch.
     stepInside (first, last, xa, ya, q, k, amount, [=] (int x, int yi, float near, float far)
     {
         auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
-        if (! withHorizon || static_cast<float> (yi) < horizon[x])
-            pixel[0] += near;
-        if (! withHorizon || static_cast<float> (yi + 1) < horizon[x])
-            pixel[width] += far;
+        const auto skyline = withHorizon ? horizon[x] : 0.0f;
+        pixel[0] += ! withHorizon || static_cast<float> (yi) < skyline ? near : 0.0f;
+        pixel[width] += ! withHorizon || static_cast<float> (yi + 1) < skyline ? far : 0.0f;
     });
 }
 
 // A mostly vertical line whose two columns lie inside the buffer in every drawn row.
-void stepRowsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
+template <bool withHorizon>
+void stepRowsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
+                     float amount) noexcept
 {
     stepInside (first, last, ya, xa, q, k, amount, [=] (int y, int xi, float near, float far)
     {
         auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
-        pixel[0] += near;
-        pixel[1] += far;
+        const auto row = static_cast<float> (y);
+        pixel[0] += ! withHorizon || row < horizon[xi] ? near : 0.0f;
+        pixel[1] += ! withHorizon || row < horizon[xi + 1] ? far : 0.0f;
     });
 }
 
@@ -230,9 +234,12 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
         lit->include (first, last);
     const auto xFirst = xa + (static_cast<float> (first) - ya) * q;
     const auto xLast = xa + (static_cast<float> (last) - ya) * q;
-    if (horizon == nullptr && std::min (xFirst, xLast) >= 0.0f && std::max (xFirst, xLast) < static_cast<float> (width - 1))
+    if (std::min (xFirst, xLast) >= 0.0f && std::max (xFirst, xLast) < static_cast<float> (width - 1))
     {
-        stepRowsInside (data, width, xa, ya, q, k, first, last, amount);
+        if (horizon != nullptr)
+            stepRowsInside<true> (data, width, horizon, xa, ya, q, k, first, last, amount);
+        else
+            stepRowsInside<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
         return;
     }
     if (horizon != nullptr)
@@ -298,7 +305,7 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
     if (alongColumns)
         stepColumnsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
     else
-        stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
+        stepRowsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
 
 LitRows LightBuffer::litRows() const noexcept
