@@ -11,7 +11,9 @@ namespace tavo::brum::ui
 // at the display's resolution and painted again only when what it is drawn
 // from changes. The image lies on the display's pixel grid from pixel
 // (left(), top()) on, so laying it into a frame of the same scale gives the
-// pixels that painting the layer there would.
+// pixels that painting the layer there would. The last two versions are
+// kept: a picture that jitters between two places (a frozen cloud) paints
+// neither again.
 class LayerCache
 {
 public:
@@ -31,42 +33,55 @@ public:
         if (! (right - left > 0.0f && bottom - top > 0.0f && right - left <= largest && bottom - top <= largest
                && std::abs (left) <= largest && std::abs (top) <= largest))
         {
-            image = {};
-            return image;
+            latest = -1;
+            return none;
         }
         const auto width = static_cast<int> (right - left);
         const auto height = static_cast<int> (bottom - top);
 
-        if (image.isNull() || key != madeFrom || scale != madeAt || top != madeTop || left != madeLeft
-            || image.getWidth() != width || image.getHeight() != height)
+        for (int i = 0; i < 2; ++i)
         {
-            if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
-                image = juce::Image (juce::Image::ARGB, width, height, true);
-            else
-                image.clear (image.getBounds());
-            juce::Graphics layer (image);
-            layer.addTransform (juce::AffineTransform::scale (scale).translated (-left, -top));
-            paintLayer (layer);
-            madeFrom = key;
-            madeAt = scale;
-            madeTop = top;
-            madeLeft = left;
+            const auto& slot = slots[static_cast<size_t> (i)];
+            if (slot.image.isValid() && slot.key == key && slot.scale == scale && slot.top == top && slot.left == left
+                && slot.image.getWidth() == width && slot.image.getHeight() == height)
+            {
+                latest = i;
+                return slot.image;
+            }
         }
-        return image;
+
+        // The version not shown last is painted anew.
+        latest = latest == 0 ? 1 : 0;
+        auto& slot = slots[static_cast<size_t> (latest)];
+        if (slot.image.isNull() || slot.image.getWidth() != width || slot.image.getHeight() != height)
+            slot.image = juce::Image (juce::Image::ARGB, width, height, true);
+        else
+            slot.image.clear (slot.image.getBounds());
+        juce::Graphics layer (slot.image);
+        layer.addTransform (juce::AffineTransform::scale (scale).translated (-left, -top));
+        paintLayer (layer);
+        slot.key = key;
+        slot.scale = scale;
+        slot.top = top;
+        slot.left = left;
+        return slot.image;
     }
 
-    // The frame pixel the image starts at.
-    int left() const noexcept { return static_cast<int> (madeLeft); }
-    int top() const noexcept { return static_cast<int> (madeTop); }
-
-    // Forgets the image: the next refresh paints the layer anew.
-    void reset() { image = {}; }
+    // The frame pixel the last refreshed image starts at.
+    int left() const noexcept { return latest < 0 ? 0 : static_cast<int> (slots[static_cast<size_t> (latest)].left); }
+    int top() const noexcept { return latest < 0 ? 0 : static_cast<int> (slots[static_cast<size_t> (latest)].top); }
 
 private:
-    juce::Image image;
-    Key madeFrom {};
-    float madeAt = 0.0f;
-    float madeTop = 0.0f;
-    float madeLeft = 0.0f;
+    struct Slot
+    {
+        juce::Image image;
+        Key key {};
+        float scale = 0.0f;
+        float top = 0.0f;
+        float left = 0.0f;
+    };
+    std::array<Slot, 2> slots;
+    int latest = -1;
+    juce::Image none;
 };
 } // namespace tavo::brum::ui
