@@ -254,15 +254,6 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
         return;
 
     const auto at = [&] (int i) { auto p = points[i] * s; p.x += shiftX; return p; };
-    if (horizon != nullptr)
-    {
-        for (int i = 1; i < count; ++i)
-        {
-            const auto p = at (i - 1), q = at (i);
-            line (p.x, p.y, q.x, q.y, amount);
-        }
-        return;
-    }
 
     // Most segments lie well inside the buffer: they need none of the tests
     // a pixel or a segment that keep a line in bounds, and their rows are
@@ -302,8 +293,12 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
     // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
-    if (alongColumns)
+    if (alongColumns && horizon != nullptr)
+        stepColumnsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+    else if (alongColumns)
         stepColumnsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+    else if (horizon != nullptr)
+        stepRowsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
     else
         stepRowsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
