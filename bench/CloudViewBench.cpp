@@ -1,6 +1,7 @@
 #include "bench/JuceRuntime.h"
 #include "processor/TavoBrumProcessor.h"
 #include "ui/cloud/CloudView.h"
+#include "ui/look/WindowContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +45,8 @@ tavo::brum::EngineView frameView (bool loud, int frame)
 }
 
 // One editor frame of the cloud view: the step, then the whole picture
-// (both light passes included) at a window scale, into an image as the
-// window's software renderer would paint it.
+// (both light passes included) at a window scale, into an image through the
+// context a window paints through.
 void cloudFrame (benchmark::State& state)
 {
     ensureJuce();
@@ -64,7 +65,8 @@ void cloudFrame (benchmark::State& state)
     {
         cloud.view = frameView (loud, ++frame);
         cloud.advance (0.033f);
-        juce::Graphics g (image);
+        tavo::brum::WindowContext window (image, {}, juce::RectangleList<int> (image.getBounds()));
+        juce::Graphics g (window);
         g.addTransform (juce::AffineTransform::scale (scale));
         cloud.paint (g);
         benchmark::DoNotOptimize (image.getPixelData());

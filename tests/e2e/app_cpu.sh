@@ -6,9 +6,11 @@
 # /proc over a window of seconds; then its window is unmapped and read again.
 # Given two or more applications, they take turns, round after round, so that
 # a busy machine weighs on each alike. With -n no JACK server runs: the
-# application has no audio device and only its window costs anything.
+# application has no audio device and only its window costs anything. With
+# -d a drum loop (kick and snare at 120 beats a minute) plays into its inputs
+# for a third measurement, shown, between the idle and the unmapped ones.
 #
-#   tests/e2e/app_cpu.sh [-n] [-s seconds] [-r rounds] "/path/to/TAVO BRUM" [second application ...]
+#   tests/e2e/app_cpu.sh [-n | -d] [-s seconds] [-r rounds] "/path/to/TAVO BRUM" [second application ...]
 #
 # Prints one line a measurement (per cent of one core) and a summary of the
 # medians. It reports; it passes or fails nothing. Every process started here
@@ -18,10 +20,12 @@ set -uo pipefail
 seconds=20
 rounds=1
 audio=1
-usage="usage: app_cpu.sh [-n] [-s seconds] [-r rounds] <application> [application ...]"
-while getopts "ns:r:" opt; do
+drums=0
+usage="usage: app_cpu.sh [-n | -d] [-s seconds] [-r rounds] <application> [application ...]"
+while getopts "nds:r:" opt; do
     case "$opt" in
         n) audio=0 ;;
+        d) drums=1 ;;
         s) seconds="$OPTARG" ;;
         r) rounds="$OPTARG" ;;
         *) echo "$usage"; exit 2 ;;
@@ -29,6 +33,7 @@ while getopts "ns:r:" opt; do
 done
 shift $((OPTIND - 1))
 [ "$#" -ge 1 ] || { echo "$usage"; exit 2; }
+[ "$audio" -eq 1 ] || [ "$drums" -eq 0 ] || { echo "-d needs the JACK server that -n leaves out"; exit 2; }
 apps=("$@")
 app="${apps[0]}"
 
@@ -37,7 +42,7 @@ source "$here/common.sh"
 for a in "${apps[@]}"; do
     [ -x "$a" ] || { echo "no application at $a"; exit 1; }
 done
-prepare_run cpu jackd jack_wait Xvfb cc xdotool
+prepare_run cpu jackd jack_wait Xvfb cc xdotool sox jack-play
 xvfb_screen=1920x1400x24 # the 175 % window is 1750 x 1302 inside its frame
 if [ "$audio" -eq 1 ]; then
     start_session
@@ -50,6 +55,16 @@ else
 fi
 results="$work/results"
 : >"$results"
+
+if [ "$drums" -eq 1 ]; then
+    # One bar: kick, snare, kick, snare, half a second each; then enough bars
+    # to outlast a measurement.
+    sox -n -r 48000 -c 2 -b 16 "$work/kick.wav" synth 0.3 sine 90:40 fade 0 0.3 0.28 gain -3 pad 0 0.2 >/dev/null 2>&1 &&
+        sox -n -r 48000 -c 2 -b 16 "$work/snare.wav" synth 0.2 whitenoise fade 0 0.2 0.18 gain -9 pad 0 0.3 >/dev/null 2>&1 &&
+        sox "$work/kick.wav" "$work/snare.wav" "$work/kick.wav" "$work/snare.wav" "$work/bar.wav" >/dev/null 2>&1 &&
+        sox "$work/bar.wav" "$work/drums.wav" repeat "$(((seconds + 10) / 2))" >/dev/null 2>&1 ||
+        fail "sox could not make the drum loop"
+fi
 
 ticks_per_second="$(getconf CLK_TCK)"
 
@@ -76,11 +91,20 @@ run_one() {
     launch_app "cpu-$number-$scale"
     sleep 3 # past the first seconds of building the window
     shown="$(measure "$app_pid")"
+    playing="-"
+    if [ "$drums" -eq 1 ]; then
+        wait_for 100 find_client || fail "the application has no JACK client"
+        play_into_app "$work/drums.wav"
+        sleep 2 # the picture takes up the sound
+        playing="$(measure "$app_pid")"
+        stop_pid "$play_pid" 20
+        play_pid=""
+    fi
     xdotool windowunmap --sync "$window_id"
     sleep 1
     unseen="$(measure "$app_pid")"
-    printf '%s\t%s\t%s\t%s\n' "$number" "$scale" "$shown" "$unseen" >>"$results"
-    printf 'application %s  scale %-4s  shown %5s %%  unmapped %5s %%  (%s)\n' "$number" "$scale" "$shown" "$unseen" "$which"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$number" "$scale" "$shown" "$unseen" "$playing" >>"$results"
+    printf 'application %s  scale %-4s  shown %5s %%  unmapped %5s %%  playing %5s %%  (%s)\n' "$number" "$scale" "$shown" "$unseen" "$playing" "$which"
     stop_pid "$app_pid" 50
     app_pid=""
 }
@@ -99,12 +123,17 @@ echo "medians:"
 for i in "${!apps[@]}"; do
     for scale in 1.0 1.75; do
         awk -F'\t' -v n="$((i + 1))" -v s="$scale" '
-            $1 == n && $2 == s { shown[++k] = $3; unseen[k] = $4 }
+            $1 == n && $2 == s { shown[++k] = $3; unseen[k] = $4; playing[k] = $5 }
             function median(a, k,    i, j, t) {
                 for (i = 1; i <= k; ++i) for (j = i + 1; j <= k; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
                 return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
             }
-            END { if (k) printf "application %s  scale %-4s  shown %5.1f %%  unmapped %5.1f %%\n", n, s, median(shown, k), median(unseen, k) }
+            END {
+                if (! k) exit
+                printf "application %s  scale %-4s  shown %5.1f %%  unmapped %5.1f %%", n, s, median(shown, k), median(unseen, k)
+                if (playing[1] != "-") printf "  playing %5.1f %%", median(playing, k)
+                printf "\n"
+            }
         ' "$results"
     done
 done

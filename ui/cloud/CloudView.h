@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineView.h"
+#include "ui/cloud/FrameImage.h"
 #include "ui/cloud/LayerCache.h"
 #include "ui/cloud/LightBuffer.h"
 
@@ -134,8 +135,8 @@ private:
     float tearOffset (int band, float agitation) const noexcept;
 
     void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
-    void paintSun (juce::Graphics& g, const Colours& c);
-    void paintRidge (juce::Graphics& g, const Colours& c, float shake);
+    void paintSun (juce::Graphics& g, const Colours& c, float shake);
+    void paintRidge (const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
     void paintRain (juce::Graphics& g, const Colours& c);
     void paintGroundLight (juce::Graphics& g, const Colours& c);
@@ -190,14 +191,16 @@ private:
 
     // Painting scratch, kept so a frame of unchanged size allocates nothing.
     std::vector<float> horizon;
-    juce::Path framePath;
     juce::Path sunPath;
     juce::Path maskPath;
-    juce::RectangleList<float> screenLines;
 
-    // Layers that stand still between frames, painted again only on change:
-    // the background with the sky, and the far ridge with its scan lines.
-    LayerCache baseLayer { true };
+    // The picture as it is composed, and the rows the light moves down with the shake.
+    FrameImage frame;
+    int lightShift = 0;
+
+    // The sun's disc and the far ridge with its scan lines stand still
+    // between frames: painted again only on change.
+    LayerCache sunLayer;
     LayerCache ridgeLayer;
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon

@@ -82,50 +82,52 @@ void CloudView::paint (juce::Graphics& g)
                       juce::jlimit (0.15f, 1.0f, (0.6f * view.duck + 0.4f) * view.gate),
                       inverted };
 
-    juce::Graphics::ScopedSaveState clipped (g);
-    framePath.clear();
-    framePath.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.reduceClipRegion (framePath);
+    // The picture is composed at the display's resolution and put on the screen in one piece.
+    frame.begin (g, getWidth(), getHeight());
+    auto& f = frame.graphics();
+    const auto scale = frame.getScale();
 
     // Before the first step there is no geometry to draw the picture from.
     const bool drawn = tick > 0;
     // Thunder shakes the picture; a frozen one jitters by a pixel every other tick.
     const auto jitter = freezeAmount > 0.5f ? static_cast<float> (tick % 2) : 0.0f;
     const auto shake = drawn ? 2.5f * thunderGlow * std::sin (2.3f * static_cast<float> (tick)) + jitter : 0.0f;
+    // The light follows the shake on the display's whole rows.
+    lightShift = (static_cast<int> (shake * scale * 256.0f) + 128) >> 8;
 
-    // The background and the sky change only with the colours, the size and the shake.
+    // The background and the sky change only from row to row: they are
+    // painted as one column of pixels and spread across the frame.
     const auto skyTop = c.background, skyBottom = c.background.interpolatedWith (c.foreground, 0.1f + 0.1f * lightGlow);
-    const LayerCache::Key baseKey { w, h, groundY, shake, drawn ? 1.0f : 0.0f, static_cast<float> (skyTop.getARGB() >> 8),
-                                    static_cast<float> (skyTop.getARGB() & 0xffu), static_cast<float> (skyBottom.getARGB() >> 8),
-                                    static_cast<float> (skyBottom.getARGB() & 0xffu), 0.0f };
-    baseLayer.draw (g, w, { 0.0f, h }, baseKey, 0.0f, [&] (juce::Graphics& layer)
+    frame.fillRows ([&] (juce::Graphics& column)
     {
-        layer.setColour (c.background);
-        layer.fillRect (0.0f, 0.0f, w, h);
+        column.setColour (c.background);
+        column.fillRect (0.0f, 0.0f, w, h);
         if (! drawn)
             return;
-        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        paintSky (layer, skyTop, skyBottom);
+        column.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        paintSky (column, skyTop, skyBottom);
     });
 
     if (drawn)
     {
-        juce::Graphics::ScopedSaveState shaken (g);
-        g.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        juce::Graphics::ScopedSaveState shaken (f);
+        f.addTransform (juce::AffineTransform::translation (0.0f, shake));
 
-        paintSun (g, c);
-        paintRidge (g, c, shake);
-        paintStrandLight (g, c);
-        paintRain (g, c);
+        paintSun (f, c, shake);
+        paintRidge (c, shake);
+        paintStrandLight (f, c);
+        paintRain (f, c);
         if (! groundRows.empty())
-            paintGroundLight (g, c);
-        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
-        g.fillRect (0.0f, groundY, w, 0.6f);
-        paintSparksAndLightning (g, c);
+            paintGroundLight (f, c);
+        f.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
+        f.fillRect (0.0f, groundY, w, 0.6f);
+        paintSparksAndLightning (f, c);
     }
 
-    paintInstruments (g, c);
-    paintTexts (g, c);
+    paintInstruments (f, c);
+    paintTexts (f, c);
+    frame.roundCorners (4.0f);
+    frame.present (g);
 }
 
 void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom)
@@ -135,21 +137,33 @@ void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bott
     g.fillRect (0.0f, 0.0f, w, groundY);
 }
 
-void CloudView::paintSun (juce::Graphics& g, const Colours& c)
+void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
 {
     const auto radius = sunRadius();
     const auto sx = sunCentre.x, sy = sunCentre.y;
     const auto sun = c.palette[10].interpolatedWith (c.palette[8], 0.35f - 0.3f * lightGlow)
                                   .interpolatedWith (c.palette[9], freezeAmount);
 
+    // The disc changes only with its colour, place and size, and the shake.
+    const LayerCache::Key key { sx, sy, radius, shake, static_cast<float> (sun.getARGB() >> 8), static_cast<float> (sun.getARGB() & 0xffu),
+                                c.inverted ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f };
+    const auto& disc = sunLayer.refresh (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
+                                         key, [&] (juce::Graphics& layer)
+    {
+        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
+        sunPath.clear();
+        sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+        layer.reduceClipRegion (sunPath);
+        layer.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
+                                                     sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
+        layer.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+    });
+    frame.blend (disc, sunLayer.left(), sunLayer.top());
+
     juce::Graphics::ScopedSaveState state (g);
     sunPath.clear();
     sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
     g.reduceClipRegion (sunPath);
-
-    g.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
-                                             sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
-    g.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
 
     // Bars thicker downwards, sliding slowly with the drift and jumping back.
     g.setColour (c.background);
@@ -161,7 +175,7 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c)
     }
 }
 
-void CloudView::paintRidge (juce::Graphics& g, const Colours& c, float shake)
+void CloudView::paintRidge (const Colours& c, float shake)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -193,7 +207,7 @@ void CloudView::paintRidge (juce::Graphics& g, const Colours& c, float shake)
                                 static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
     // The crest line's stroke reaches a little beyond the points.
     const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
-    ridgeLayer.draw (g, w, rows, key, shake, [&] (juce::Graphics& layer)
+    const auto& ridge = ridgeLayer.refresh (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key, [&] (juce::Graphics& layer)
     {
         layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
         layer.setColour (c.background);
@@ -213,6 +227,7 @@ void CloudView::paintRidge (juce::Graphics& g, const Colours& c, float shake)
         layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
         layer.strokePath (ridgePath, juce::PathStrokeType (0.6f));
     });
+    frame.blend (ridge, ridgeLayer.left(), ridgeLayer.top());
 }
 
 void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
@@ -361,13 +376,8 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    // The screen lines as one shape: they never touch, so each pixel takes
-    // what its own line would give it, for one setup instead of one a line.
-    screenLines.clear();
-    for (float y = 0.0f; y < h; y += 2.0f)
-        screenLines.addWithoutMerging ({ 0.0f, y, w, 1.0f });
-    g.setColour (juce::Colour (0x38000000));
-    g.fillRectList (screenLines);
+    // The screen lines darken whole rows of the frame.
+    frame.screenLines (0x38);
 
     // Corner brackets run towards the middle, outwards when the view is too small for that.
     g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
@@ -473,6 +483,8 @@ float CloudView::beginLight (juce::Graphics& g, std::initializer_list<Ink> inks)
 
 void CloudView::showLight (juce::Graphics& g, juce::Colour colour, bool invert)
 {
-    light.show (g, colour, invert, getWidth(), getHeight());
+    // At the buffer's own resolution the light goes straight into the frame.
+    if (! light.showOn (frame.image(), lightShift, colour, invert))
+        light.show (g, colour, invert, getWidth(), getHeight());
 }
 } // namespace tavo::brum::ui

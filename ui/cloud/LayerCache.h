@@ -9,70 +9,79 @@ namespace tavo::brum::ui
 {
 // A layer of a picture that does not move between frames, kept as an image
 // at the display's resolution and painted again only when what it is drawn
-// from changes. The image lies on the display's pixel grid, so stamping it
-// gives the pixels that painting the layer there would.
+// from changes. The image lies on the display's pixel grid from pixel
+// (left(), top()) on, so laying it into a frame of the same scale gives the
+// pixels that painting the layer there would. The last two versions are
+// kept: a picture that jitters between two places (a frozen cloud) paints
+// neither again.
 class LayerCache
 {
 public:
     // What the layer is drawn from; any change paints it anew.
     using Key = std::array<float, 10>;
 
-    // Draws the layer over `rows` (component units, full width) of a
-    // component of width w: from the image when the key and the context's
-    // scale are those it was made with, else through paintLayer (which draws
-    // in component units) into a new image first. `lift` is a translation
-    // down that the context holds and the layer was made with; it is undone
-    // when the image is stamped, so the image lands where the layer belongs.
+    // The layer over `area` (component units) at the physical scale: the
+    // image as it was when the key and the scale are those it was made with,
+    // else painted anew through paintLayer (which draws in component units).
+    // Null when the area is empty or not finite.
     template <typename PaintLayer>
-    void draw (juce::Graphics& g, float w, juce::Range<float> rows, const Key& key, float lift, PaintLayer&& paintLayer)
+    const juce::Image& refresh (float scale, juce::Rectangle<float> area, const Key& key, PaintLayer&& paintLayer)
     {
-        const auto scale = physicalScale (g);
-        const auto top = std::floor (rows.getStart() * scale);
-        const auto bottom = std::ceil (rows.getEnd() * scale);
-        const auto width = juce::roundToInt (w * scale);
-        const auto height = static_cast<int> (bottom - top);
-        if (width <= 0 || height <= 0)
-            return;
-
-        if (image.isNull() || key != madeFrom || scale != madeAt || top != madeTop
-            || image.getWidth() != width || image.getHeight() != height)
+        const auto left = std::floor (area.getX() * scale), right = std::ceil (area.getRight() * scale);
+        const auto top = std::floor (area.getY() * scale), bottom = std::ceil (area.getBottom() * scale);
+        constexpr float largest = 16384.0f;
+        if (! (right - left > 0.0f && bottom - top > 0.0f && right - left <= largest && bottom - top <= largest
+               && std::abs (left) <= largest && std::abs (top) <= largest))
         {
-            if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
-                image = juce::Image (format, width, height, true);
-            else
-                image.clear (image.getBounds());
-            juce::Graphics layer (image);
-            layer.addTransform (juce::AffineTransform::scale (scale).translated (0.0f, -top));
-            paintLayer (layer);
-            madeFrom = key;
-            madeAt = scale;
-            madeTop = top;
+            latest = -1;
+            return none;
+        }
+        const auto width = static_cast<int> (right - left);
+        const auto height = static_cast<int> (bottom - top);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto& slot = slots[static_cast<size_t> (i)];
+            if (slot.image.isValid() && slot.key == key && slot.scale == scale && slot.top == top && slot.left == left
+                && slot.image.getWidth() == width && slot.image.getHeight() == height)
+            {
+                latest = i;
+                return slot.image;
+            }
         }
 
-        juce::Graphics::ScopedSaveState state (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (image, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / scale).translated (0.0f, -lift));
+        // The version not shown last is painted anew.
+        latest = latest == 0 ? 1 : 0;
+        auto& slot = slots[static_cast<size_t> (latest)];
+        if (slot.image.isNull() || slot.image.getWidth() != width || slot.image.getHeight() != height)
+            slot.image = juce::Image (juce::Image::ARGB, width, height, true);
+        else
+            slot.image.clear (slot.image.getBounds());
+        juce::Graphics layer (slot.image);
+        layer.addTransform (juce::AffineTransform::scale (scale).translated (-left, -top));
+        paintLayer (layer);
+        slot.key = key;
+        slot.scale = scale;
+        slot.top = top;
+        slot.left = left;
+        return slot.image;
     }
 
-    // An opaque layer (one that covers every pixel it spans) is kept without
-    // alpha: stamping it then copies its pixels instead of blending them.
-    explicit LayerCache (bool opaqueLayer = false) : format (opaqueLayer ? juce::Image::RGB : juce::Image::ARGB) {}
-
-    // Forgets the image: the next draw paints the layer anew.
-    void reset() { image = {}; }
+    // The frame pixel the last refreshed image starts at.
+    int left() const noexcept { return latest < 0 ? 0 : static_cast<int> (slots[static_cast<size_t> (latest)].left); }
+    int top() const noexcept { return latest < 0 ? 0 : static_cast<int> (slots[static_cast<size_t> (latest)].top); }
 
 private:
-    static float physicalScale (juce::Graphics& g)
+    struct Slot
     {
-        const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
-        return std::isfinite (s) && s > 0.0f ? s : 1.0f;
-    }
-
-    juce::Image::PixelFormat format;
-    juce::Image image;
-    Key madeFrom {};
-    float madeAt = 0.0f;
-    float madeTop = 0.0f;
+        juce::Image image;
+        Key key {};
+        float scale = 0.0f;
+        float top = 0.0f;
+        float left = 0.0f;
+    };
+    std::array<Slot, 2> slots;
+    int latest = -1;
+    juce::Image none;
 };
 } // namespace tavo::brum::ui

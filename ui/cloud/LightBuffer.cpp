@@ -1,5 +1,7 @@
 #include "ui/cloud/LightBuffer.h"
 
+#include "ui/cloud/PixelBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +61,44 @@ void stepColumns (float* data, int width, int height, const float* horizon, floa
     }
 }
 
+// Steps a line known to lie inside the buffer from step `first` to `last`:
+// at step i the line crosses the other axis at a + (i - start) * q, and
+// light(i, cell, near, far) shares its light between the pixel at that
+// cell and the next one (rows for a mostly horizontal line, columns for a
+// steep one).
+// Four steps at a time where SSE2 is there: their arithmetic lane by lane is
+// the one step's, and four steps never touch the same pixel.
+template <typename Light>
+void stepInside (int first, int last, float start, float a, float q, float k, float amount, Light&& light) noexcept
+{
+    int i = first;
+#if defined(__SSE2__)
+    const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
+    const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+    alignas (16) int cells[4];
+    alignas (16) float near[4], far[4];
+    for (; i + 3 <= last; i += 4)
+    {
+        const auto steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)));
+        const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+        const auto cell = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+        const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cell));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
+        _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
+        _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
+        for (int lane = 0; lane < 4; ++lane)
+            light (i + lane, cells[lane], near[lane], far[lane]);
+    }
+#endif
+    for (; i <= last; ++i)
+    {
+        const auto at = a + (static_cast<float> (i) - start) * q;
+        const auto cell = static_cast<int> (at);
+        const auto f = at - static_cast<float> (cell);
+        light (i, cell, (1.0f - f) * k * amount, f * k * amount);
+    }
+}
+
 // The same, for a line whose two rows lie inside the buffer at every drawn
 // column: no bounds to test a pixel, only the horizon if there is one. The
 // bulk of the strands and of the ground's rows.
@@ -66,31 +106,29 @@ template <bool withHorizon>
 void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
                         float amount) noexcept
 {
-    for (int x = first; x <= last; ++x)
+    // A hidden pixel takes no light: adding nothing leaves it as it was,
+    // and the ground's skyline cuts through a line too often for a branch.
+    stepInside (first, last, xa, ya, q, k, amount, [=] (int x, int yi, float near, float far)
     {
-        const auto y = ya + (static_cast<float> (x) - xa) * q;
-        const auto yi = static_cast<int> (y); // y >= 0: truncation is the floor
-        const auto f = y - static_cast<float> (yi);
         auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
-        if (! withHorizon || static_cast<float> (yi) < horizon[x])
-            pixel[0] += (1.0f - f) * k * amount;
-        if (! withHorizon || static_cast<float> (yi + 1) < horizon[x])
-            pixel[width] += f * k * amount;
-    }
+        const auto skyline = withHorizon ? horizon[x] : 0.0f;
+        pixel[0] += ! withHorizon || static_cast<float> (yi) < skyline ? near : 0.0f;
+        pixel[width] += ! withHorizon || static_cast<float> (yi + 1) < skyline ? far : 0.0f;
+    });
 }
 
 // A mostly vertical line whose two columns lie inside the buffer in every drawn row.
-void stepRowsInside (float* data, int width, float xa, float ya, float q, float k, int first, int last, float amount) noexcept
+template <bool withHorizon>
+void stepRowsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
+                     float amount) noexcept
 {
-    for (int y = first; y <= last; ++y)
+    stepInside (first, last, ya, xa, q, k, amount, [=] (int y, int xi, float near, float far)
     {
-        const auto x = xa + (static_cast<float> (y) - ya) * q;
-        const auto xi = static_cast<int> (x);
-        const auto f = x - static_cast<float> (xi);
         auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
-        pixel[0] += (1.0f - f) * k * amount;
-        pixel[1] += f * k * amount;
-    }
+        const auto row = static_cast<float> (y);
+        pixel[0] += ! withHorizon || row < horizon[xi] ? near : 0.0f;
+        pixel[1] += ! withHorizon || row < horizon[xi + 1] ? far : 0.0f;
+    });
 }
 
 // A mostly vertical line: per row, the two columns nearest the line.
@@ -125,7 +163,7 @@ struct Stepped
     float xa, ya, xb, yb, q, k;
 };
 
-Stepped orient (float x0, float y0, float x1, float y1) noexcept
+[[gnu::always_inline]] inline Stepped orient (float x0, float y0, float x1, float y1) noexcept
 {
     const auto dx = x1 - x0;
     const auto dy = y1 - y0;
@@ -196,9 +234,12 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
         lit->include (first, last);
     const auto xFirst = xa + (static_cast<float> (first) - ya) * q;
     const auto xLast = xa + (static_cast<float> (last) - ya) * q;
-    if (horizon == nullptr && std::min (xFirst, xLast) >= 0.0f && std::max (xFirst, xLast) < static_cast<float> (width - 1))
+    if (std::min (xFirst, xLast) >= 0.0f && std::max (xFirst, xLast) < static_cast<float> (width - 1))
     {
-        stepRowsInside (data, width, xa, ya, q, k, first, last, amount);
+        if (horizon != nullptr)
+            stepRowsInside<true> (data, width, horizon, xa, ya, q, k, first, last, amount);
+        else
+            stepRowsInside<false> (data, width, nullptr, xa, ya, q, k, first, last, amount);
         return;
     }
     if (horizon != nullptr)
@@ -209,45 +250,40 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
 
 void Canvas::polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX) const noexcept
 {
-    if (count < 2)
+    if (count < 2 || pixels == nullptr)
         return;
 
-    // A strand is short: when all of it lies well inside the buffer, its
-    // segments need none of the tests a pixel or a segment that keep a line
-    // in bounds, and its rows are lit once for all of them.
-    if (pixels != nullptr && horizon == nullptr)
-    {
-        auto low = points[0] * s, high = low;
-        for (int i = 1; i < count; ++i)
-        {
-            const auto p = points[i] * s;
-            low = { std::min (low.x, p.x), std::min (low.y, p.y) };
-            high = { std::max (high.x, p.x), std::max (high.y, p.y) };
-        }
-        low.x += shiftX;
-        high.x += shiftX;
-        constexpr float margin = 0.01f;
-        if (low.x >= margin && low.y >= margin && high.x < static_cast<float> (width - 1) - margin
-            && high.y < static_cast<float> (height - 1) - margin)
-        {
-            if (lit != nullptr)
-                lit->include (static_cast<int> (low.y), static_cast<int> (high.y) + 1);
-            for (int i = 1; i < count; ++i)
-            {
-                auto p = points[i - 1] * s, q = points[i] * s;
-                p.x += shiftX;
-                q.x += shiftX;
-                insideLine (p.x, p.y, q.x, q.y, amount);
-            }
-            return;
-        }
-    }
+    const auto at = [&] (int i) { auto p = points[i] * s; p.x += shiftX; return p; };
 
+    // Most segments lie well inside the buffer: they need none of the tests
+    // a pixel or a segment that keep a line in bounds, and their rows are
+    // lit once for all of them. Only those that reach an edge take line().
+    constexpr float margin = 0.01f;
+    const auto right = static_cast<float> (width - 1) - margin, bottom = static_cast<float> (height - 1) - margin;
+    const auto inside = [&] (juce::Point<float> p) { return p.x >= margin && p.y >= margin && p.x < right && p.y < bottom; };
+    auto litTop = static_cast<float> (height), litBottom = -1.0f;
+
+    auto p = at (0);
+    auto pInside = inside (p);
     for (int i = 1; i < count; ++i)
     {
-        const auto p = points[i - 1] * s, q = points[i] * s;
-        line (p.x + shiftX, p.y, q.x + shiftX, q.y, amount);
+        const auto q = at (i);
+        const auto qInside = inside (q);
+        if (pInside && qInside)
+        {
+            insideLine (p.x, p.y, q.x, q.y, amount);
+            litTop = std::min (litTop, std::min (p.y, q.y));
+            litBottom = std::max (litBottom, std::max (p.y, q.y));
+        }
+        else
+        {
+            line (p.x, p.y, q.x, q.y, amount);
+        }
+        p = q;
+        pInside = qInside;
     }
+    if (lit != nullptr && litTop <= litBottom)
+        lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
 }
 
 // line() for a segment known to lie inside the buffer with a margin: the
@@ -257,10 +293,14 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
     // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
-    if (alongColumns)
+    if (alongColumns && horizon != nullptr)
+        stepColumnsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+    else if (alongColumns)
         stepColumnsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+    else if (horizon != nullptr)
+        stepRowsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
     else
-        stepRowsInside (pixels, width, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
+        stepRowsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
 }
 
 LitRows LightBuffer::litRows() const noexcept
@@ -353,8 +393,9 @@ struct RowOfInks
 // One row of light into pixels, clearing the light as it goes so the next
 // pass starts dark without a second sweep over the buffer. Four pixels at a
 // time where SSE2 is there, with the same arithmetic as pixelOf: values of
-// 0 .. 255 truncate alike through the signed conversion.
-template <bool invert>
+// 0 .. 255 truncate alike through the signed conversion. Laid `over`, the
+// light goes over what the pixels hold instead of replacing it.
+template <bool invert, bool over>
 void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
     int x = 0;
@@ -371,7 +412,8 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         // Most of a row is dark: four dark pixels stay dark and need no clearing.
         if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
         {
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+            if (! over)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
             continue;
         }
         for (int i = 0; i < row.count; ++i)
@@ -394,10 +436,12 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
         const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
 
-        auto pixels = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
+        auto light = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
                                     _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
-        pixels = _mm_and_si128 (pixels, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), pixels);
+        light = _mm_and_si128 (light, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
+        if (over)
+            light = pixels::over4 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + x)), light);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), light);
     }
 #endif
     for (; x < width; ++x)
@@ -412,25 +456,27 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
             b += amount * ink.b;
             amount = 0.0f;
         }
-        out[x] = pixelOf<invert> (r, g, b, cr, cg, cb);
+        const auto light = pixelOf<invert> (r, g, b, cr, cg, cb);
+        out[x] = over ? pixels::over (out[x], light) : light;
     }
 }
 } // namespace
 
 void LightBuffer::render (juce::Colour c, bool invert)
 {
-    renderRows (c, invert, 0, height - 1);
-}
-
-void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int lastRow)
-{
     if (width <= 0 || height <= 0)
         return;
+    const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+    renderRows (bitmap, 0, c, invert, 0, height - 1, false);
+}
+
+void LightBuffer::renderRows (const juce::Image::BitmapData& bitmap, int shift, juce::Colour c, bool invert, int firstRow,
+                              int lastRow, bool over)
+{
+    jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4 && bitmap.width >= width);
     firstRow = std::max (firstRow, 0);
     lastRow = std::min (lastRow, height - 1);
 
-    const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
-    jassert (bitmap.pixelFormat == juce::Image::ARGB && bitmap.pixelStride == 4);
     const auto cr = c.getFloatRed(), cg = c.getFloatGreen(), cb = c.getFloatBlue();
     const auto planeStride = static_cast<size_t> (width) * static_cast<size_t> (height);
 
@@ -438,7 +484,17 @@ void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int las
 
     for (int y = firstRow; y <= lastRow; ++y)
     {
-        auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
+        // A row that lands outside the bitmap shows nothing, but is left dark all the same.
+        if (! juce::isPositiveAndBelow (y + shift, bitmap.height))
+        {
+            for (int i = 0; i < inkCount; ++i)
+            {
+                auto* plane = buffer.data() + static_cast<size_t> (i) * planeStride + static_cast<size_t> (y) * static_cast<size_t> (width);
+                std::fill (plane, plane + width, 0.0f);
+            }
+            continue;
+        }
+        auto* out = reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y + shift));
         // Rows no line reached are dark in the buffer already; so is an ink's
         // plane in the rows none of its lines reached (the ghosts of a tear
         // are rare), and it is left out there.
@@ -456,15 +512,38 @@ void LightBuffer::renderRows (juce::Colour c, bool invert, int firstRow, int las
             }
         if (row.count == 0)
         {
-            std::fill (out, out + width, 0u);
+            if (! over)
+                std::fill (out, out + width, 0u);
             continue;
         }
-        if (invert)
-            renderRow<true> (row, out, width, cr, cg, cb);
+        if (over)
+        {
+            if (invert)
+                renderRow<true, true> (row, out, width, cr, cg, cb);
+            else
+                renderRow<false, true> (row, out, width, cr, cg, cb);
+        }
+        else if (invert)
+            renderRow<true, false> (row, out, width, cr, cg, cb);
         else
-            renderRow<false> (row, out, width, cr, cg, cb);
+            renderRow<false, false> (row, out, width, cr, cg, cb);
     }
     dirty = false;
+}
+
+bool LightBuffer::showOn (juce::Image& frame, int shift, juce::Colour c, bool invert)
+{
+    if (width <= 0 || height <= 0 || frame.getWidth() != width || frame.getHeight() != height
+        || frame.getFormat() != juce::Image::ARGB)
+        return false;
+    const auto rows = litRows();
+    if (! rows.empty())
+    {
+        const juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
+        renderRows (bitmap, shift, c, invert, rows.top, rows.bottom, true);
+    }
+    dirty = false;
+    return true;
 }
 
 void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int componentWidth, int componentHeight)
@@ -481,7 +560,10 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
         dirty = false;
         return;
     }
-    renderRows (c, invert, rows.top - 6, rows.bottom + 6);
+    {
+        const juce::Image::BitmapData bitmap (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+        renderRows (bitmap, 0, c, invert, rows.top - 6, rows.bottom + 6, false);
+    }
 
     if (g.isClipEmpty())
         return;

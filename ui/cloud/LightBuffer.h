@@ -94,6 +94,12 @@ public:
     // Turns the buffer into the image without drawing it; the buffer is dark after.
     void render (juce::Colour c, bool invert);
 
+    // Lays the light straight over a frame of the buffer's own size (an ARGB
+    // image at the same resolution), `shift` rows lower, as show would lay it
+    // over the picture, without making the image; the buffer is dark after.
+    // False, with nothing done, when the frame is of another size.
+    bool showOn (juce::Image& frame, int shift, juce::Colour c, bool invert);
+
     int getWidth() const noexcept { return width; }
     int getHeight() const noexcept { return height; }
     int getInks() const noexcept { return inkCount; }
@@ -113,7 +119,9 @@ private:
     std::array<LitRows, maxInks> lit {}; // where each ink may
 
     LitRows litRows() const noexcept; // where any ink may
-    // render for the rows firstRow .. lastRow of the image; the buffer's light there is cleared.
-    void renderRows (juce::Colour c, bool invert, int firstRow, int lastRow);
+    // render for the rows firstRow .. lastRow into a bitmap at least the
+    // buffer's width, `shift` rows lower, replacing its pixels or laid over
+    // them; the buffer's light there is cleared.
+    void renderRows (const juce::Image::BitmapData& out, int shift, juce::Colour c, bool invert, int firstRow, int lastRow, bool over);
 };
 } // namespace tavo::brum::ui

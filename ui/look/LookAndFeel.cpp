@@ -1,6 +1,8 @@
 // The look-and-feel's life, its colour table and the painters' fonts.
 #include "ui/look/LookAndFeel.h"
 
+#include "ui/look/WindowContext.h"
+
 #include "ui/look/Palette.h"
 
 #include "BinaryData.h"
@@ -39,6 +41,12 @@ LookAndFeel::~LookAndFeel()
 {
     setDefaultSansSerifTypeface (nullptr);
     defaultFace = nullptr;
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> LookAndFeel::createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                                                                                   const juce::RectangleList<int>& initialClip)
+{
+    return std::make_unique<WindowContext> (imageToRenderOn, origin, initialClip);
 }
 
 void LookAndFeel::applyColours()

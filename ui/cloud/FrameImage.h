@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+#include <vector>
+
+namespace tavo::brum::ui
+{
+// A picture composed at the display's resolution in an image of its own and
+// put on the screen in one piece. What covers large areas (cached layers,
+// light, screen lines, the rounded corners) is written into its pixels
+// directly; what is small is drawn through `graphics()`, a context on the same
+// pixels, in the picture's own order. Every pixel inside the rounded frame is
+// opaque, so putting it on the screen replaces what lay there.
+class FrameImage
+{
+public:
+    // Sizes the frame for a component of the given size at the physical scale
+    // of g (its pixels per component unit) and opens a context on it that
+    // draws in component units. Where g is a window's and the whole frame
+    // would land there pixel for pixel, the frame is made right in the
+    // window's pixels; else in an image of its own. The pixels are undefined
+    // until the first layer is spread in.
+    void begin (juce::Graphics& g, int componentWidth, int componentHeight);
+
+    juce::Graphics& graphics() noexcept { return *context; }
+    juce::Image& image() noexcept { return pixels; }
+    float getScale() const noexcept { return scale; }
+
+    // A layer whose pixels differ only from row to row: paintColumn draws it
+    // in component units into one column of the frame's height, and each row
+    // of the frame takes that column's pixel.
+    template <typename PaintColumn>
+    void fillRows (PaintColumn&& paintColumn)
+    {
+        if (column.isNull() || column.getHeight() != pixels.getHeight())
+            column = juce::Image (juce::Image::ARGB, 1, pixels.getHeight(), true);
+        else
+            column.clear (column.getBounds());
+        {
+            juce::Graphics g (column);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            paintColumn (g);
+        }
+        spreadColumn();
+    }
+
+    // A premultiplied layer made at the frame's scale laid over the frame,
+    // its top left pixel on the frame's pixel (left, top).
+    void blend (const juce::Image& layer, int left, int top);
+
+    // Black at `alpha` over the component's rows 0 to 1, 2 to 3, 4 to 5 and so
+    // on (component units), edge rows by how much of them a line covers.
+    void screenLines (juce::uint8 alpha);
+
+    // What lies outside a rectangle of the component's size with corners of
+    // the given radius is cut away, its edge by its coverage.
+    void roundCorners (float radius);
+
+    // Ends the context and, unless it was made in the window's pixels, draws
+    // the frame over the component.
+    void present (juce::Graphics& g);
+
+private:
+    juce::Image pixels; // the frame's: the window's own, or `own`
+    juce::Image own;
+    bool inWindow = false;
+    juce::Image column; // of fillRows
+    std::optional<juce::Graphics> context;
+    float scale = 0.0f;
+    int componentWidth = 0;
+    int componentHeight = 0;
+
+    // The frame's pixels that the rounded corners cover only partly or not
+    // at all, with their coverage, for the radius and size they were found for.
+    struct EdgePixel
+    {
+        int x, y;
+        juce::uint8 coverage;
+    };
+    std::vector<EdgePixel> edge;
+    float edgeRadius = -1.0f;
+    float edgeScale = 0.0f;
+    int edgeWidth = 0;
+    int edgeHeight = 0;
+    void findEdge (float radius);
+    void spreadColumn();
+};
+} // namespace tavo::brum::ui

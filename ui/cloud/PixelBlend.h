@@ -1,0 +1,90 @@
+#pragma once
+
+// Premultiplied ARGB pixels (JUCE's native layout on this platform: a, r, g, b
+// from the top byte down) laid one over another with the very arithmetic of
+// JUCE's software renderer: each channel of what lies beneath is scaled by
+// 256 minus the upper pixel's alpha, shifted down by eight bits, and the upper
+// pixel added with saturation. Pictures composed here match those JUCE paints.
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace tavo::brum::ui::pixels
+{
+inline juce::uint32 over (juce::uint32 below, juce::uint32 above) noexcept
+{
+    const auto keep = 256u - (above >> 24);
+    const auto rb = ((below & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu;
+    const auto ag = (((below >> 8) & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu;
+    const auto scaled = rb | (ag << 8);
+    juce::uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const auto sum = ((scaled >> shift) & 0xffu) + ((above >> shift) & 0xffu);
+        out |= std::min (sum, 255u) << shift;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, the same arithmetic lane by lane.
+inline __m128i over4 (__m128i below, __m128i above) noexcept
+{
+    const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
+    const auto alpha = _mm_srli_epi32 (above, 24);
+    const auto keep = _mm_sub_epi32 (_mm_set1_epi32 (256), alpha);
+    const auto keepBoth = _mm_or_si128 (keep, _mm_slli_epi32 (keep, 16)); // in each 16-bit half
+    const auto rb = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (below, lowBytes), keepBoth), 8);
+    const auto ag = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (_mm_srli_epi32 (below, 8), lowBytes), keepBoth), 8);
+    const auto scaled = _mm_or_si128 (rb, _mm_slli_epi32 (ag, 8));
+    return _mm_adds_epu8 (scaled, above);
+}
+#endif
+
+// above[0 .. n) laid over below[0 .. n); transparent stretches are skipped.
+inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noexcept
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4)
+    {
+        const auto upper = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (above + x));
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (upper, _mm_setzero_si128())) == 0xffff)
+            continue;
+        auto* out = reinterpret_cast<__m128i*> (below + x);
+        _mm_storeu_si128 (out, over4 (_mm_loadu_si128 (out), upper));
+    }
+#endif
+    for (; x < n; ++x)
+        if (above[x] != 0u)
+            below[x] = over (below[x], above[x]);
+}
+
+// One pixel laid over all of below[0 .. n).
+inline void overRow (juce::uint32* below, juce::uint32 above, int n) noexcept
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto upper = _mm_set1_epi32 (static_cast<int> (above));
+    for (; x + 4 <= n; x += 4)
+    {
+        auto* out = reinterpret_cast<__m128i*> (below + x);
+        _mm_storeu_si128 (out, over4 (_mm_loadu_si128 (out), upper));
+    }
+#endif
+    for (; x < n; ++x)
+        below[x] = over (below[x], above);
+}
+
+// A pixel at a coverage of level / 255, as JUCE scales a colour by an edge's level.
+inline juce::uint32 scaled (juce::uint32 pixel, juce::uint32 level) noexcept
+{
+    const auto m = level + 1u;
+    return ((((pixel >> 8) & 0x00ff00ffu) * m) & 0xff00ff00u) | ((((pixel & 0x00ff00ffu) * m) >> 8) & 0x00ff00ffu);
+}
+} // namespace tavo::brum::ui::pixels
