@@ -196,6 +196,8 @@ private:
     // Whether any of the window can be seen: the editor showing, its window
     // neither minimised nor unmapped. The tick paints nothing otherwise.
     bool canBeSeen();
+    // Stops or starts the tooltip window's listening to the whole desktop.
+    void listenForTips (bool seen);
     // Whether anything the VAIVÉN strip draws from moved since the last look.
     bool stripInputsMoved();
 
@@ -315,6 +317,7 @@ private:
     bool startedByControl (const juce::MouseEvent& e);
     bool focusTaken = false;              // keyboard focus asked for once, when first showing
     tavo::brum::WindowSight sight;        // whether the window can be seen, asked of the display server on news
+    bool tipsListening = true;            // the tooltip window listens to the desktop's mouse (it starts so)
     // Opens the MIDI-learn menu of a target at a component; tests put a
     // recorder in its place, since a menu cannot be shown without a desktop.
     std::function<void (int target, juce::Component& attachTo)> openMidiMenu;

@@ -54,7 +54,9 @@ void TavoBrumEditor::timerCallback()
     cloudView.advance (dt);
     // The picture steps on while nobody sees it, so it shows again where it
     // would be, but nothing is painted for a window that cannot be seen.
-    if (canBeSeen())
+    const bool seen = canBeSeen();
+    listenForTips (seen);
+    if (seen)
     {
         cloudView.repaint();
         // The strip stands still unless what it shows moves; repainting it
@@ -108,6 +110,23 @@ bool TavoBrumEditor::canBeSeen()
             return false;
     auto* peer = getPeer();
     return peer != nullptr && sight.canBeSeen (*peer);
+}
+
+// The tooltip window hears every mouse event through a listener on the
+// whole desktop, and while one is listening the framework asks the display
+// server where the mouse is ten times a second. Nobody points at a window
+// that cannot be seen: it stops listening until the window shows again.
+void TavoBrumEditor::listenForTips (bool seen)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    // The tooltip window listens only where the mouse can hover.
+    if (seen == tipsListening || ! desktop.getMainMouseSource().canHover())
+        return;
+    tipsListening = seen;
+    if (seen)
+        desktop.addGlobalMouseListener (&tooltipWindow);
+    else
+        desktop.removeGlobalMouseListener (&tooltipWindow);
 }
 
 bool TavoBrumEditor::stripInputsMoved()
