@@ -279,50 +279,49 @@ std::uint64_t stepFingerprint (const CloudView& cloud)
 // ground's drift, through HIELO taking hold and letting go.
 TEST (CloudViewStep, KeepsItsResultBitForBit)
 {
-    struct Case { const char* name; int width, height; std::uint64_t expected; };
+    using MakeView = EngineView (*) (int step);
+    struct Case { const char* name; int width, height; MakeView make; std::uint64_t expected; };
     const Case cases[] {
-        { "silence", 576, 262, 0x1fe709d4c4c9261dull },
-        { "scripted show", 576, 262, 0x756397d85d09b02aull },
-        { "full load", 576, 262, 0xc035be30f101ded2ull },
-        { "HIELO comes and goes", 576, 262, 0x6529b37fa476b556ull },
-        { "scripted show, small", 300, 140, 0x2e4fd8b9806dca07ull },
+        { "silence", 576, 262, [] (int)
+          {
+              EngineView view;
+              view.size = 0.5f;
+              view.decay = 2.8f;
+              return view;
+          }, 0x1fe709d4c4c9261dull },
+        { "scripted show", 576, 262, scriptedView, 0x756397d85d09b02aull },
+        { "full load", 576, 262, [] (int step)
+          {
+              // Every line full, STORM, WIND, LIGHT and THUNDER lit, a hit every ninth step.
+              EngineView view;
+              view.lineLevels.fill (1.0f);
+              view.decay = 60.0f;
+              view.size = 0.8f;
+              view.inputLevel = step % 9 == 0 ? 0.5f : 0.05f;
+              view.outputLevel = 1.0f;
+              view.lightLevel = 0.05f;
+              view.thunderLevel = 0.2f;
+              view.drive = 1.0f;
+              view.windDepth = 1.0f;
+              view.spawnCount = 4 * step;
+              return view;
+          }, 0xc035be30f101ded2ull },
+        { "HIELO comes and goes", 576, 262, [] (int step)
+          {
+              auto view = scriptedView (step);
+              view.freeze = step >= 40 && step < 90 ? 1.0f : (step >= 90 && step < 100 ? 0.4f : 0.0f);
+              return view;
+          }, 0x6529b37fa476b556ull },
+        { "scripted show, small", 300, 140, scriptedView, 0x2e4fd8b9806dca07ull },
     };
     for (const auto& c : cases)
     {
         CloudViewRig rig (c.width, c.height);
-        auto& cloud = rig.cloud;
-        const juce::String name (c.name);
         for (int step = 0; step < 160; ++step)
         {
-            EngineView view;
-            if (name.startsWith ("scripted"))
-                view = scriptedView (step);
-            else if (name == "full load")
-            {
-                view.lineLevels.fill (1.0f);
-                view.decay = 60.0f;
-                view.size = 0.8f;
-                view.inputLevel = step % 9 == 0 ? 0.5f : 0.05f;
-                view.outputLevel = 1.0f;
-                view.lightLevel = 0.05f;
-                view.thunderLevel = 0.2f;
-                view.drive = 1.0f;
-                view.windDepth = 1.0f;
-                view.spawnCount = 4 * step;
-            }
-            else if (name == "HIELO comes and goes")
-            {
-                view = scriptedView (step);
-                view.freeze = step >= 40 && step < 90 ? 1.0f : (step >= 90 && step < 100 ? 0.4f : 0.0f);
-            }
-            else
-            {
-                view.size = 0.5f;
-                view.decay = 2.8f;
-            }
-            cloud.view = view;
-            cloud.advance (step % 11 == 0 ? 0.05f : 0.033f);
+            rig.cloud.view = c.make (step);
+            rig.cloud.advance (step % 11 == 0 ? 0.05f : 0.033f);
         }
-        EXPECT_EQ (stepFingerprint (cloud), c.expected) << c.name << std::hex << " 0x" << stepFingerprint (cloud);
+        EXPECT_EQ (stepFingerprint (rig.cloud), c.expected) << c.name << std::hex << " 0x" << stepFingerprint (rig.cloud);
     }
 }
