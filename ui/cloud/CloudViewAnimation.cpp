@@ -46,16 +46,25 @@ constexpr Puff kPuffs[16] {
 };
 
 #if defined(__SSE2__)
-// Four 32-bit products modulo 2^32 (SSE2 multiplies only even lanes at full width).
-inline __m128i mulLow (__m128i a, __m128i b) noexcept
+ // The noise is built twice, for processors with SSE4.1 (one instruction
+ // multiplies four 32-bit lanes; SSE2 needs six) and for the rest, and the
+ // loader picks one. Every helper below is inlined into both.
+ #if JUCE_LINUX && defined(__GNUC__)
+  #define TAVO_NOISE_CLONES __attribute__ ((target_clones ("sse4.1", "default")))
+ #else
+  #define TAVO_NOISE_CLONES
+ #endif
+ #define TAVO_NOISE_INLINE __attribute__ ((always_inline)) inline
+
+// Four 32-bit products modulo 2^32, in whichever instructions the build has.
+TAVO_NOISE_INLINE __m128i mulLow (__m128i a, __m128i b) noexcept
 {
-    const auto even = _mm_mul_epu32 (a, b);
-    const auto odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
-    return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)), _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+    using Lanes = std::uint32_t __attribute__ ((vector_size (16)));
+    return reinterpret_cast<__m128i> (reinterpret_cast<Lanes> (a) * reinterpret_cast<Lanes> (b));
 }
 
 // CloudView::hashUnit in four lanes, to the bit.
-inline __m128 hashUnit4 (__m128i n) noexcept
+TAVO_NOISE_INLINE __m128 hashUnit4 (__m128i n) noexcept
 {
     const auto m = mulLow (_mm_xor_si128 (n, _mm_srli_epi32 (n, 13)), _mm_set1_epi32 (0x4BF19F61));
     const auto r = _mm_xor_si128 (_mm_and_si128 (m, _mm_set1_epi32 (0xFFFFFF)), _mm_srli_epi32 (m, 16));
@@ -63,7 +72,7 @@ inline __m128 hashUnit4 (__m128i n) noexcept
 }
 
 // std::floor in four lanes for values well inside the int range, and the same as ints.
-inline __m128 floor4 (__m128 v, __m128i& asInt) noexcept
+TAVO_NOISE_INLINE __m128 floor4 (__m128 v, __m128i& asInt) noexcept
 {
     auto i = _mm_cvttps_epi32 (v);
     auto f = _mm_cvtepi32_ps (i);
@@ -76,7 +85,7 @@ inline __m128 floor4 (__m128 v, __m128i& asInt) noexcept
 
 // CloudView::valueNoise for four points at once, with the same operations in
 // the same order, so each lane gives exactly what the scalar call gives.
-inline __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
+TAVO_NOISE_INLINE __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
 {
     __m128i ix, iy, iz;
     const auto fx0 = floor4 (x, ix), fy0 = floor4 (y, iy), fz0 = floor4 (z, iz);
@@ -103,6 +112,9 @@ inline __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
 #endif
 
 // CloudView::octaveNoise for four points (x[i], y[i], z), exactly as four calls.
+#if defined(__SSE2__)
+TAVO_NOISE_CLONES
+#endif
 void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
 {
 #if defined(__SSE2__)
@@ -124,6 +136,11 @@ void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float
         out[i] = CloudView::octaveNoise (octaves, xs[i], ys[i], z);
 #endif
 }
+
+#if defined(__SSE2__)
+ #undef TAVO_NOISE_CLONES
+ #undef TAVO_NOISE_INLINE
+#endif
 
 // std::round (m) clamped to a line index 0..15, without the library call:
 // below 0 it is 0, else the truncation, one up from a fraction of a half
