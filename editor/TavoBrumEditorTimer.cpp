@@ -193,9 +193,11 @@ void TavoBrumEditor::showHeard()
     {
         auto* p = proc.params[(size_t) n];
         std::optional<double> wanted;
-        const double h = (double) p->convertTo0to1 (heard (n));
-        if (fresh && std::abs (h - (double) p->getValue()) > 0.004)
-            wanted = h;
+        // Stale values want no ghost: their conversion (a power on a skewed
+        // range) is skipped, as it is on every tick without an audio device.
+        if (fresh)
+            if (const double h = (double) p->convertTo0to1 (heard (n)); std::abs (h - (double) p->getValue()) > 0.004)
+                wanted = h;
 
         auto& props = slider->getProperties();
         std::optional<double> shown;
