@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/KeyNames.h"
+#include "editor/WindowSight.h"
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"
 #include "pad/window/Panel.h"
@@ -194,7 +195,9 @@ private:
     void showHeard();
     // Whether any of the window can be seen: the editor showing, its window
     // neither minimised nor unmapped. The tick paints nothing otherwise.
-    bool canBeSeen() const;
+    bool canBeSeen();
+    // Stops or starts the tooltip window's listening to the whole desktop.
+    void listenForTips (bool seen);
     // Whether anything the VAIVÉN strip draws from moved since the last look.
     bool stripInputsMoved();
 
@@ -313,6 +316,8 @@ private:
     void beginGesture (juce::Component* c);
     bool startedByControl (const juce::MouseEvent& e);
     bool focusTaken = false;              // keyboard focus asked for once, when first showing
+    tavo::brum::WindowSight sight;        // whether the window can be seen, asked of the display server on news
+    bool tipsListening = true;            // the tooltip window listens to the desktop's mouse (it starts so)
     // Opens the MIDI-learn menu of a target at a component; tests put a
     // recorder in its place, since a menu cannot be shown without a desktop.
     std::function<void (int target, juce::Component& attachTo)> openMidiMenu;

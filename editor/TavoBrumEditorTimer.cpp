@@ -1,7 +1,6 @@
 #include "editor/TavoBrumEditor.h"
 
 #include "common/Utf8.h"
-#include "editor/WindowSight.h"
 
 #include <cstring>
 
@@ -55,7 +54,9 @@ void TavoBrumEditor::timerCallback()
     cloudView.advance (dt);
     // The picture steps on while nobody sees it, so it shows again where it
     // would be, but nothing is painted for a window that cannot be seen.
-    if (canBeSeen())
+    const bool seen = canBeSeen();
+    listenForTips (seen);
+    if (seen)
     {
         cloudView.repaint();
         // The strip stands still unless what it shows moves; repainting it
@@ -100,13 +101,32 @@ void TavoBrumEditor::timerCallback()
     clearStaleStatus();
 }
 
-bool TavoBrumEditor::canBeSeen() const
+bool TavoBrumEditor::canBeSeen()
 {
-    // isShowing asks the peer whether it is minimised.
-    if (! isShowing())
-        return false;
-    const auto* peer = getPeer();
-    return peer != nullptr && tavo::brum::isWindowMapped (*peer);
+    // As isShowing, but the window's own state comes from the sight, which
+    // asks the display server only on news: isShowing asks it every time.
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    auto* peer = getPeer();
+    return peer != nullptr && sight.canBeSeen (*peer);
+}
+
+// The tooltip window hears every mouse event through a listener on the
+// whole desktop, and while one is listening the framework asks the display
+// server where the mouse is ten times a second. Nobody points at a window
+// that cannot be seen: it stops listening until the window shows again.
+void TavoBrumEditor::listenForTips (bool seen)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    // The tooltip window listens only where the mouse can hover.
+    if (seen == tipsListening || ! desktop.getMainMouseSource().canHover())
+        return;
+    tipsListening = seen;
+    if (seen)
+        desktop.addGlobalMouseListener (&tooltipWindow);
+    else
+        desktop.removeGlobalMouseListener (&tooltipWindow);
 }
 
 bool TavoBrumEditor::stripInputsMoved()
@@ -133,20 +153,28 @@ juce::String TavoBrumEditor::hintText() const
 {
     const auto raw = [this] (int index) { return proc.rawValues[(size_t) index]->load(); };
 
+    // Made once: a text made from its letters on every tick is an allocation a tick.
+    static const juce::String noSound ("NO SOUND IN YET  |  PUT BRUM ON A TRACK THAT PLAYS");
+    static const juce::String mixZero ("MIX 0  |  ONLY THE DRY IS HEARD");
+    static const juce::String fadersDown ("EVERY FADER DOWN  |  NOTHING OF THE CLOUD IS HEARD");
+    static const juce::String hielo ("HIELO  |  THE CLOUD HOLDS; WHAT YOU PLAY NOW STAYS DRY");
+    static const juce::String gateShut ("GATE SHUT  |  IT OPENS ON THE NEXT HIT");
+    static const juce::String noShores (tavo::utf8 ("VAIVÉN ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+
     if (! proc.signalSeen.load())
-        return "NO SOUND IN YET  |  PUT BRUM ON A TRACK THAT PLAYS";
+        return noSound;
     if (raw (param::mix) < 0.01f)
-        return "MIX 0  |  ONLY THE DRY IS HEARD";
+        return mixZero;
     if (raw (param::cloudLevel) < 0.01f && raw (param::early) < 0.01f
         && (raw (param::rainOn) < 0.5f || raw (param::rainLevel) < 0.01f))
-        return "EVERY FADER DOWN  |  NOTHING OF THE CLOUD IS HEARD";
+        return fadersDown;
     if (view.freeze > 0.5f)
-        return "HIELO  |  THE CLOUD HOLDS; WHAT YOU PLAY NOW STAYS DRY";
+        return hielo;
     if (raw (param::shapeOn) > 0.5f && raw (param::gateOn) > 0.5f && view.gate < 0.05f)
-        return "GATE SHUT  |  IT OPENS ON THE NEXT HIT";
+        return gateShut;
     if (raw (param::vaivenOn) > 0.5f
         && std::none_of (proc.shores.begin() + 1, proc.shores.end(), [] (const auto& s) { return s.has_value(); }))
-        return tavo::utf8 ("VAIVÉN ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET");
+        return noShores;
     return {};
 }
 
@@ -154,6 +182,9 @@ juce::String TavoBrumEditor::hintText() const
 // control; values older than 399 ms count as gone.
 void TavoBrumEditor::showHeard()
 {
+    // Made once: an identifier made from its letters is looked up in the
+    // framework's string pool, under its lock, on every use.
+    static const juce::Identifier heardKey ("heard");
     const bool fresh = juce::Time::getMillisecondCounter() - proc.heardTimeMs.load() <= 399u;
     const auto heard = [this] (int n) { return proc.heardValues[(size_t) n].load(); };
     const auto raw = [this] (int n) { return proc.rawValues[(size_t) n]->load(); };
@@ -162,21 +193,23 @@ void TavoBrumEditor::showHeard()
     {
         auto* p = proc.params[(size_t) n];
         std::optional<double> wanted;
-        const double h = (double) p->convertTo0to1 (heard (n));
-        if (fresh && std::abs (h - (double) p->getValue()) > 0.004)
-            wanted = h;
+        // Stale values want no ghost: their conversion (a power on a skewed
+        // range) is skipped, as it is on every tick without an audio device.
+        if (fresh)
+            if (const double h = (double) p->convertTo0to1 (heard (n)); std::abs (h - (double) p->getValue()) > 0.004)
+                wanted = h;
 
         auto& props = slider->getProperties();
         std::optional<double> shown;
-        if (props.contains ("heard"))
-            shown = (double) props["heard"];
+        if (props.contains (heardKey))
+            shown = (double) props[heardKey];
 
         if (wanted.has_value() != shown.has_value() || (wanted && std::abs (*wanted - *shown) > 0.0015))
         {
             if (wanted)
-                props.set ("heard", *wanted);
+                props.set (heardKey, *wanted);
             else
-                props.remove ("heard");
+                props.remove (heardKey);
             slider->repaint();
         }
     }
@@ -185,12 +218,12 @@ void TavoBrumEditor::showHeard()
     {
         const bool ghost = fresh && (heard (n) >= 0.5f) != (raw (n) >= 0.5f);
         auto& props = button->getProperties();
-        if (ghost != props.contains ("heard"))
+        if (ghost != props.contains (heardKey))
         {
             if (ghost)
-                props.set ("heard", heard (n) >= 0.5f);
+                props.set (heardKey, heard (n) >= 0.5f);
             else
-                props.remove ("heard");
+                props.remove (heardKey);
             button->repaint();
         }
     }
@@ -212,9 +245,9 @@ void TavoBrumEditor::showHeard()
         const auto text = juce::isPositiveAndBelow (shownIndex, choices.size()) ? choices[shownIndex] : juce::String();
 
         auto& props = box->getProperties();
-        if ((bool) props.getWithDefault ("heard", false) != ghost || label->getText() != text)
+        if ((bool) props.getWithDefault (heardKey, false) != ghost || label->getText() != text)
         {
-            props.set ("heard", ghost);
+            props.set (heardKey, ghost);
             label->setText (text, juce::dontSendNotification);
             box->repaint();
         }

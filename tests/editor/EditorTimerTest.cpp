@@ -279,6 +279,41 @@ TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
     EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 4);
 }
 
+// A click anywhere puts a shown tip away: the tooltip window hears it through
+// a listener on the whole desktop. While the window cannot be seen the tooltip
+// window stops listening (the framework would ask where the mouse is ten
+// times a second for it); once the window shows again, a click still works.
+TEST_F (SeenTick, ATipStillGoesAwayOnAClickAfterTheWindowWasUnseen)
+{
+    XUnmapWindow (display, window);
+    XSync (display, 0);
+    ASSERT_TRUE (waitForMapped (false));
+    settle();
+    paintsOfOneTick();
+    XMapWindow (display, window);
+    XSync (display, 0);
+    ASSERT_TRUE (waitForMapped (true));
+    paintsOfOneTick (Expect::paint);
+
+    auto& tip = TavoBrumEditorProbe::tooltipWindow (*editor);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto click = [&] (juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    const juce::Point<float> at { 300.0f, 300.0f };
+    click (at, {}); // the mouse over the window
+    tip.displayTip (at.roundToInt(), "a tip");
+    ASSERT_TRUE (tip.isVisible());
+
+    click (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    click (at, {});
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tip.isVisible(); }, 3000)) << "the tip stays";
+}
+
 // The VAIVÉN strip is painted again only when what it shows moves: a tick
 // over a still strip leaves it (and the canvas beneath it) alone.
 TEST_F (SeenTick, StripRepaintsOnlyWhenWhatItShowsMoves)

@@ -227,3 +227,101 @@ TEST (CloudViewStep, FullLoadStepAllocatesNothingOnceGrown)
     EXPECT_EQ (scope.count(), 0u);
 }
 } // namespace
+
+namespace
+{
+// FNV-1a over the bits of everything a step leaves for the painter.
+struct Fingerprint
+{
+    std::uint64_t value = 0xCBF29CE484222325ull;
+
+    void add (const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ static_cast<const unsigned char*> (data)[i]) * 0x100000001B3ull;
+    }
+    void add (float v) { add (&v, sizeof v); }
+    void add (juce::Point<float> p) { add (p.x); add (p.y); }
+};
+
+std::uint64_t stepFingerprint (const CloudView& cloud)
+{
+    Fingerprint f;
+    for (const auto& p : CloudViewProbe::strandPoints (cloud))
+        f.add (p);
+    for (const auto& s : CloudViewProbe::strands (cloud))
+    {
+        f.add (&s.first, sizeof s.first);
+        f.add (&s.count, sizeof s.count);
+        f.add (s.brightness);
+        f.add (&s.torn, sizeof s.torn);
+    }
+    for (const auto& row : CloudViewProbe::groundRows (cloud))
+        for (const auto& p : row)
+            f.add (p);
+    for (const auto& s : CloudViewProbe::sparks (cloud))
+    {
+        f.add (s.x); f.add (s.y); f.add (s.length); f.add (s.thickness);
+    }
+    for (const auto& d : CloudViewProbe::drops (cloud))
+    {
+        f.add (d.fall); f.add (d.pan); f.add (d.speed);
+    }
+    f.add (CloudViewProbe::glowCentre (cloud));
+    f.add (CloudViewProbe::sunCentre (cloud));
+    return f.value;
+}
+} // namespace
+
+// The step's result, bit for bit, after a long run of each kind of view: the
+// golden pictures are painted from stepped states, so a faster step must land
+// every point where the old one did. Runs past several whole steps of the
+// ground's drift, through HIELO taking hold and letting go.
+TEST (CloudViewStep, KeepsItsResultBitForBit)
+{
+    using MakeView = EngineView (*) (int step);
+    struct Case { const char* name; int width, height; MakeView make; std::uint64_t expected; };
+    const Case cases[] {
+        { "silence", 576, 262, [] (int)
+          {
+              EngineView view;
+              view.size = 0.5f;
+              view.decay = 2.8f;
+              return view;
+          }, 0x1fe709d4c4c9261dull },
+        { "scripted show", 576, 262, scriptedView, 0x756397d85d09b02aull },
+        { "full load", 576, 262, [] (int step)
+          {
+              // Every line full, STORM, WIND, LIGHT and THUNDER lit, a hit every ninth step.
+              EngineView view;
+              view.lineLevels.fill (1.0f);
+              view.decay = 60.0f;
+              view.size = 0.8f;
+              view.inputLevel = step % 9 == 0 ? 0.5f : 0.05f;
+              view.outputLevel = 1.0f;
+              view.lightLevel = 0.05f;
+              view.thunderLevel = 0.2f;
+              view.drive = 1.0f;
+              view.windDepth = 1.0f;
+              view.spawnCount = 4 * step;
+              return view;
+          }, 0xc035be30f101ded2ull },
+        { "HIELO comes and goes", 576, 262, [] (int step)
+          {
+              auto view = scriptedView (step);
+              view.freeze = step >= 40 && step < 90 ? 1.0f : (step >= 90 && step < 100 ? 0.4f : 0.0f);
+              return view;
+          }, 0x6529b37fa476b556ull },
+        { "scripted show, small", 300, 140, scriptedView, 0x2e4fd8b9806dca07ull },
+    };
+    for (const auto& c : cases)
+    {
+        CloudViewRig rig (c.width, c.height);
+        for (int step = 0; step < 160; ++step)
+        {
+            rig.cloud.view = c.make (step);
+            rig.cloud.advance (step % 11 == 0 ? 0.05f : 0.033f);
+        }
+        EXPECT_EQ (stepFingerprint (rig.cloud), c.expected) << c.name << std::hex << " 0x" << stepFingerprint (rig.cloud);
+    }
+}

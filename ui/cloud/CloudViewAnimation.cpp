@@ -1,6 +1,7 @@
 #include "ui/cloud/CloudView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -45,16 +46,25 @@ constexpr Puff kPuffs[16] {
 };
 
 #if defined(__SSE2__)
-// Four 32-bit products modulo 2^32 (SSE2 multiplies only even lanes at full width).
-inline __m128i mulLow (__m128i a, __m128i b) noexcept
+ // The noise is built twice, for processors with SSE4.1 (one instruction
+ // multiplies four 32-bit lanes; SSE2 needs six) and for the rest, and the
+ // loader picks one. Every helper below is inlined into both.
+ #if JUCE_LINUX && defined(__GNUC__)
+  #define TAVO_NOISE_CLONES __attribute__ ((target_clones ("sse4.1", "default")))
+ #else
+  #define TAVO_NOISE_CLONES
+ #endif
+ #define TAVO_NOISE_INLINE __attribute__ ((always_inline)) inline
+
+// Four 32-bit products modulo 2^32, in whichever instructions the build has.
+TAVO_NOISE_INLINE __m128i mulLow (__m128i a, __m128i b) noexcept
 {
-    const auto even = _mm_mul_epu32 (a, b);
-    const auto odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
-    return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)), _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+    using Lanes = std::uint32_t __attribute__ ((vector_size (16)));
+    return reinterpret_cast<__m128i> (reinterpret_cast<Lanes> (a) * reinterpret_cast<Lanes> (b));
 }
 
 // CloudView::hashUnit in four lanes, to the bit.
-inline __m128 hashUnit4 (__m128i n) noexcept
+TAVO_NOISE_INLINE __m128 hashUnit4 (__m128i n) noexcept
 {
     const auto m = mulLow (_mm_xor_si128 (n, _mm_srli_epi32 (n, 13)), _mm_set1_epi32 (0x4BF19F61));
     const auto r = _mm_xor_si128 (_mm_and_si128 (m, _mm_set1_epi32 (0xFFFFFF)), _mm_srli_epi32 (m, 16));
@@ -62,7 +72,7 @@ inline __m128 hashUnit4 (__m128i n) noexcept
 }
 
 // std::floor in four lanes for values well inside the int range, and the same as ints.
-inline __m128 floor4 (__m128 v, __m128i& asInt) noexcept
+TAVO_NOISE_INLINE __m128 floor4 (__m128 v, __m128i& asInt) noexcept
 {
     auto i = _mm_cvttps_epi32 (v);
     auto f = _mm_cvtepi32_ps (i);
@@ -75,7 +85,7 @@ inline __m128 floor4 (__m128 v, __m128i& asInt) noexcept
 
 // CloudView::valueNoise for four points at once, with the same operations in
 // the same order, so each lane gives exactly what the scalar call gives.
-inline __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
+TAVO_NOISE_INLINE __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
 {
     __m128i ix, iy, iz;
     const auto fx0 = floor4 (x, ix), fy0 = floor4 (y, iy), fz0 = floor4 (z, iz);
@@ -102,6 +112,9 @@ inline __m128 valueNoise4 (__m128 x, __m128 y, __m128 z) noexcept
 #endif
 
 // CloudView::octaveNoise for four points (x[i], y[i], z), exactly as four calls.
+#if defined(__SSE2__)
+TAVO_NOISE_CLONES
+#endif
 void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
 {
 #if defined(__SSE2__)
@@ -122,6 +135,24 @@ void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float
     for (int i = 0; i < 4; ++i)
         out[i] = CloudView::octaveNoise (octaves, xs[i], ys[i], z);
 #endif
+}
+
+#if defined(__SSE2__)
+ #undef TAVO_NOISE_CLONES
+ #undef TAVO_NOISE_INLINE
+#endif
+
+// std::round (m) clamped to a line index 0..15, without the library call:
+// below 0 it is 0, else the truncation, one up from a fraction of a half
+// (exact: m's fraction is representable below 2^23).
+inline int nearestLine (float m) noexcept
+{
+    if (! (m >= 0.0f))
+        return 0;
+    if (m >= 15.5f)
+        return 15;
+    const auto whole = static_cast<int> (m);
+    return whole + (m - static_cast<float> (whole) >= 0.5f ? 1 : 0);
 }
 
 constexpr int numGroundRows = 26;
@@ -462,12 +493,26 @@ void CloudView::rebuildGround (float agitation)
     const auto stormy = view.drive > 0.3f;
 
     // The hills move only with the whole steps of the drift: worked out again only then.
+    // Four columns of a row take their noise in one go, each exactly as alone.
     if (! hillsValid || hillsDrift != fd)
     {
+        static_assert (groundColumns % 4 == 0);
         for (int r = 0; r < numGroundRows; ++r)
-            for (int c = 0; c < groundColumns; ++c)
-                hills[static_cast<size_t> (r * groundColumns + c)]
-                    = std::pow (octaveNoise (3, 4.0f * (static_cast<float> (c) / 71.0f), 0.3f * (static_cast<float> (r) - fd), 3.1f), 1.6f);
+        {
+            const auto y = 0.3f * (static_cast<float> (r) - fd);
+            for (int c0 = 0; c0 < groundColumns; c0 += 4)
+            {
+                std::array<float, 4> xs {}, ys {}, noise {};
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    xs[static_cast<size_t> (lane)] = 4.0f * (static_cast<float> (c0 + lane) / 71.0f);
+                    ys[static_cast<size_t> (lane)] = y;
+                }
+                octaveNoise4 (3, xs.data(), ys.data(), 3.1f, noise.data());
+                for (int lane = 0; lane < 4; ++lane)
+                    hills[static_cast<size_t> (r * groundColumns + c0 + lane)] = std::pow (noise[static_cast<size_t> (lane)], 1.6f);
+            }
+        }
         hillsDrift = fd;
         hillsValid = true;
     }
@@ -494,11 +539,19 @@ void CloudView::rebuildGround (float agitation)
 
             // The left half shows lines 0..7 from the middle outwards, the right half 8..15.
             const auto m = 8.0f * e + (x < w / 2.0f ? 0.0f : 8.0f) - 0.5f;
-            const auto li = juce::jlimit (0, 15, static_cast<int> (std::round (m)));
-            const auto bump = 0.5f * lineGlow[static_cast<size_t> (li)] * std::exp (-5.0f * (m - static_cast<float> (li)) * (m - static_cast<float> (li)));
+            const auto li = nearestLine (m);
+            // e is clamped to exactly 1 at the sides, where the power is 1.
+            const auto rise = (1.5f * (e == 1.0f ? 1.0f : std::pow (e, 1.8f)) + 0.06f) * hill;
 
-            auto y = baseY - amplitude * ((0.6f * hashUnit (u32 (li) * P1 + rowKey + 0x72C36D0Fu) + 0.4f) * (0.8f * e + 0.2f) * bump
-                                          + (1.5f * std::pow (e, 1.8f) + 0.06f) * hill);
+            // A dark line adds a bump of exactly zero to a rise that is never
+            // negative: the sum is the rise, so its exponential is skipped.
+            const auto glow = lineGlow[static_cast<size_t> (li)];
+            auto y = baseY - amplitude * rise;
+            if (glow != 0.0f)
+            {
+                const auto bump = 0.5f * glow * std::exp (-5.0f * (m - static_cast<float> (li)) * (m - static_cast<float> (li)));
+                y = baseY - amplitude * ((0.6f * hashUnit (u32 (li) * P1 + rowKey + 0x72C36D0Fu) + 0.4f) * (0.8f * e + 0.2f) * bump + rise);
+            }
 
             const auto spikeKey = u32 (c) * P2 + u32 (r) * P1;
             if (stormy && hashUnit (spikeKey + u32 (tick / 2) * P3) < 0.03f * view.drive)
