@@ -144,6 +144,9 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
     const auto sun = c.palette[10].interpolatedWith (c.palette[8], 0.35f - 0.3f * lightGlow)
                                   .interpolatedWith (c.palette[9], freezeAmount);
 
+    sunPath.clear();
+    sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+
     // The disc changes only with its colour, place and size, and the shake.
     const LayerCache::Key key { sx, sy, radius, shake, static_cast<float> (sun.getARGB() >> 8), static_cast<float> (sun.getARGB() & 0xffu),
                                 c.inverted ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f };
@@ -151,8 +154,6 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
                                          key, [&] (juce::Graphics& layer)
     {
         layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        sunPath.clear();
-        sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
         layer.reduceClipRegion (sunPath);
         layer.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
                                                      sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
@@ -161,8 +162,6 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
     frame.blend (disc, sunLayer.left(), sunLayer.top());
 
     juce::Graphics::ScopedSaveState state (g);
-    sunPath.clear();
-    sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
     g.reduceClipRegion (sunPath);
 
     // Bars thicker downwards, sliding slowly with the drift and jumping back.
@@ -376,7 +375,7 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    // The screen lines darken whole rows of the frame.
+    // The screen lines darken the frame's rows they cross.
     frame.screenLines (0x38);
 
     // Corner brackets run towards the middle, outwards when the view is too small for that.
