@@ -101,19 +101,19 @@ void TavoBrumProcessor::AheadKey::take (const tavo::brum::ParamValues& v, const 
 void TavoBrumProcessor::prepareVaivenStart (const Ferry::Clock& clock) noexcept
 {
     const auto& transport = clock.transport;
-    const int shores = ferry.shoresTaken();
+    const int shoresTaken = ferry.shoresTaken();
 
     // Values that move are left alone until they rest a block: a knob turned
     // while VAIVÉN is off costs nothing more. Engine B with no settings was
     // prepared since.
-    if (! lastOffKey.matches (values, transport, shores))
+    if (! lastOffKey.matches (values, transport, shoresTaken))
     {
-        lastOffKey.take (values, transport, shores);
+        lastOffKey.take (values, transport, shoresTaken);
         return;
     }
-    if (aheadKey.matches (values, transport, shores) && engineB.hasSettings())
+    if (aheadKey.matches (values, transport, shoresTaken) && engineB.hasSettings())
         return;
-    aheadKey.take (values, transport, shores);
+    aheadKey.take (values, transport, shoresTaken);
 
     previewVaivenStart (clock);
     engineA.settleAhead (aheadValues, transport);
