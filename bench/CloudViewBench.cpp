@@ -1,5 +1,6 @@
 #include "bench/JuceRuntime.h"
 #include "processor/TavoBrumProcessor.h"
+#include "tests/support/CloudViews.h"
 #include "ui/cloud/CloudView.h"
 #include "ui/look/WindowContext.h"
 
@@ -25,22 +26,11 @@ std::unique_ptr<TavoBrumProcessor> makeProcessor()
 // LIGHT, THUNDER and RAIN lit, transients on the input) or in silence.
 tavo::brum::EngineView frameView (bool loud, int frame)
 {
+    if (loud)
+        return tavo::test::loudCloudView (frame);
     tavo::brum::EngineView view;
     view.size = 0.8f;
-    view.decay = loud ? 60.0f : 2.8f;
-    if (! loud)
-        return view;
-
-    view.lineLevels.fill (1.0f);
-    view.inputLevel = frame % 9 == 0 ? 0.5f : 0.05f;
-    view.outputLevel = 1.0f;
-    view.lightLevel = 0.05f;
-    view.thunderLevel = 0.2f;
-    view.drive = 1.0f;
-    view.windDepth = 1.0f;
-    view.spawnCount = 4 * frame;
-    for (size_t i = 0; i < view.spawns.size(); ++i)
-        view.spawns[i] = { -1.0f + 0.06f * (float) i, 0.5f + 0.08f * (float) i };
+    view.decay = 2.8f;
     return view;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/CloudViewRig.h"
+#include "tests/support/CloudViews.h"
 #include "tests/support/LookScope.h"
 #include "tests/support/MouseEvents.h"
 #include "ui/look/Palette.h"
@@ -26,26 +27,6 @@ constexpr double allowedShare = 0.001;
 
 const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
 
-// The engine's view with every line and module busy: STORM, WIND, LIGHT,
-// THUNDER and RAIN lit, a transient on the input every ninth frame.
-tavo::brum::EngineView loudView (int frame)
-{
-    tavo::brum::EngineView view;
-    view.size = 0.8f;
-    view.decay = 60.0f;
-    view.lineLevels.fill (1.0f);
-    view.inputLevel = frame % 9 == 0 ? 0.5f : 0.05f;
-    view.outputLevel = 1.0f;
-    view.lightLevel = 0.05f;
-    view.thunderLevel = 0.2f;
-    view.drive = 1.0f;
-    view.windDepth = 1.0f;
-    view.spawnCount = 4 * frame;
-    for (size_t i = 0; i < view.spawns.size(); ++i)
-        view.spawns[i] = { -1.0f + 0.06f * (float) i, 0.5f + 0.08f * (float) i };
-    return view;
-}
-
 tavo::brum::EngineView quietView()
 {
     tavo::brum::EngineView view;
@@ -65,15 +46,15 @@ void steps (CloudViewRig& rig, int count, const std::function<tavo::brum::Engine
 
 void silence (CloudViewRig& rig) { steps (rig, 40, [] (int) { return quietView(); }); }
 
-void fullLoad (CloudViewRig& rig) { steps (rig, 40, loudView); }
+void fullLoad (CloudViewRig& rig) { steps (rig, 40, tavo::test::loudCloudView); }
 
 // Twenty busy frames, then HIELO takes hold: the picture freezes and jitters.
 void hielo (CloudViewRig& rig)
 {
-    steps (rig, 20, loudView);
+    steps (rig, 20, tavo::test::loudCloudView);
     steps (rig, 21, [] (int frame)
     {
-        auto view = loudView (20 + frame);
+        auto view = tavo::test::loudCloudView (20 + frame);
         view.freeze = 1.0f;
         return view;
     });
