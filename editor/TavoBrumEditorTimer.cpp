@@ -51,10 +51,11 @@ void TavoBrumEditor::timerCallback()
     const auto now = juce::Time::getMillisecondCounter();
     const float dt = cloudView.lastTickMs == 0 ? 0.033f : std::min (0.2f, (float) (now - cloudView.lastTickMs) * 0.001f);
     cloudView.lastTickMs = now;
-    cloudView.advance (dt);
     // The picture steps on while nobody sees it, so it shows again where it
-    // would be, but nothing is painted for a window that cannot be seen.
+    // would be, but nothing is painted for a window that cannot be seen, nor
+    // are its shapes made.
     const bool seen = canBeSeen();
+    cloudView.advance (dt, seen);
     listenForTips (seen);
     if (seen)
     {

@@ -267,16 +267,23 @@ TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
     EXPECT_EQ (paintsOfOneTick(), 0) << "unmapped";
     EXPECT_EQ (paintsOfOneTick(), 0) << "unmapped";
     EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 2) << "the picture steps on while unseen";
+    // ...but makes no shapes nobody sees: it keeps what they would be made
+    // from (once a stutter that holds the shapes for a few ticks is over).
+    for (int i = 0; i < 20 && ! CloudViewProbe::shapesKept (*cloud); ++i)
+        EXPECT_EQ (paintsOfOneTick(), 0) << "unmapped";
+    EXPECT_TRUE (CloudViewProbe::shapesKept (*cloud)) << "the shapes wait for the window";
 
     XMapWindow (display, window);
     XSync (display, 0);
     ASSERT_TRUE (waitForMapped (true));
     EXPECT_GT (paintsOfOneTick (Expect::paint), 0) << "mapped again";
+    EXPECT_FALSE (CloudViewProbe::shapesKept (*cloud)) << "shown, its shapes are made";
+    const auto shownTicks = CloudViewProbe::tick (*cloud);
 
     editor->setVisible (false);
     settle(); // what was already asked of the window before it hid is not the tick's
     EXPECT_EQ (paintsOfOneTick(), 0) << "editor hidden";
-    EXPECT_EQ (CloudViewProbe::tick (*cloud), ticks + 4);
+    EXPECT_EQ (CloudViewProbe::tick (*cloud), shownTicks + 1);
 }
 
 // A click anywhere puts a shown tip away: the tooltip window hears it through

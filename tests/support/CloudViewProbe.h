@@ -24,6 +24,8 @@ struct CloudViewProbe
     static juce::Point<float> glowCentre (const View& v) { return v.glowCentre; }
 
     static int tick (const View& v) { return v.tick; }
+    static int holdTicks (const View& v) { return v.holdTicks; }
+    static bool shapesKept (const View& v) { return v.shapesKept; }
     static double clock (const View& v) { return v.clock; }
     static float& freezeAmount (View& v) { return v.freezeAmount; }
     static float& strike (View& v) { return v.strike; }

@@ -1,5 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/CloudViewRig.h"
+#include "tests/support/CloudViews.h"
 
 #include <gtest/gtest.h>
 
@@ -325,3 +326,73 @@ TEST (CloudViewStep, KeepsItsResultBitForBit)
         EXPECT_EQ (stepFingerprint (rig.cloud), c.expected) << c.name << std::hex << " 0x" << stepFingerprint (rig.cloud);
     }
 }
+
+namespace
+{
+EngineView hieloView (int step)
+{
+    auto view = scriptedView (step);
+    view.freeze = step >= 40 && step < 90 ? 1.0f : 0.0f;
+    return view;
+}
+
+// A picture stepped while nobody sees it shows again exactly as one seen all
+// along, its shapes made by the first paint or by the first seen step, also
+// where HIELO or a stutter holds the shape the unseen steps left behind.
+TEST (CloudViewStep, AnUnseenPictureShowsAgainAsIfSeen)
+{
+    using MakeView = EngineView (*) (int step);
+    struct Case { const char* name; MakeView make; int hideAt, showAt; };
+    const auto dt = [] (int step) { return step % 7 == 0 ? 0.05f : 0.033f; };
+    const auto run = [&] (CloudViewRig& rig, MakeView make, int from, int to, int hideAt, int showAt)
+    {
+        for (int step = from; step < to; ++step)
+        {
+            rig.cloud.view = make (step);
+            rig.cloud.advance (dt (step), step < hideAt || step >= showAt);
+        }
+    };
+
+    // The loud view stutters: shown again where a seen picture holds its shape.
+    int stutter = -1;
+    {
+        CloudViewRig probe;
+        for (int step = 0; step < 200 && stutter < 0; ++step)
+        {
+            probe.cloud.view = tavo::test::loudCloudView (step);
+            probe.cloud.advance (dt (step));
+            if (step > 20 && CloudViewProbe::holdTicks (probe.cloud) > 0)
+                stutter = step;
+        }
+    }
+    ASSERT_GT (stutter, 0) << "the loud view never stutters";
+
+    const Case cases[] {
+        { "a scripted show", scriptedView, 10, 60 },
+        { "HIELO took hold unseen", hieloView, 30, 60 },
+        { "unseen from the first step, shown frozen", hieloView, 0, 50 },
+        { "a stutter holds the shape", tavo::test::loudCloudView, 5, stutter },
+    };
+    for (const auto& c : cases)
+    {
+        CloudViewRig seen, paintedFirst, steppedFirst;
+        run (seen, c.make, 0, c.showAt, -1, -1);
+        run (paintedFirst, c.make, 0, c.showAt, c.hideAt, c.showAt);
+        run (steppedFirst, c.make, 0, c.showAt, c.hideAt, c.showAt);
+
+        const auto a = seen.paint(), b = paintedFirst.paint();
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        ASSERT_EQ (da.height * da.lineStride, db.height * db.lineStride) << c.name;
+        EXPECT_EQ (std::memcmp (da.data, db.data, (size_t) (da.height * da.lineStride)), 0) << c.name << ": painted first";
+
+        run (seen, c.make, c.showAt, c.showAt + 1, -1, -1);
+        run (steppedFirst, c.make, c.showAt, c.showAt + 1, -1, -1);
+        EXPECT_EQ (stepFingerprint (steppedFirst.cloud), stepFingerprint (seen.cloud)) << c.name << ": stepped first";
+
+        run (seen, c.make, c.showAt + 1, c.showAt + 40, -1, -1);
+        run (paintedFirst, c.make, c.showAt, c.showAt + 40, -1, -1);
+        EXPECT_EQ (stepFingerprint (paintedFirst.cloud), stepFingerprint (seen.cloud)) << c.name << ": later";
+    }
+}
+} // namespace

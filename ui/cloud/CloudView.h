@@ -86,8 +86,11 @@ public:
     // first change and ended by the release.
     void set (int index, float plainValue);
 
-    // One animation step of dt seconds from `view`.
-    void advance (float dt);
+    // One animation step of dt seconds from `view`. Unseen, the step works
+    // out everything but the shapes (strands, ground rows, sparks): it keeps
+    // what they would be made from, and they are made from that the next time
+    // the picture is stepped seen or painted, exactly as if made at the step.
+    void advance (float dt, bool seen = true);
 
     // One pass of additive light in up to three inks: begin, lines on the
     // inks' canvases, show.
@@ -125,14 +128,29 @@ private:
     void endGestures();
     void wheelStep (Zone zone, juce::Point<float> position, float deltaY);
 
+    // Everything the shapes of one step are made from.
+    struct ShapeInputs
+    {
+        int tick = 0;
+        int width = 0, height = 0;
+        float agitation = 0.0f;
+        float windDepth = 0.0f, decay = 0.0f, drive = 0.0f, ground = 0.0f; // of the step's view
+        std::array<float, 16> lineGlow {};
+        float driftPhase = 0.0f, lightGlow = 0.0f, freezeAmount = 0.0f, thunderGlow = 0.0f, flash = 0.0f;
+        juce::Point<float> cloudCentre, cloudRadii;
+        float groundY = 0.0f;
+    };
+
+    void step (float dt);
     void followLevels (float dt);
     void startFlashes (float dt);
     void placeDrops (float dt);
     void updateGeometry();
-    void rebuildStrands (float agitation);
-    void rebuildGround (float agitation);
-    void placeSparks (float agitation);
-    float tearOffset (int band, float agitation) const noexcept;
+    void makeKeptShapes();
+    void rebuildStrands (const ShapeInputs& in);
+    void rebuildGround (const ShapeInputs& in);
+    void placeSparks (const ShapeInputs& in);
+    static float tearOffset (int band, const ShapeInputs& in) noexcept;
 
     void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
     void paintSun (juce::Graphics& g, const Colours& c, float shake);
@@ -181,6 +199,9 @@ private:
     std::array<float, 26 * 72> hills {}; // the ground's hills by row and column, for one whole step of the drift
     float hillsDrift = 0.0f;
     bool hillsValid = false;
+    ShapeInputs shapeFrom;   // the last step's that changed the shapes
+    bool shapesKept = false; // the shapes are still to be made from shapeFrom
+    bool shapesSized = false; // shapeFrom was taken from a view with a size: it has ground rows
 
     // Picture geometry, recomputed by every step.
     juce::Point<float> cloudCentre;

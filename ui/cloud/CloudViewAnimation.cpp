@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -196,7 +197,14 @@ float CloudView::octaveNoise (int octaves, float x, float y, float z) noexcept
     return weights > 0.0f ? sum / weights : 0.0f;
 }
 
-void CloudView::advance (float dt)
+void CloudView::advance (float dt, bool seen)
+{
+    step (dt);
+    if (seen)
+        makeKeptShapes();
+}
+
+void CloudView::step (float dt)
 {
     ++tick;
     followLevels (dt);
@@ -205,7 +213,7 @@ void CloudView::advance (float dt)
     updateGeometry();
 
     // A frozen picture keeps its shape; a stutter keeps it a few steps.
-    if (freezeAmount > 0.5f && ! groundRows.empty())
+    if (freezeAmount > 0.5f && shapesSized)
         return;
     if (holdTicks > 0)
     {
@@ -216,11 +224,22 @@ void CloudView::advance (float dt)
     const auto energy = 0.6f * view.drive + 0.12f + 0.25f * view.windDepth + flash;
     if (0.05f * energy > rng.nextFloat())
         holdTicks = 2 + rng.nextInt (5);
-    const auto agitation = juce::jlimit (0.0f, 1.5f, energy);
 
-    rebuildStrands (agitation);
-    rebuildGround (agitation);
-    placeSparks (agitation);
+    shapeFrom = { tick, getWidth(), getHeight(), juce::jlimit (0.0f, 1.5f, energy),
+                  view.windDepth, view.decay, view.drive, view.ground,
+                  lineGlow, driftPhase, lightGlow, freezeAmount, thunderGlow, flash,
+                  cloudCentre, cloudRadii, groundY };
+    shapesKept = true;
+    shapesSized = getWidth() > 0 && getHeight() > 0;
+}
+
+void CloudView::makeKeptShapes()
+{
+    if (! std::exchange (shapesKept, false))
+        return;
+    rebuildStrands (shapeFrom);
+    rebuildGround (shapeFrom);
+    placeSparks (shapeFrom);
 }
 
 void CloudView::followLevels (float dt)
@@ -325,23 +344,23 @@ void CloudView::updateGeometry()
     sunCentre = { 0.5f * w, groundY - 4.0f + 0.9f * sunRadius() * (0.67259115f - std::log (k) / ln20) };
 }
 
-float CloudView::tearOffset (int band, float agitation) const noexcept
+float CloudView::tearOffset (int band, const ShapeInputs& in) noexcept
 {
     const auto key = u32 (band) * P1;
-    if (hashUnit (key + u32 (tick / 2) * P2 + 0xA9728941u) <= 0.35f * agitation + 0.04f)
-        return (50.0f * agitation + 6.0f) * 2.0f * (hashUnit (key + u32 (tick) * P2 + 0x91C35F65u) - 0.5f);
+    if (hashUnit (key + u32 (in.tick / 2) * P2 + 0xA9728941u) <= 0.35f * in.agitation + 0.04f)
+        return (50.0f * in.agitation + 6.0f) * 2.0f * (hashUnit (key + u32 (in.tick) * P2 + 0x91C35F65u) - 0.5f);
     return 0.0f;
 }
 
-void CloudView::rebuildStrands (float agitation)
+void CloudView::rebuildStrands (const ShapeInputs& in)
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const auto w = static_cast<float> (in.width);
+    const auto h = static_cast<float> (in.height);
     // Without a size the walk's noise and bands would divide by zero.
     const bool sized = w > 0.0f && h > 0.0f;
 
-    const auto wind = view.windDepth;
-    const auto decayShare = clamp01 (std::log (std::max (view.decay, 0.3f)) / ln60);
+    const auto wind = in.windDepth;
+    const auto decayShare = clamp01 (std::log (std::max (in.decay, 0.3f)) / ln60);
     const auto baseLength = static_cast<int> (22.0f * decayShare + 10.0f * wind);
     const auto pointsPerStrand = baseLength + 15;
     const auto stepLength = 3.0f * wind + 4.0f;
@@ -351,13 +370,13 @@ void CloudView::rebuildStrands (float agitation)
     strandPoints.clear();
 
     double weight = 0.0, weightedX = 0.0, weightedY = 0.0;
-    const auto tickKey = u32 (tick);
+    const auto tickKey = u32 (in.tick);
 
     for (int i = 0; i < 16; ++i)
     {
-        const auto glow = lineGlow[static_cast<size_t> (i)];
+        const auto glow = in.lineGlow[static_cast<size_t> (i)];
         const auto& puff = kPuffs[i];
-        const juce::Point<float> p0 { cloudCentre.x + puff.x * cloudRadii.x, cloudCentre.y + puff.y * cloudRadii.y };
+        const juce::Point<float> p0 { in.cloudCentre.x + puff.x * in.cloudRadii.x, in.cloudCentre.y + puff.y * in.cloudRadii.y };
 
         weight += glow;
         weightedX += static_cast<double> (glow) * p0.x;
@@ -367,15 +386,15 @@ void CloudView::rebuildStrands (float agitation)
 
         const auto lineKey = u32 (i) * P1;
         const auto angle = 1.4f * (hashUnit (lineKey + 0xADC0B5A6u) - 0.5f) * (1.0f - wind)
-                         + 0.15f * std::sin (0.1f * driftPhase + static_cast<float> (i));
+                         + 0.15f * std::sin (0.1f * in.driftPhase + static_cast<float> (i));
         const juce::Point<float> along { std::cos (angle), std::sin (angle) };
         const juce::Point<float> across { -along.y, along.x };
-        const auto spread = (0.7f * glow + 0.5f) * cloudRadii.y * (0.45f * puff.size + 0.1f);
+        const auto spread = (0.7f * glow + 0.5f) * in.cloudRadii.y * (0.45f * puff.size + 0.1f);
         const auto bright = 0.55f * glow + 0.3f;
         const auto dim = 0.32f * glow + 0.1f;
         const auto numStrands = static_cast<int> (44.0f * glow) + 8;
         const auto noiseSpan = 0.22f * w;
-        const auto noiseZ = 0.08f * driftPhase + 0.37f * static_cast<float> (i);
+        const auto noiseZ = 0.08f * in.driftPhase + 0.37f * static_cast<float> (i);
 
         // One strand's walk is a long chain of dependent steps: four strands
         // walk side by side, step for step, so the processor can overlap
@@ -404,16 +423,16 @@ void CloudView::rebuildStrands (float agitation)
             {
                 const auto j = j0 + lane;
                 const auto n = lineKey + u32 (j) * P2;
-                const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * cloudRadii.x * 0.5f * puff.size;
+                const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * in.cloudRadii.x * 0.5f * puff.size;
                 const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
                 auto& walker = walkers[static_cast<size_t> (lane)];
                 walker.point = p0 + along * alongStart + across * acrossStart;
                 walker.heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
-                walker.rising = lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * lightGlow;
-                walker.tearIndex = hashUnit (n + u32 (tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
+                walker.rising = in.lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * in.lightGlow;
+                walker.tearIndex = hashUnit (n + u32 (in.tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
                                   ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
                                   : baseLength + 15;
-                walker.snapped = hashUnit (n + u32 (tick / 3) * P3) < 0.18f * agitation;
+                walker.snapped = hashUnit (n + u32 (in.tick / 3) * P3) < 0.18f * in.agitation;
                 walker.jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
                 walker.tear = 0.0f;
                 walker.first = base + static_cast<size_t> (lane * pointsPerStrand);
@@ -436,11 +455,11 @@ void CloudView::rebuildStrands (float agitation)
                     auto& walker = walkers[static_cast<size_t> (lane)];
                     auto c = 3.2f * (noise[static_cast<size_t> (lane)] - 0.5f) * (1.0f - 0.6f * wind) + walker.heading;
                     if (walker.rising)
-                        c += 0.55f * lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
-                    if (view.drive > 0.05f)
-                        c += 1.6f * view.drive * (hashUnit (u32 (k) * P2 + walker.jitterKey) - 0.5f);
-                    if (freezeAmount > 0.01f)
-                        c += freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
+                        c += 0.55f * in.lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
+                    if (in.drive > 0.05f)
+                        c += 1.6f * in.drive * (hashUnit (u32 (k) * P2 + walker.jitterKey) - 0.5f);
+                    if (in.freezeAmount > 0.01f)
+                        c += in.freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
 
                     if (k > 0)
                         walker.point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
@@ -448,7 +467,7 @@ void CloudView::rebuildStrands (float agitation)
                     if (k == walker.tearIndex)
                     {
                         const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * walker.point.y / h));
-                        walker.tear = tearOffset (static_cast<int> (band), agitation);
+                        walker.tear = tearOffset (static_cast<int> (band), in);
                     }
 
                     auto stored = walker.point + juce::Point<float> { walker.tear, 0.0f };
@@ -468,13 +487,13 @@ void CloudView::rebuildStrands (float agitation)
     }
 
     glowCentre = weight > 0.01 ? juce::Point<float> { static_cast<float> (weightedX / weight), static_cast<float> (weightedY / weight) }
-                               : cloudCentre;
+                               : in.cloudCentre;
 }
 
-void CloudView::rebuildGround (float agitation)
+void CloudView::rebuildGround (const ShapeInputs& in)
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const auto w = static_cast<float> (in.width);
+    const auto h = static_cast<float> (in.height);
     if (! (w > 0.0f && h > 0.0f))
     {
         groundRows.clear();
@@ -485,12 +504,12 @@ void CloudView::rebuildGround (float agitation)
     for (auto& row : groundRows)
         row.resize (groundColumns);
 
-    const auto groundFactor = std::pow (juce::jlimit (0.25f, 2.0f, view.ground) / 1.1f, 0.7f);
-    const auto d = 0.6f * driftPhase;
+    const auto groundFactor = std::pow (juce::jlimit (0.25f, 2.0f, in.ground) / 1.1f, 0.7f);
+    const auto d = 0.6f * in.driftPhase;
     const auto fd = std::floor (d);
     const auto u = d - fd;
     const auto wholeDrift = static_cast<int> (fd);
-    const auto stormy = view.drive > 0.3f;
+    const auto stormy = in.drive > 0.3f;
 
     // The hills move only with the whole steps of the drift: worked out again only then.
     // Four columns of a row take their noise in one go, each exactly as alone.
@@ -521,12 +540,12 @@ void CloudView::rebuildGround (float agitation)
     {
         // Rows crowd near the horizon and slide down as the phase grows.
         const auto t = (u + static_cast<float> (r)) / 26.0f;
-        const auto baseY = groundY + (h - groundY + 30.0f) * t * t;
+        const auto baseY = in.groundY + (h - in.groundY + 30.0f) * t * t;
         const auto amplitude = (105.0f * t + 10.0f)
-                             * (1.0f + 0.5f * thunderGlow * hashUnit (u32 (r) * P1 + u32 (tick) * P2 + 0xCCF9480Bu))
+                             * (1.0f + 0.5f * in.thunderGlow * hashUnit (u32 (r) * P1 + u32 (in.tick) * P2 + 0xCCF9480Bu))
                              * groundFactor;
         const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * baseY / h));
-        const auto tear = tearOffset (static_cast<int> (band), agitation);
+        const auto tear = tearOffset (static_cast<int> (band), in);
         const auto rowKey = u32 (r - wholeDrift) * P2;
         auto& row = groundRows[static_cast<size_t> (r)];
 
@@ -545,7 +564,7 @@ void CloudView::rebuildGround (float agitation)
 
             // A dark line adds a bump of exactly zero to a rise that is never
             // negative: the sum is the rise, so its exponential is skipped.
-            const auto glow = lineGlow[static_cast<size_t> (li)];
+            const auto glow = in.lineGlow[static_cast<size_t> (li)];
             auto y = baseY - amplitude * rise;
             if (glow != 0.0f)
             {
@@ -554,7 +573,7 @@ void CloudView::rebuildGround (float agitation)
             }
 
             const auto spikeKey = u32 (c) * P2 + u32 (r) * P1;
-            if (stormy && hashUnit (spikeKey + u32 (tick / 2) * P3) < 0.03f * view.drive)
+            if (stormy && hashUnit (spikeKey + u32 (in.tick / 2) * P3) < 0.03f * in.drive)
                 y -= 0.4f * amplitude * hashUnit (spikeKey + 0xE4A871E7u);
 
             row[static_cast<size_t> (c)] = { x + tear, y };
@@ -562,12 +581,12 @@ void CloudView::rebuildGround (float agitation)
     }
 }
 
-void CloudView::placeSparks (float agitation)
+void CloudView::placeSparks (const ShapeInputs& in)
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
-    const auto count = std::min (8, static_cast<int> (4.0f * agitation * agitation + (flash > 0.6f ? 2.0f : 0.0f)));
-    const auto z = u32 (tick) * P2;
+    const auto w = static_cast<float> (in.width);
+    const auto h = static_cast<float> (in.height);
+    const auto count = std::min (8, static_cast<int> (4.0f * in.agitation * in.agitation + (in.flash > 0.6f ? 2.0f : 0.0f)));
+    const auto z = u32 (in.tick) * P2;
 
     for (int s = 0; s < 8; ++s)
     {

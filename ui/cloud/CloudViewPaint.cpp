@@ -69,6 +69,8 @@ void CloudView::paint (juce::Graphics& g)
     const auto h = static_cast<float> (getHeight());
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
+    // Shapes kept back while the picture was unseen are made before it shows.
+    makeKeptShapes();
 
     const auto& palette = currentPalette();
     // HIELO cools the ink, THE LIGHT warms it.
