@@ -473,8 +473,8 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
         g.drawText ("HIELO  HOLD", textArea, juce::Justification::topRight, true);
     }
 
-    g.setColour (c.palette.headingFace ? c.palette[2].brighter (0.1f) : c.palette[2]);
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
+    frame.outline ({ 0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f) }, 4.0f, 1.0f,
+                   c.palette.headingFace ? c.palette[2].brighter (0.1f) : c.palette[2]);
 }
 
 float CloudView::beginLight (juce::Graphics& g, std::initializer_list<Ink> inks)

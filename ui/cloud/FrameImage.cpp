@@ -89,43 +89,66 @@ void FrameImage::screenLines (juce::uint8 alpha)
     }
 }
 
-void FrameImage::findEdge (float radius)
+void FrameImage::findCoverage (Coverage& found, const juce::Path& path, bool inside)
 {
-    edge.clear();
-    edgeRadius = radius;
-    edgeScale = scale;
-    edgeWidth = componentWidth;
-    edgeHeight = componentHeight;
-
-    // JUCE's own anti-aliasing of the rounded rectangle gives each pixel's coverage.
+    found.pixels.clear();
     juce::Image mask (juce::Image::SingleChannel, pixels.getWidth(), pixels.getHeight(), true);
     {
         juce::Graphics g (mask);
         g.addTransform (juce::AffineTransform::scale (scale));
-        juce::Path frame;
-        frame.addRoundedRectangle (0.0f, 0.0f, static_cast<float> (componentWidth), static_cast<float> (componentHeight), radius);
         g.setColour (juce::Colours::white);
-        g.fillPath (frame);
+        g.fillPath (path);
     }
+    // Filled in white, a mask pixel holds the very level JUCE's edge table gave it.
     const juce::Image::BitmapData coverage (mask, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < coverage.height; ++y)
         for (int x = 0; x < coverage.width; ++x)
         {
             const auto level = *coverage.getPixelPointer (x, y);
-            if (level < 255)
-                edge.push_back ({ x, y, level });
+            if (inside ? level > 0 : level < 255)
+                found.pixels.push_back ({ x, y, level });
         }
 }
 
 void FrameImage::roundCorners (float radius)
 {
-    if (radius != edgeRadius || scale != edgeScale || componentWidth != edgeWidth || componentHeight != edgeHeight)
-        findEdge (radius);
+    const std::array<float, 8> shape { radius, scale, static_cast<float> (componentWidth), static_cast<float> (componentHeight) };
+    if (shape != corners.shape)
+    {
+        corners.shape = shape;
+        juce::Path frame;
+        frame.addRoundedRectangle (0.0f, 0.0f, static_cast<float> (componentWidth), static_cast<float> (componentHeight), radius);
+        findCoverage (corners, frame, false);
+    }
     const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
-    for (const auto& pixel : edge)
+    for (const auto& pixel : corners.pixels)
     {
         auto& p = row (to, pixel.y)[pixel.x];
         p = pixel.coverage == 0 ? 0u : pixels::scaled (p, pixel.coverage);
+    }
+}
+
+void FrameImage::outline (juce::Rectangle<float> area, float radius, float thickness, juce::Colour colour)
+{
+    const std::array<float, 8> shape { area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, thickness, scale,
+                                       static_cast<float> (pixels.getWidth() * 65536 + pixels.getHeight()) };
+    if (shape != rim.shape)
+    {
+        rim.shape = shape;
+        juce::Path rounded, stroke;
+        rounded.addRoundedRectangle (area, radius);
+        // Flattened for the display's resolution, as a stroke through the context would be.
+        juce::PathStrokeType (thickness).createStrokedPath (stroke, rounded, {}, scale);
+        findCoverage (rim, stroke, true);
+    }
+    // As JUCE fills a solid colour: the colour scaled by a pixel's level, laid over it.
+    const auto argb = colour.getPixelARGB();
+    const auto ink = argb.getNativeARGB();
+    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+    for (const auto& pixel : rim.pixels)
+    {
+        auto& p = row (to, pixel.y)[pixel.x];
+        p = pixels::over (p, pixel.coverage == 255 ? ink : pixels::scaled (ink, pixel.coverage));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     // the given radius is cut away, its edge by its coverage.
     void roundCorners (float radius);
 
+    // The outline of a rounded rectangle (component units) in a colour, the
+    // pixels JUCE's stroke of it would give.
+    void outline (juce::Rectangle<float> area, float radius, float thickness, juce::Colour colour);
+
     // Ends the context and, unless it was made in the window's pixels, draws
     // the frame over the component.
     void present (juce::Graphics& g);
@@ -72,19 +77,24 @@ private:
     int componentWidth = 0;
     int componentHeight = 0;
 
-    // The frame's pixels that the rounded corners cover only partly or not
-    // at all, with their coverage, for the radius and size they were found for.
+    // Frame pixels with a coverage, found once for a shape drawn the same way
+    // frame after frame: JUCE's anti-aliasing of it, read back from a mask.
     struct EdgePixel
     {
         int x, y;
         juce::uint8 coverage;
     };
-    std::vector<EdgePixel> edge;
-    float edgeRadius = -1.0f;
-    float edgeScale = 0.0f;
-    int edgeWidth = 0;
-    int edgeHeight = 0;
-    void findEdge (float radius);
+    struct Coverage
+    {
+        std::vector<EdgePixel> pixels;
+        std::array<float, 8> shape {}; // what it was found for
+    };
+    // The pixels of a path (component units) whose coverage is below full
+    // (`inside` false: the path's edge and all outside it) or above none.
+    void findCoverage (Coverage& found, const juce::Path& path, bool inside);
+
+    Coverage corners; // covered partly or not at all by the rounded frame
+    Coverage rim;     // covered by the outline
     void spreadColumn();
 };
 } // namespace tavo::brum::ui
