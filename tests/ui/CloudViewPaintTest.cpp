@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using tavo::brum::Skin;
@@ -115,6 +117,38 @@ TEST (CloudViewPaint, HieloBadgeFollowsTheEngine)
         EXPECT_EQ (countNear (rig.paint(), badgeArea, cool, 12), 0) << s.name;
         rig.cloud.view.freeze = 0.6f; // the engine's HIELO, before the picture's own freeze follows
         EXPECT_GT (countNear (rig.paint(), badgeArea, cool, 12), 10) << s.name;
+    }
+}
+
+// The caption's words are kept between frames: a new caption, a new skin
+// or another scale shows at once, as a view that always had it paints it.
+TEST (CloudViewPaint, CaptionShowsWhatItSaysNow)
+{
+    const auto paintWith = [] (CloudViewRig& rig, const char* text, float scale)
+    {
+        rig.cloud.caption = [text] { return juce::String (text); };
+        return rig.paint (scale);
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        return da.height * da.lineStride == db.height * db.lineStride
+            && std::memcmp (da.data, db.data, (size_t) (da.height * da.lineStride)) == 0;
+    };
+
+    struct Step { const char* text; Skin skin; float scale; };
+    const Step steps[] { { "HALL   DECAY 2.8 s", Skin::Noche, 1.0f }, { "HALL   DECAY 2.9 s", Skin::Noche, 1.0f },
+                         { "ROOM   DECAY 0.9 s   BODY 12", Skin::Noche, 1.0f },
+                         { "ROOM   DECAY 0.9 s   BODY 12", Skin::Tavo, 1.0f }, { "ROOM   DECAY 0.9 s   BODY 12", Skin::Tavo, 1.75f },
+                         { "HALL   DECAY 2.8 s", Skin::Tavo, 1.75f } };
+    CloudViewRig kept;
+    kept.cloud.advance (0.033f);
+    for (const auto& step : steps)
+    {
+        tavo::test::LookScope look (step.skin);
+        CloudViewRig fresh;
+        fresh.cloud.advance (0.033f);
+        EXPECT_TRUE (same (paintWith (kept, step.text, step.scale), paintWith (fresh, step.text, step.scale))) << step.text;
     }
 }
 

@@ -219,10 +219,14 @@ private:
     FrameImage frame;
     int lightShift = 0;
 
-    // The sun's disc and the far ridge with its scan lines stand still
-    // between frames: painted again only on change.
+    // The sun's disc, the far ridge with its scan lines and the caption's
+    // words stand still between frames: painted again only on change.
     LayerCache sunLayer;
     LayerCache ridgeLayer;
+    LayerCache captionLayer; // the caption's words
+    juce::String captionShown;
+    float captionWidth = 0.0f;
+    int captionVersion = 0;
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon
     std::array<float, 3> ridgeShapeFor {}; // width, height and horizon the paths were made for

@@ -458,11 +458,31 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     g.setFont (captionFont);
     if (caption)
     {
-        const auto text = caption();
+        // The caption changes seldom: measured, and its words drawn into a
+        // layer, only when it does.
+        if (const auto text = caption(); text != captionShown)
+        {
+            captionShown = text;
+            captionWidth = captionFont.getStringWidthFloat (text);
+            ++captionVersion;
+        }
         g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-        g.fillRect (10.0f, 7.0f, captionFont.getStringWidthFloat (text) + 8.0f, captionFont.getHeight() + 3.0f);
-        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0xE6)));
-        g.drawText (text, textArea, juce::Justification::topLeft, true);
+        g.fillRect (10.0f, 7.0f, captionWidth + 8.0f, captionFont.getHeight() + 3.0f);
+
+        const auto ink = c.foreground.withAlpha (static_cast<juce::uint8> (0xE6));
+        const LayerCache::Key key { static_cast<float> (captionVersion), static_cast<float> (ink.getARGB() >> 8),
+                                    static_cast<float> (ink.getARGB() & 0xffu), textArea.getWidth(), textArea.getHeight(),
+                                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        // Room around the words for what a glyph's edge reaches beyond its advance.
+        const juce::Rectangle<float> words { textArea.getX() - 2.0f, textArea.getY() - 2.0f,
+                                             std::min (captionWidth, textArea.getWidth()) + 6.0f, captionFont.getHeight() + 4.0f };
+        const auto& layer = captionLayer.refresh (frame.getScale(), words, key, [&] (juce::Graphics& l)
+        {
+            l.setColour (ink);
+            l.setFont (captionFont);
+            l.drawText (captionShown, textArea, juce::Justification::topLeft, true);
+        });
+        frame.blend (layer, captionLayer.left(), captionLayer.top());
     }
 
     // The badge follows the engine's HIELO, not the picture's smoothed freeze.
