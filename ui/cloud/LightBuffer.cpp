@@ -188,6 +188,15 @@ void Canvas::line (float x0, float y0, float x1, float y1, float amount) const n
     if (pixels == nullptr || width <= 0 || height <= 0)
         return;
 
+    // Both ends beyond one edge: no pixel can take light. Many strands reach
+    // far above the view, and their segments there would otherwise be stepped
+    // column by column for nothing. The margins are wider than a stepped
+    // coordinate can stray past its ends (half a step where a range's end
+    // rounds towards zero).
+    const auto right = static_cast<float> (width) + 1.0f, bottom = static_cast<float> (height) + 1.0f;
+    if ((x0 < -2.0f && x1 < -2.0f) || (x0 > right && x1 > right) || (y0 < -2.0f && y1 < -2.0f) || (y0 > bottom && y1 > bottom))
+        return;
+
     // A non-finite end, or ends so far apart that their distance overflows.
     if (! (std::isfinite (x1 - x0) && std::isfinite (y1 - y0)))
         return;
