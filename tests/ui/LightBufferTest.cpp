@@ -174,6 +174,42 @@ TEST (LightBuffer, PolylineIsItsSegmentsScaledAndShifted)
     }
 }
 
+// A long polyline, as a strand is: longer than the blocks its segments are
+// set up in, turning through every direction, with segments of no length,
+// diagonals (the tie between the axes), whole-pixel ends and some off the
+// buffer. Every pixel takes the very light of its segments drawn one by one.
+TEST (LightBuffer, LongPolylineLightsWhatItsSegmentsLightBitForBit)
+{
+    std::vector<juce::Point<float>> walk;
+    for (int i = 0; i < 150; ++i)
+    {
+        const auto angle = 0.37f * (float) i;
+        const auto radius = 20.0f + 35.0f * (float) (i % 7) / 7.0f;
+        walk.push_back ({ 100.0f + radius * std::cos (angle), 60.0f + 0.8f * radius * std::sin (angle) });
+    }
+    walk.insert (walk.begin() + 40, walk[40]);                                                   // no length
+    walk.insert (walk.begin() + 70, { { 80.0f, 50.0f }, { 85.0f, 55.0f }, { 81.0f, 59.0f }, { 81.0f, 59.0f } }); // diagonals, whole pixels
+    walk.insert (walk.begin() + 100, { { 190.0f, 40.0f }, { 230.0f, 44.0f }, { 185.0f, -9.0f }, { 150.0f, 30.0f } }); // off the buffer and back
+
+    for (const auto shift : { 0.0f, -3.3f })
+    {
+        LightBuffer joined, apart;
+        joined.begin (1.0f, 200, 120);
+        apart.begin (1.0f, 200, 120);
+        joined.canvas().polyline (walk.data(), (int) walk.size(), 1.0f, 0.45f, shift);
+        for (size_t i = 1; i < walk.size(); ++i)
+            apart.canvas().line (walk[i - 1].x + shift, walk[i - 1].y, walk[i].x + shift, walk[i].y, 0.45f);
+        EXPECT_EQ (joined.getPixels(), apart.getPixels()) << "shift " << shift;
+
+        joined.render (juce::Colours::white, false);
+        apart.render (juce::Colours::white, false);
+        const juce::Image::BitmapData a (joined.getImage(), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (apart.getImage(), juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < 120; ++y)
+            EXPECT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), 200 * 4), 0) << "shift " << shift << ", row " << y;
+    }
+}
+
 TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
 {
     struct Case { float scale; int expectedWidth, expectedHeight; float expectedScale; };
