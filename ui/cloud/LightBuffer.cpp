@@ -131,13 +131,20 @@ void stepRowsInside (float* data, int width, const float* horizon, float xa, flo
     });
 }
 
+// Whether a float holds every pixel's place in a plane of this size, and
+// every product on the way to it, exactly: whole numbers up to 2^24.
+bool placesExact (int width, int height) noexcept
+{
+    return static_cast<juce::int64> (width) * height <= (juce::int64 { 1 } << 24);
+}
+
 // stepInside for a line no horizon hides, along either axis: step i lights
 // the pixel i * major + cell * minor floats into the plane and the one
 // `minor` floats on (major 1 and minor the width along columns, the other
 // way round along rows). Four steps at a time where SSE2 is there, their
-// pixels' places worked out lane by lane as well: in floats, exact while
-// the plane holds fewer than 2^24 pixels (`exact`), so that a step costs
-// little more than its two additions.
+// pixels' places worked out lane by lane as well, in floats where they are
+// exact (`exact`, see placesExact), so that a step costs little more than
+// its two additions.
 void stepUnhidden (float* data, int major, int minor, bool exact, int first, int last, float start, float a, float q, float k,
                    float amount) noexcept
 {
@@ -383,7 +390,7 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
 
 #if defined(__SSE2__)
     // The strands: no horizon, and a plane small enough for stepUnhidden's exact places.
-    if (horizon == nullptr && static_cast<juce::int64> (width) * height <= (juce::int64 { 1 } << 24))
+    if (horizon == nullptr && placesExact (width, height))
     {
         SegmentBlock block;
         for (int from = 0; from + 1 < count; from += SegmentBlock::size)
@@ -451,7 +458,7 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
 {
     // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
-    const bool exact = static_cast<juce::int64> (width) * height <= (juce::int64 { 1 } << 24);
+    const bool exact = placesExact (width, height);
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
     if (alongColumns && horizon != nullptr)
         stepColumnsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
