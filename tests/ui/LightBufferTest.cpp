@@ -210,6 +210,22 @@ TEST (LightBuffer, LongPolylineLightsWhatItsSegmentsLightBitForBit)
     }
 }
 
+// A plane too wide for the strands' quick way to a pixel's place takes the
+// plain one, with the same light.
+TEST (LightBuffer, PolylineOnAVeryWidePlaneLightsWhatItsSegmentsLight)
+{
+    const int width = 40000, height = 6;
+    const std::vector<juce::Point<float>> points { { 39980.5f, 1.2f }, { 39990.25f, 3.7f }, { 39992.0f, 1.1f }, { 39999.5f, 2.0f } };
+    LightBuffer joined, apart;
+    joined.begin (1.0f, width, height);
+    apart.begin (1.0f, width, height);
+    joined.canvas().polyline (points.data(), (int) points.size(), 1.0f, 0.7f);
+    for (size_t i = 1; i < points.size(); ++i)
+        apart.canvas().line (points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, 0.7f);
+    EXPECT_EQ (joined.getPixels(), apart.getPixels());
+    EXPECT_FALSE (litPixels (joined).empty());
+}
+
 TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)
 {
     struct Case { float scale; int expectedWidth, expectedHeight; float expectedScale; };

@@ -131,39 +131,41 @@ void stepRowsInside (float* data, int width, const float* horizon, float xa, flo
     });
 }
 
-// Whether a float holds every pixel's place in a plane of this size, and
-// every product on the way to it, exactly: whole numbers up to 2^24.
-bool placesExact (int width, int height) noexcept
+// Whether a pixel's place in a plane of this size can be worked out in 16-bit
+// halves: both sides below 2^15.
+bool placesCompact (int width, int height) noexcept
 {
-    return static_cast<juce::int64> (width) * height <= (juce::int64 { 1 } << 24);
+    return width < 32768 && height < 32768;
 }
 
 // stepInside for a line no horizon hides, along either axis: step i lights
 // the pixel i * major + cell * minor floats into the plane and the one
 // `minor` floats on (major 1 and minor the width along columns, the other
 // way round along rows). Four steps at a time where SSE2 is there, their
-// pixels' places worked out lane by lane as well, in floats where they are
-// exact (`exact`, see placesExact), so that a step costs little more than
-// its two additions.
-void stepUnhidden (float* data, int major, int minor, bool exact, int first, int last, float start, float a, float q, float k,
+// pixels' places worked out lane by lane as well: a step and a cell times
+// their strides in one multiply-add of 16-bit halves where the plane allows
+// (`compact`, see placesCompact). The place is what a lane's additions wait
+// for, and this is the shortest way there.
+void stepUnhidden (float* data, int major, int minor, bool compact, int first, int last, float start, float a, float q, float k,
                    float amount) noexcept
 {
     int i = first;
 #if defined(__SSE2__)
-    if (exact)
+    if (compact)
     {
         const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
         const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
-        const auto vMajor = _mm_set1_ps (static_cast<float> (major)), vMinor = _mm_set1_ps (static_cast<float> (minor));
+        const auto strides = _mm_set1_epi32 (minor | (major << 16));
         alignas (16) int places[4];
         alignas (16) float near[4], far[4];
         for (; i + 3 <= last; i += 4)
         {
-            const auto steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)));
+            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
+            const auto steps = _mm_cvtepi32_ps (stepsI);
             const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
-            const auto cell = _mm_cvtepi32_ps (_mm_cvttps_epi32 (at)); // at >= 0: truncation is the floor
-            const auto f = _mm_sub_ps (at, cell);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (places), _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (steps, vMajor), _mm_mul_ps (cell, vMinor))));
+            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (places), _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides));
             _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
             _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
             for (int lane = 0; lane < 4; ++lane)
@@ -389,8 +391,8 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     auto litTop = static_cast<float> (height), litBottom = -1.0f;
 
 #if defined(__SSE2__)
-    // The strands: no horizon, and a plane small enough for stepUnhidden's exact places.
-    if (horizon == nullptr && placesExact (width, height))
+    // The strands: no horizon, and a plane small enough for stepUnhidden's compact places.
+    if (horizon == nullptr && placesCompact (width, height))
     {
         SegmentBlock block;
         for (int from = 0; from + 1 < count; from += SegmentBlock::size)
@@ -458,16 +460,16 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
 {
     // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
-    const bool exact = placesExact (width, height);
+    const bool compact = placesCompact (width, height);
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
     if (alongColumns && horizon != nullptr)
         stepColumnsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
     else if (alongColumns)
-        stepUnhidden (pixels, 1, width, exact, ceilOf (xa), static_cast<int> (xb), xa, ya, q, k, amount);
+        stepUnhidden (pixels, 1, width, compact, ceilOf (xa), static_cast<int> (xb), xa, ya, q, k, amount);
     else if (horizon != nullptr)
         stepRowsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
     else
-        stepUnhidden (pixels, width, 1, exact, ceilOf (ya), static_cast<int> (yb), ya, xa, q, k, amount);
+        stepUnhidden (pixels, width, 1, compact, ceilOf (ya), static_cast<int> (yb), ya, xa, q, k, amount);
 }
 
 LitRows LightBuffer::litRows() const noexcept
