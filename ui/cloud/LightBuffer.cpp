@@ -248,7 +248,8 @@ struct Stepped
 // Lane by lane the arithmetic is orient's and insideLine's.
 struct SegmentBlock
 {
-    static constexpr int size = 32;
+    // A whole strand (46 segments at the most) in one block.
+    static constexpr int size = 64;
 
     // The block's ends, scaled and shifted, and three more copies of the last
     // so that every four segments read inside the arrays.
