@@ -177,7 +177,8 @@ TEST (LightBuffer, PolylineIsItsSegmentsScaledAndShifted)
 // A long polyline, as a strand is: longer than the blocks its segments are
 // set up in, turning through every direction, with segments of no length,
 // diagonals (the tie between the axes), whole-pixel ends and some off the
-// buffer. Every pixel takes the very light of its segments drawn one by one.
+// buffer; behind no skyline and behind one. Every pixel takes the very light
+// of its segments drawn one by one.
 TEST (LightBuffer, LongPolylineLightsWhatItsSegmentsLightBitForBit)
 {
     std::vector<juce::Point<float>> walk;
@@ -191,15 +192,22 @@ TEST (LightBuffer, LongPolylineLightsWhatItsSegmentsLightBitForBit)
     walk.insert (walk.begin() + 70, { { 80.0f, 50.0f }, { 85.0f, 55.0f }, { 81.0f, 59.0f }, { 81.0f, 59.0f } }); // diagonals, whole pixels
     walk.insert (walk.begin() + 100, { { 190.0f, 40.0f }, { 230.0f, 44.0f }, { 185.0f, -9.0f }, { 150.0f, 30.0f } }); // off the buffer and back
 
-    for (const auto shift : { 0.0f, -3.3f })
+    // The ground's rows draw behind a skyline that rises and falls across the buffer.
+    std::vector<float> skyline;
+    for (int x = 0; x < 200; ++x)
+        skyline.push_back (60.0f + 40.0f * std::sin (0.05f * (float) x) + 0.5f * (float) (x % 3));
+
+    for (const auto& [shift, horizon] : { std::pair { 0.0f, (const float*) nullptr }, std::pair { -3.3f, (const float*) nullptr },
+                                          std::pair { 1.6f, (const float*) skyline.data() } })
     {
         LightBuffer joined, apart;
         joined.begin (1.0f, 200, 120);
         apart.begin (1.0f, 200, 120);
-        joined.canvas().polyline (walk.data(), (int) walk.size(), 1.0f, 0.45f, shift);
+        joined.canvas (0, horizon).polyline (walk.data(), (int) walk.size(), 1.0f, 0.45f, shift);
         for (size_t i = 1; i < walk.size(); ++i)
-            apart.canvas().line (walk[i - 1].x + shift, walk[i - 1].y, walk[i].x + shift, walk[i].y, 0.45f);
+            apart.canvas (0, horizon).line (walk[i - 1].x + shift, walk[i - 1].y, walk[i].x + shift, walk[i].y, 0.45f);
         EXPECT_EQ (joined.getPixels(), apart.getPixels()) << "shift " << shift;
+        EXPECT_FALSE (litPixels (joined).empty()) << "shift " << shift;
 
         joined.render (juce::Colours::white, false);
         apart.render (juce::Colours::white, false);

@@ -392,8 +392,10 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     auto litTop = static_cast<float> (height), litBottom = -1.0f;
 
 #if defined(__SSE2__)
-    // The strands: no horizon, and a plane small enough for stepUnhidden's compact places.
-    if (horizon == nullptr && placesCompact (width, height))
+    // A block of segments at a time: the strands, and the ground's rows
+    // behind their skyline. Only the strands on a plane too wide for
+    // stepUnhidden's places go one segment at a time.
+    if (horizon != nullptr || placesCompact (width, height))
     {
         SegmentBlock block;
         for (int from = 0; from + 1 < count; from += SegmentBlock::size)
@@ -420,8 +422,13 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
                     continue;
                 }
                 const auto steep = block.steep[i] != 0;
-                stepUnhidden (pixels, steep ? width : 1, steep ? 1 : width, true, block.first[i], block.last[i], block.ua[i], block.va[i],
-                              block.q[i], block.k[i], amount);
+                if (horizon == nullptr)
+                    stepUnhidden (pixels, steep ? width : 1, steep ? 1 : width, true, block.first[i], block.last[i], block.ua[i], block.va[i],
+                                  block.q[i], block.k[i], amount);
+                else if (steep)
+                    stepRowsInside<true> (pixels, width, horizon, block.va[i], block.ua[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
+                else
+                    stepColumnsInside<true> (pixels, width, horizon, block.ua[i], block.va[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
                 litTop = std::min (litTop, std::min (block.y[i], block.y[i + 1]));
                 litBottom = std::max (litBottom, std::max (block.y[i], block.y[i + 1]));
             }
