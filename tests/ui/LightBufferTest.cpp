@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P (
         LineCase { "on the last row, the row below is outside", 0.0f, 11.5f, 1.0f, 11.5f, { { { 0, 11 }, 0.5f }, { { 1, 11 }, 0.5f } } },
         LineCase { "wholly left of the buffer", -30.0f, 5.0f, -2.0f, 6.0f, {} },
         LineCase { "wholly below the buffer", 2.0f, 40.0f, 9.0f, 45.0f, {} },
+        LineCase { "wholly above the buffer", 2.0f, -40.0f, 9.0f, -45.0f, {} },
+        LineCase { "half a row above the top lights the top row", 1.0f, -0.5f, 3.0f, -0.5f,
+                   { { { 1, 0 }, 0.5f }, { { 2, 0 }, 0.5f }, { { 3, 0 }, 0.5f } } },
+        LineCase { "half a column left of the edge lights the first column", -0.5f, 2.0f, -0.5f, 3.0f,
+                   { { { 0, 2 }, 0.5f }, { { 0, 3 }, 0.5f } } },
         LineCase { "huge ends span the buffer", -1.0e30f, 3.0f, 1.0e30f, 3.0f,
                    { { { 0, 3 }, 1.0f }, { { 1, 3 }, 1.0f }, { { 2, 3 }, 1.0f }, { { 3, 3 }, 1.0f }, { { 4, 3 }, 1.0f },
                      { { 5, 3 }, 1.0f }, { { 6, 3 }, 1.0f }, { { 7, 3 }, 1.0f }, { { 8, 3 }, 1.0f }, { { 9, 3 }, 1.0f },
@@ -167,6 +172,66 @@ TEST (LightBuffer, PolylineIsItsSegmentsScaledAndShifted)
         for (int y = 0; y < 12; ++y)
             EXPECT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), 20 * 4), 0) << c.name << ", row " << y;
     }
+}
+
+// A long polyline, as a strand is: longer than the blocks its segments are
+// set up in, turning through every direction, with segments of no length,
+// diagonals (the tie between the axes), whole-pixel ends and some off the
+// buffer; behind no skyline and behind one. Every pixel takes the very light
+// of its segments drawn one by one.
+TEST (LightBuffer, LongPolylineLightsWhatItsSegmentsLightBitForBit)
+{
+    std::vector<juce::Point<float>> walk;
+    for (int i = 0; i < 150; ++i)
+    {
+        const auto angle = 0.37f * (float) i;
+        const auto radius = 20.0f + 35.0f * (float) (i % 7) / 7.0f;
+        walk.push_back ({ 100.0f + radius * std::cos (angle), 60.0f + 0.8f * radius * std::sin (angle) });
+    }
+    walk.insert (walk.begin() + 40, walk[40]);                                                   // no length
+    walk.insert (walk.begin() + 70, { { 80.0f, 50.0f }, { 85.0f, 55.0f }, { 81.0f, 59.0f }, { 81.0f, 59.0f } }); // diagonals, whole pixels
+    walk.insert (walk.begin() + 100, { { 190.0f, 40.0f }, { 230.0f, 44.0f }, { 185.0f, -9.0f }, { 150.0f, 30.0f } }); // off the buffer and back
+
+    // The ground's rows draw behind a skyline that rises and falls across the buffer.
+    std::vector<float> skyline;
+    for (int x = 0; x < 200; ++x)
+        skyline.push_back (60.0f + 40.0f * std::sin (0.05f * (float) x) + 0.5f * (float) (x % 3));
+
+    for (const auto& [shift, horizon] : { std::pair { 0.0f, (const float*) nullptr }, std::pair { -3.3f, (const float*) nullptr },
+                                          std::pair { 1.6f, (const float*) skyline.data() } })
+    {
+        LightBuffer joined, apart;
+        joined.begin (1.0f, 200, 120);
+        apart.begin (1.0f, 200, 120);
+        joined.canvas (0, horizon).polyline (walk.data(), (int) walk.size(), 1.0f, 0.45f, shift);
+        for (size_t i = 1; i < walk.size(); ++i)
+            apart.canvas (0, horizon).line (walk[i - 1].x + shift, walk[i - 1].y, walk[i].x + shift, walk[i].y, 0.45f);
+        EXPECT_EQ (joined.getPixels(), apart.getPixels()) << "shift " << shift;
+        EXPECT_FALSE (litPixels (joined).empty()) << "shift " << shift;
+
+        joined.render (juce::Colours::white, false);
+        apart.render (juce::Colours::white, false);
+        const juce::Image::BitmapData a (joined.getImage(), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (apart.getImage(), juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < 120; ++y)
+            EXPECT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), 200 * 4), 0) << "shift " << shift << ", row " << y;
+    }
+}
+
+// A plane too wide for the strands' quick way to a pixel's place takes the
+// plain one, with the same light.
+TEST (LightBuffer, PolylineOnAVeryWidePlaneLightsWhatItsSegmentsLight)
+{
+    const int width = 40000, height = 6;
+    const std::vector<juce::Point<float>> points { { 39980.5f, 1.2f }, { 39990.25f, 3.7f }, { 39992.0f, 1.1f }, { 39999.5f, 2.0f } };
+    LightBuffer joined, apart;
+    joined.begin (1.0f, width, height);
+    apart.begin (1.0f, width, height);
+    joined.canvas().polyline (points.data(), (int) points.size(), 1.0f, 0.7f);
+    for (size_t i = 1; i < points.size(); ++i)
+        apart.canvas().line (points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, 0.7f);
+    EXPECT_EQ (joined.getPixels(), apart.getPixels());
+    EXPECT_FALSE (litPixels (joined).empty());
 }
 
 TEST (LightBuffer, SizeFollowsThePhysicalScaleWithinOneToThree)

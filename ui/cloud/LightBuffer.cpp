@@ -131,6 +131,63 @@ void stepRowsInside (float* data, int width, const float* horizon, float xa, flo
     });
 }
 
+// Whether a pixel's place in a plane of this size can be worked out in 16-bit
+// halves: both sides below 2^15.
+bool placesCompact (int width, int height) noexcept
+{
+    return width < 32768 && height < 32768;
+}
+
+// stepInside for a line no horizon hides, along either axis: step i lights
+// the pixel i * major + cell * minor floats into the plane and the one
+// `minor` floats on (major 1 and minor the width along columns, the other
+// way round along rows). Four steps at a time where SSE2 is there, their
+// pixels' places worked out lane by lane as well: a step and a cell times
+// their strides in one multiply-add of 16-bit halves where the plane allows
+// (`compact`, see placesCompact). The place is what a lane's additions wait
+// for, and this is the shortest way there.
+void stepUnhidden (float* data, int major, int minor, bool compact, int first, int last, float start, float a, float q, float k,
+                   float amount) noexcept
+{
+    int i = first;
+#if defined(__SSE2__)
+    if (compact)
+    {
+        const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
+        const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+        const auto strides = _mm_set1_epi32 (minor | (major << 16));
+        alignas (16) int places[4];
+        alignas (16) float near[4], far[4];
+        for (; i + 3 <= last; i += 4)
+        {
+            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
+            const auto steps = _mm_cvtepi32_ps (stepsI);
+            const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (places), _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides));
+            _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
+            _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                auto* pixel = data + places[lane];
+                pixel[0] += near[lane];
+                pixel[minor] += far[lane];
+            }
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+    {
+        const auto at = a + (static_cast<float> (i) - start) * q;
+        const auto cell = static_cast<int> (at);
+        const auto f = at - static_cast<float> (cell);
+        auto* pixel = data + static_cast<ptrdiff_t> (i) * major + static_cast<ptrdiff_t> (cell) * minor;
+        pixel[0] += (1.0f - f) * k * amount;
+        pixel[minor] += f * k * amount;
+    }
+}
+
 // A mostly vertical line: per row, the two columns nearest the line.
 template <bool withHorizon>
 void stepRows (float* data, int width, const float* horizon, float xa, float ya, float q, float k,
@@ -181,11 +238,82 @@ struct Stepped
     const auto q = (xb - xa) / (yb - ya);
     return { false, xa, ya, xb, yb, q, std::sqrt (1.0f + q * q) };
 }
+#if defined(__SSE2__)
+// The set-up of a polyline's segments, four segments at a time: orient's
+// choice of axis and end, its gradient and weight, and the whole steps
+// inside the segment, for a block of consecutive segments. Done one segment
+// at a time, a segment's division and square root lay on the way to its
+// first pixel and the processor could hardly start the next segment before;
+// done ahead for the block, the segments' steps follow one another freely.
+// Lane by lane the arithmetic is orient's and insideLine's.
+struct SegmentBlock
+{
+    // A whole strand (46 segments at the most) in one block.
+    static constexpr int size = 64;
+
+    // The block's ends, scaled and shifted, and three more copies of the last
+    // so that every four segments read inside the arrays.
+    alignas (16) float x[size + 4];
+    alignas (16) float y[size + 4];
+
+    alignas (16) float ua[size], va[size], q[size], k[size];
+    alignas (16) int first[size], last[size], steep[size], inside[size];
+
+    void setUp (int segments, float margin, float right, float bottom) noexcept
+    {
+        const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
+        const auto vMargin = _mm_set1_ps (margin), vRight = _mm_set1_ps (right), vBottom = _mm_set1_ps (bottom);
+        const auto within = [&] (__m128 px, __m128 py)
+        {
+            return _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (px, vMargin), _mm_cmpge_ps (py, vMargin)),
+                               _mm_and_ps (_mm_cmplt_ps (px, vRight), _mm_cmplt_ps (py, vBottom)));
+        };
+        const auto pick = [] (__m128 mask, __m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
+
+        for (int i = 0; i < segments; i += 4)
+        {
+            const auto x0 = _mm_load_ps (x + i), y0 = _mm_load_ps (y + i);
+            const auto x1 = _mm_loadu_ps (x + i + 1), y1 = _mm_loadu_ps (y + i + 1);
+            const auto dx = _mm_sub_ps (x1, x0), dy = _mm_sub_ps (y1, y0);
+            // Along rows when |dy| > |dx|, else along columns; u along the steps, v across.
+            const auto rows = _mm_cmpgt_ps (_mm_andnot_ps (sign, dy), _mm_andnot_ps (sign, dx));
+            const auto u0 = pick (rows, y0, x0), v0 = pick (rows, x0, y0);
+            const auto u1 = pick (rows, y1, x1), v1 = pick (rows, x1, y1);
+            // From the end with the smaller u, the first on a tie.
+            const auto backward = _mm_cmplt_ps (_mm_sub_ps (u1, u0), zero);
+            const auto a = pick (backward, u1, u0), b = pick (backward, u0, u1);
+            const auto av = pick (backward, v1, v0), bv = pick (backward, v0, v1);
+            const auto du = _mm_sub_ps (b, a);
+            const auto gradient = _mm_and_ps (_mm_div_ps (_mm_sub_ps (bv, av), du), _mm_cmpneq_ps (du, zero)); // no length: 0
+            const auto whole = _mm_cvttps_epi32 (a); // a >= 0 inside: truncation is the floor
+            const auto ceiling = _mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmplt_ps (_mm_cvtepi32_ps (whole), a)));
+
+            _mm_store_ps (ua + i, a);
+            _mm_store_ps (va + i, av);
+            _mm_store_ps (q + i, gradient);
+            _mm_store_ps (k + i, _mm_sqrt_ps (_mm_add_ps (one, _mm_mul_ps (gradient, gradient))));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (first + i), ceiling);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (last + i), _mm_cvttps_epi32 (b));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (steep + i), _mm_castps_si128 (rows));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (inside + i), _mm_castps_si128 (_mm_and_ps (within (x0, y0), within (x1, y1))));
+        }
+    }
+};
+#endif
 } // namespace
 
 void Canvas::line (float x0, float y0, float x1, float y1, float amount) const noexcept
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    // Both ends beyond one edge: no pixel can take light. Many strands reach
+    // far above the view, and their segments there would otherwise be stepped
+    // column by column for nothing. The margins are wider than a stepped
+    // coordinate can stray past its ends (half a step where a range's end
+    // rounds towards zero).
+    const auto right = static_cast<float> (width) + 1.0f, bottom = static_cast<float> (height) + 1.0f;
+    if ((x0 < -2.0f && x1 < -2.0f) || (x0 > right && x1 > right) || (y0 < -2.0f && y1 < -2.0f) || (y0 > bottom && y1 > bottom))
         return;
 
     // A non-finite end, or ends so far apart that their distance overflows.
@@ -263,6 +391,54 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     const auto inside = [&] (juce::Point<float> p) { return p.x >= margin && p.y >= margin && p.x < right && p.y < bottom; };
     auto litTop = static_cast<float> (height), litBottom = -1.0f;
 
+#if defined(__SSE2__)
+    // A block of segments at a time: the strands, and the ground's rows
+    // behind their skyline. Only the strands on a plane too wide for
+    // stepUnhidden's places go one segment at a time.
+    if (horizon != nullptr || placesCompact (width, height))
+    {
+        SegmentBlock block;
+        for (int from = 0; from + 1 < count; from += SegmentBlock::size)
+        {
+            const auto segments = std::min (SegmentBlock::size, count - 1 - from);
+            for (int i = 0; i <= segments; ++i)
+            {
+                const auto p = at (from + i);
+                block.x[i] = p.x;
+                block.y[i] = p.y;
+            }
+            for (int i = segments + 1; i < segments + 4; ++i)
+            {
+                block.x[i] = block.x[segments];
+                block.y[i] = block.y[segments];
+            }
+            block.setUp (segments, margin, right, bottom);
+
+            for (int i = 0; i < segments; ++i)
+            {
+                if (block.inside[i] == 0)
+                {
+                    line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
+                    continue;
+                }
+                const auto steep = block.steep[i] != 0;
+                if (horizon == nullptr)
+                    stepUnhidden (pixels, steep ? width : 1, steep ? 1 : width, true, block.first[i], block.last[i], block.ua[i], block.va[i],
+                                  block.q[i], block.k[i], amount);
+                else if (steep)
+                    stepRowsInside<true> (pixels, width, horizon, block.va[i], block.ua[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
+                else
+                    stepColumnsInside<true> (pixels, width, horizon, block.ua[i], block.va[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
+                litTop = std::min (litTop, std::min (block.y[i], block.y[i + 1]));
+                litBottom = std::max (litBottom, std::max (block.y[i], block.y[i + 1]));
+            }
+        }
+        if (lit != nullptr && litTop <= litBottom)
+            lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+        return;
+    }
+#endif
+
     auto p = at (0);
     auto pInside = inside (p);
     for (int i = 1; i < count; ++i)
@@ -292,15 +468,16 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
 {
     // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
+    const bool compact = placesCompact (width, height);
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
     if (alongColumns && horizon != nullptr)
         stepColumnsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
     else if (alongColumns)
-        stepColumnsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
+        stepUnhidden (pixels, 1, width, compact, ceilOf (xa), static_cast<int> (xb), xa, ya, q, k, amount);
     else if (horizon != nullptr)
         stepRowsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
     else
-        stepRowsInside<false> (pixels, width, nullptr, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
+        stepUnhidden (pixels, width, 1, compact, ceilOf (ya), static_cast<int> (yb), ya, xa, q, k, amount);
 }
 
 LitRows LightBuffer::litRows() const noexcept

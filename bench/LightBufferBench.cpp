@@ -1,0 +1,88 @@
+#include "bench/JuceRuntime.h"
+#include "processor/TavoBrumProcessor.h"
+#include "tests/support/CloudViewProbe.h"
+#include "tests/support/CloudViews.h"
+#include "ui/cloud/CloudView.h"
+#include "ui/cloud/LightBuffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+using tavo::bench::ensureJuce;
+using tavo::brum::ui::Ink;
+using tavo::brum::ui::LightBuffer;
+using tavo::test::CloudViewProbe;
+
+// The strands of one full-load frame, as the cloud view keeps them.
+struct StrandFrame
+{
+    std::vector<tavo::brum::ui::CloudView::Strand> strands;
+    std::vector<juce::Point<float>> points;
+};
+
+// A few frames in a row, so that no branch learns one frame's strands by heart.
+const std::vector<StrandFrame>& fullLoadStrands()
+{
+    static const auto frames = []
+    {
+        ensureJuce();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto processor = std::make_unique<TavoBrumProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor->stopTimer();
+
+        tavo::brum::ui::CloudView cloud (*processor);
+        cloud.setSize (576, 262);
+        std::vector<StrandFrame> kept;
+        for (int frame = 1; frame <= 44; ++frame)
+        {
+            cloud.view = tavo::test::loudCloudView (frame);
+            cloud.advance (0.033f);
+            if (frame > 40)
+                kept.push_back ({ CloudViewProbe::strands (cloud), CloudViewProbe::strandPoints (cloud) });
+        }
+        return kept;
+    }();
+    return frames;
+}
+
+// The strands' light of a full-load frame, as the cloud view paints it: the
+// strands in the ink, the ghosts of the torn ones either side in two more,
+// laid over a frame of the buffer's size. Only the light, none of the rest of
+// the picture: the part of cloudFrame that the light buffer owns.
+void strandLight (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0) / 100.0f;
+    const auto& frames = fullLoadStrands();
+
+    LightBuffer light;
+    juce::Image frame (juce::Image::ARGB, juce::roundToInt (576 * scale), juce::roundToInt (262 * scale), true);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const auto& strands = frames[next++ % frames.size()];
+        const auto s = light.begin (scale, 576, 262, { Ink { 0.9f, 0.85f, 0.7f }, Ink { 0.55f, 0.06f, 0.1f }, Ink { 0.06f, 0.5f, 0.6f } });
+        const auto ink = light.canvas (0), redGhost = light.canvas (1), cyanGhost = light.canvas (2);
+        for (const auto& strand : strands.strands)
+        {
+            if (strand.count < 2)
+                continue;
+            const auto* points = strands.points.data() + strand.first;
+            ink.polyline (points, strand.count, s, 0.85f * strand.brightness);
+            if (strand.torn)
+            {
+                redGhost.polyline (points, strand.count, s, 1.0f, -2.0f * s);
+                cyanGhost.polyline (points, strand.count, s, 1.0f, 2.0f * s);
+            }
+        }
+        light.showOn (frame, 0, juce::Colours::black, false);
+        benchmark::DoNotOptimize (frame.getPixelData());
+    }
+}
+
+BENCHMARK (strandLight)->Arg (100)->Arg (175)->Unit (benchmark::kMicrosecond);
+} // namespace
