@@ -2,6 +2,7 @@
 
 #include "engine/EngineView.h"
 #include "ui/cloud/FrameImage.h"
+#include "ui/cloud/KeptWords.h"
 #include "ui/cloud/LayerCache.h"
 #include "ui/cloud/LightBuffer.h"
 
@@ -219,14 +220,13 @@ private:
     FrameImage frame;
     int lightShift = 0;
 
-    // The sun's disc, the far ridge with its scan lines and the caption's
-    // words stand still between frames: painted again only on change.
+    // The sun's disc, the far ridge with its scan lines and the words stand
+    // still between frames: painted again only on change.
     LayerCache sunLayer;
     LayerCache ridgeLayer;
-    LayerCache captionLayer; // the caption's words
+    KeptWords captionWords, labelWords, positionWords, linesWords;
     juce::String captionShown;
-    float captionWidth = 0.0f;
-    int captionVersion = 0;
+    float captionWidth = 0.0f; // of captionShown
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon
     std::array<float, 3> ridgeShapeFor {}; // width, height and horizon the paths were made for

@@ -39,6 +39,9 @@ juce::String hintFor (CloudView::Zone zone)
     return {};
 }
 
+// How far a glyph's edge may reach beyond the box its words are laid out in.
+constexpr float glyphReach = 2.0f;
+
 // First and last whole column from a to b inside 0 .. size - 1, in floats
 // before any int conversion.
 bool columnRange (float a, float b, int size, int& first, int& last) noexcept
@@ -396,15 +399,18 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
 
     // Crosshair on the cloud's centre of glow, with its position.
     const auto gx = glowCentre.x, gy = glowCentre.y;
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (hoverZone == Zone::cloud ? 0xF2 : 0x80)));
+    const auto crosshair = c.foreground.withAlpha (static_cast<juce::uint8> (hoverZone == Zone::cloud ? 0xF2 : 0x80));
+    g.setColour (crosshair);
     g.fillRect (gx - 14.0f, gy, 9.0f, 1.0f);
     g.fillRect (gx + 5.0f, gy, 9.0f, 1.0f);
     g.fillRect (gx, gy - 14.0f, 1.0f, 9.0f);
     g.fillRect (gx, gy + 5.0f, 1.0f, 9.0f);
-    g.setFont (LookAndFeel::data (8.0f));
-    g.drawText (juce::String (gx / w, 3) + "  " + juce::String (gy / h, 3),
-                juce::Rectangle<float> (std::trunc (gx) + 8.0f, std::trunc (gy) + 4.0f, 80.0f, 10.0f),
-                juce::Justification::left, true);
+    const juce::Rectangle<float> place { std::trunc (gx) + 8.0f, std::trunc (gy) + 4.0f, 80.0f, 10.0f };
+    positionWords.show (frame, juce::String (gx / w, 3) + "  " + juce::String (gy / h, 3), LookAndFeel::data (8.0f), crosshair,
+                        place.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
+    {
+        l.drawText (text, place, juce::Justification::left, true);
+    });
 
     // Meter of the sixteen delay lines.
     g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
@@ -415,9 +421,12 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
         g.setColour (withAlpha (c.foreground, 0.6f * level + 0.25f));
         g.fillRect (w - 90.0f + 5.0f * static_cast<float> (i), h - 12.0f - 22.0f * level, 3.0f, 22.0f * level + 2.0f);
     }
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
-    g.drawText ("LINES", juce::Rectangle<float> (std::trunc (w - 90.0f), std::trunc (h - 10.0f) - 38.0f, 80.0f, 10.0f),
-                juce::Justification::left, true);
+    const juce::Rectangle<float> linesPlace { std::trunc (w - 90.0f), std::trunc (h - 10.0f) - 38.0f, 80.0f, 10.0f };
+    linesWords.show (frame, "LINES", LookAndFeel::data (8.0f), c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
+                     linesPlace.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
+    {
+        l.drawText (text, linesPlace, juce::Justification::left, true);
+    });
 
     // Time code at 25 frames a second; it stands still while frozen.
     const auto frames = static_cast<juce::int64> (25.0 * clock);
@@ -442,15 +451,18 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     const auto label = dragText ? dragLabel : hintFor (hoverZone);
     if (label.isNotEmpty())
     {
-        g.setFont (dragText ? LookAndFeel::heading (12.0f) : LookAndFeel::data (9.0f));
         if (w - 224.0f > 0.0f)
         {
             g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
             g.fillRect (122.0f, h - 24.0f, w - 224.0f, 15.0f);
         }
-        g.setColour (dragText ? c.foreground : c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
-        g.drawFittedText (label, juce::Rectangle<int> (126, juce::roundToInt (h - 24.0f), juce::roundToInt (std::max (w - 232.0f, 0.0f)), 15),
-                          juce::Justification::centredLeft, 1, 0.8f);
+        const juce::Rectangle<int> place { 126, juce::roundToInt (h - 24.0f), juce::roundToInt (std::max (w - 232.0f, 0.0f)), 15 };
+        labelWords.show (frame, label, dragText ? LookAndFeel::heading (12.0f) : LookAndFeel::data (9.0f),
+                         dragText ? c.foreground : c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
+                         place.toFloat().expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
+        {
+            l.drawFittedText (text, place, juce::Justification::centredLeft, 1, 0.8f);
+        });
     }
 
     const auto textArea = juce::Rectangle<float> (14.0f, 9.0f, std::max (w - 28.0f, 0.0f), std::max (h - 18.0f, 0.0f));
@@ -458,31 +470,20 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     g.setFont (captionFont);
     if (caption)
     {
-        // The caption changes seldom: measured, and its words drawn into a
-        // layer, only when it does.
+        // The caption changes seldom: measured only when it does.
         if (const auto text = caption(); text != captionShown)
         {
             captionShown = text;
             captionWidth = captionFont.getStringWidthFloat (text);
-            ++captionVersion;
         }
         g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
         g.fillRect (10.0f, 7.0f, captionWidth + 8.0f, captionFont.getHeight() + 3.0f);
-
-        const auto ink = c.foreground.withAlpha (static_cast<juce::uint8> (0xE6));
-        const LayerCache::Key key { static_cast<float> (captionVersion), static_cast<float> (ink.getARGB() >> 8),
-                                    static_cast<float> (ink.getARGB() & 0xffu), textArea.getWidth(), textArea.getHeight(),
-                                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        // Room around the words for what a glyph's edge reaches beyond its advance.
-        const juce::Rectangle<float> words { textArea.getX() - 2.0f, textArea.getY() - 2.0f,
-                                             std::min (captionWidth, textArea.getWidth()) + 6.0f, captionFont.getHeight() + 4.0f };
-        const auto& layer = captionLayer.refresh (frame.getScale(), words, key, [&] (juce::Graphics& l)
+        const juce::Rectangle<float> reach { textArea.getX(), textArea.getY(), std::min (captionWidth, textArea.getWidth()), captionFont.getHeight() };
+        captionWords.show (frame, captionShown, captionFont, c.foreground.withAlpha (static_cast<juce::uint8> (0xE6)),
+                           reach.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
         {
-            l.setColour (ink);
-            l.setFont (captionFont);
-            l.drawText (captionShown, textArea, juce::Justification::topLeft, true);
+            l.drawText (text, textArea, juce::Justification::topLeft, true);
         });
-        frame.blend (layer, captionLayer.left(), captionLayer.top());
     }
 
     // The badge follows the engine's HIELO, not the picture's smoothed freeze.
