@@ -8,6 +8,12 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+ #define TAVO_WIDE_LIGHT 1
+#else
+ #define TAVO_WIDE_LIGHT 0
+#endif
 
 namespace tavo::brum::ui
 {
@@ -637,6 +643,79 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
         out[x] = over ? pixels::over (out[x], light) : light;
     }
 }
+
+using RowRenderer = void (*) (RowOfInks, juce::uint32*, int, float, float, float) noexcept;
+
+#if TAVO_WIDE_LIGHT
+// renderRow eight pixels at a time, for processors with AVX2 (picked at run
+// time): lane by lane the same operations, so the same pixels; the last few
+// pixels of a row go the four-at-a-time way.
+template <bool invert, bool over>
+__attribute__ ((target ("avx2"))) void renderRowWide (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
+{
+    int x = 0;
+    const auto one = _mm256_set1_ps (1.0f), full = _mm256_set1_ps (255.0f), dark = _mm256_set1_ps (0.002f);
+    const auto tintR = _mm256_set1_ps (cr), tintG = _mm256_set1_ps (cg), tintB = _mm256_set1_ps (cb);
+    const auto zero = _mm256_setzero_ps();
+    for (; x + 8 <= width; x += 8)
+    {
+        auto* to = reinterpret_cast<__m256i*> (out + x);
+        auto any = zero;
+        for (int i = 0; i < row.count; ++i)
+            any = _mm256_or_ps (any, _mm256_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
+        if (_mm256_movemask_ps (_mm256_cmp_ps (any, zero, _CMP_NEQ_UQ)) == 0)
+        {
+            if (! over)
+                _mm256_storeu_si256 (to, _mm256_setzero_si256());
+            continue;
+        }
+        auto r = zero, g = zero, b = zero;
+        for (int i = 0; i < row.count; ++i)
+        {
+            auto* plane = row.planes[static_cast<size_t> (i)] + x;
+            const auto amount = _mm256_loadu_ps (plane);
+            _mm256_storeu_ps (plane, zero);
+            const auto& ink = row.inks[static_cast<size_t> (i)];
+            r = _mm256_add_ps (r, _mm256_mul_ps (amount, _mm256_set1_ps (ink.r)));
+            g = _mm256_add_ps (g, _mm256_mul_ps (amount, _mm256_set1_ps (ink.g)));
+            b = _mm256_add_ps (b, _mm256_mul_ps (amount, _mm256_set1_ps (ink.b)));
+        }
+        r = _mm256_min_ps (r, one);
+        g = _mm256_min_ps (g, one);
+        b = _mm256_min_ps (b, one);
+
+        const auto m = _mm256_max_ps (r, _mm256_max_ps (g, b));
+        const auto alpha = _mm256_mul_ps (full, m);
+        const auto red = invert ? _mm256_mul_ps (alpha, tintR) : _mm256_mul_ps (full, r);
+        const auto green = invert ? _mm256_mul_ps (alpha, tintG) : _mm256_mul_ps (full, g);
+        const auto blue = invert ? _mm256_mul_ps (alpha, tintB) : _mm256_mul_ps (full, b);
+
+        auto light = _mm256_or_si256 (_mm256_or_si256 (_mm256_slli_epi32 (_mm256_cvttps_epi32 (alpha), 24), _mm256_slli_epi32 (_mm256_cvttps_epi32 (red), 16)),
+                                       _mm256_or_si256 (_mm256_slli_epi32 (_mm256_cvttps_epi32 (green), 8), _mm256_cvttps_epi32 (blue)));
+        light = _mm256_and_si256 (light, _mm256_castps_si256 (_mm256_cmp_ps (m, dark, _CMP_GT_OQ)));
+        if (over)
+            light = pixels::over8 (_mm256_loadu_si256 (to), light);
+        _mm256_storeu_si256 (to, light);
+    }
+    if (x < width)
+    {
+        for (int i = 0; i < row.count; ++i)
+            row.planes[static_cast<size_t> (i)] += x;
+        renderRow<invert, over> (row, out + x, width - x, cr, cg, cb);
+    }
+}
+#endif
+
+template <bool invert, bool over>
+RowRenderer rowRenderer() noexcept
+{
+#if TAVO_WIDE_LIGHT
+    static const bool wide = __builtin_cpu_supports ("avx2");
+    if (wide)
+        return renderRowWide<invert, over>;
+#endif
+    return renderRow<invert, over>;
+}
 } // namespace
 
 void LightBuffer::render (juce::Colour c, bool invert)
@@ -658,6 +737,8 @@ void LightBuffer::renderRows (const juce::Image::BitmapData& bitmap, int shift, 
     const auto planeStride = static_cast<size_t> (width) * static_cast<size_t> (height);
 
     const auto allRows = litRows();
+    const auto renderOne = over ? (invert ? rowRenderer<true, true>() : rowRenderer<false, true>())
+                                : (invert ? rowRenderer<true, false>() : rowRenderer<false, false>());
 
     for (int y = firstRow; y <= lastRow; ++y)
     {
@@ -693,17 +774,7 @@ void LightBuffer::renderRows (const juce::Image::BitmapData& bitmap, int shift, 
                 std::fill (out, out + width, 0u);
             continue;
         }
-        if (over)
-        {
-            if (invert)
-                renderRow<true, true> (row, out, width, cr, cg, cb);
-            else
-                renderRow<false, true> (row, out, width, cr, cg, cb);
-        }
-        else if (invert)
-            renderRow<true, false> (row, out, width, cr, cg, cb);
-        else
-            renderRow<false, false> (row, out, width, cr, cg, cb);
+        renderOne (row, out, width, cr, cg, cb);
     }
     dirty = false;
 }

@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+#endif
 
 namespace tavo::brum::ui::pixels
 {
@@ -43,6 +46,19 @@ inline __m128i over4 (__m128i below, __m128i above) noexcept
     const auto ag = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (_mm_srli_epi32 (below, 8), lowBytes), keepBoth), 8);
     const auto scaled = _mm_or_si128 (rb, _mm_slli_epi32 (ag, 8));
     return _mm_adds_epu8 (scaled, above);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at once, for code built for AVX2.
+__attribute__ ((target ("avx2"))) inline __m256i over8 (__m256i below, __m256i above) noexcept
+{
+    const auto lowBytes = _mm256_set1_epi32 (0x00ff00ff);
+    const auto keep = _mm256_sub_epi32 (_mm256_set1_epi32 (256), _mm256_srli_epi32 (above, 24));
+    const auto keepBoth = _mm256_or_si256 (keep, _mm256_slli_epi32 (keep, 16));
+    const auto rb = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_and_si256 (below, lowBytes), keepBoth), 8);
+    const auto ag = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_and_si256 (_mm256_srli_epi32 (below, 8), lowBytes), keepBoth), 8);
+    return _mm256_adds_epu8 (_mm256_or_si256 (rb, _mm256_slli_epi32 (ag, 8)), above);
 }
 #endif
 
