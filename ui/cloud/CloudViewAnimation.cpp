@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+#endif
 
 namespace tavo::brum::ui
 {
@@ -136,6 +139,100 @@ void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float
     for (int i = 0; i < 4; ++i)
         out[i] = CloudView::octaveNoise (octaves, xs[i], ys[i], z);
 #endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define TAVO_WIDE_NOISE 1
+ #define TAVO_WIDE __attribute__ ((target ("avx2")))
+ #define TAVO_WIDE_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
+
+// The four-lane noise above in eight lanes, for processors with AVX2: the
+// same operations in the same order, lane by lane.
+TAVO_WIDE_INLINE __m256 hashUnit8 (__m256i n) noexcept
+{
+    const auto m = _mm256_mullo_epi32 (_mm256_xor_si256 (n, _mm256_srli_epi32 (n, 13)), _mm256_set1_epi32 (0x4BF19F61));
+    const auto r = _mm256_xor_si256 (_mm256_and_si256 (m, _mm256_set1_epi32 (0xFFFFFF)), _mm256_srli_epi32 (m, 16));
+    return _mm256_mul_ps (_mm256_cvtepi32_ps (r), _mm256_set1_ps (0x1.000002p-24f));
+}
+
+TAVO_WIDE_INLINE __m256 floor8 (__m256 v, __m256i& asInt) noexcept
+{
+    auto i = _mm256_cvttps_epi32 (v);
+    const auto above = _mm256_cmp_ps (_mm256_cvtepi32_ps (i), v, _CMP_GT_OQ);
+    i = _mm256_add_epi32 (i, _mm256_castps_si256 (above));
+    asInt = i;
+    return _mm256_cvtepi32_ps (i);
+}
+
+// A lambda would not share its function's target: these are functions.
+TAVO_WIDE_INLINE __m256 smooth8 (__m256 f) noexcept
+{
+    return _mm256_mul_ps (_mm256_mul_ps (f, f), _mm256_sub_ps (_mm256_set1_ps (3.0f), _mm256_mul_ps (_mm256_set1_ps (2.0f), f)));
+}
+
+TAVO_WIDE_INLINE __m256 mix8 (__m256 a, __m256 b, __m256 t) noexcept
+{
+    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+}
+
+TAVO_WIDE_INLINE __m256 valueNoise8 (__m256 x, __m256 y, __m256 z) noexcept
+{
+    __m256i ix, iy, iz;
+    const auto fx0 = floor8 (x, ix), fy0 = floor8 (y, iy), fz0 = floor8 (z, iz);
+    const auto sx = smooth8 (_mm256_sub_ps (x, fx0)), sy = smooth8 (_mm256_sub_ps (y, fy0)), sz = smooth8 (_mm256_sub_ps (z, fz0));
+
+    const auto p1 = _mm256_set1_epi32 (static_cast<int> (P1)), p2 = _mm256_set1_epi32 (static_cast<int> (P2)),
+               p3 = _mm256_set1_epi32 (static_cast<int> (P3));
+    const auto one = _mm256_set1_epi32 (1);
+    const auto x0 = _mm256_mullo_epi32 (ix, p1), x1 = _mm256_mullo_epi32 (_mm256_add_epi32 (ix, one), p1);
+    const auto y0 = _mm256_mullo_epi32 (iy, p2), y1 = _mm256_mullo_epi32 (_mm256_add_epi32 (iy, one), p2);
+    const auto z0 = _mm256_mullo_epi32 (iz, p3), z1 = _mm256_mullo_epi32 (_mm256_add_epi32 (iz, one), p3);
+    const auto y0z0 = _mm256_add_epi32 (y0, z0), y1z0 = _mm256_add_epi32 (y1, z0);
+    const auto y0z1 = _mm256_add_epi32 (y0, z1), y1z1 = _mm256_add_epi32 (y1, z1);
+
+    const auto x00 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y0z0)), hashUnit8 (_mm256_add_epi32 (x1, y0z0)), sx);
+    const auto x10 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y1z0)), hashUnit8 (_mm256_add_epi32 (x1, y1z0)), sx);
+    const auto x01 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y0z1)), hashUnit8 (_mm256_add_epi32 (x1, y0z1)), sx);
+    const auto x11 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y1z1)), hashUnit8 (_mm256_add_epi32 (x1, y1z1)), sx);
+    return mix8 (mix8 (x00, x10, sy), mix8 (x01, x11, sy), sz);
+}
+
+TAVO_WIDE void octaveNoise8Wide (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+{
+    auto x = _mm256_loadu_ps (xs), y = _mm256_loadu_ps (ys), zz = _mm256_set1_ps (z);
+    auto sum = _mm256_setzero_ps();
+    float weights = 0.0f, amplitude = 0.5f;
+    for (int o = 0; o < octaves; ++o)
+    {
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (amplitude), valueNoise8 (x, y, zz)));
+        weights += amplitude;
+        amplitude *= 0.5f;
+        x = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), x), _mm256_set1_ps (17.1f));
+        y = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), y), _mm256_set1_ps (3.7f));
+        zz = _mm256_mul_ps (_mm256_set1_ps (1.7f), zz);
+    }
+    _mm256_storeu_ps (out, weights > 0.0f ? _mm256_div_ps (sum, _mm256_set1_ps (weights)) : _mm256_setzero_ps());
+}
+ #undef TAVO_WIDE
+ #undef TAVO_WIDE_INLINE
+#else
+ #define TAVO_WIDE_NOISE 0
+#endif
+
+// CloudView::octaveNoise for eight points, exactly as eight calls: in one go
+// with AVX2, else four at a time.
+void octaveNoise8 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+{
+#if TAVO_WIDE_NOISE
+    static const bool wide = __builtin_cpu_supports ("avx2");
+    if (wide)
+    {
+        octaveNoise8Wide (octaves, xs, ys, z, out);
+        return;
+    }
+#endif
+    octaveNoise4 (octaves, xs, ys, z, out);
+    octaveNoise4 (octaves, xs + 4, ys + 4, z, out + 4);
 }
 
 #if defined(__SSE2__)
@@ -396,7 +493,7 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
         const auto noiseSpan = 0.22f * w;
         const auto noiseZ = 0.08f * in.driftPhase + 0.37f * static_cast<float> (i);
 
-        // One strand's walk is a long chain of dependent steps: four strands
+        // One strand's walk is a long chain of dependent steps: eight strands
         // walk side by side, step for step, so the processor can overlap
         // them. Each walks exactly as it would alone.
         struct Walker
@@ -410,7 +507,7 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
             float tear;
             size_t first;
         };
-        constexpr int together = 4;
+        constexpr int together = 8;
 
         for (int j0 = 0; j0 < numStrands; j0 += together)
         {
@@ -440,7 +537,7 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
 
             for (int k = 0; k < pointsPerStrand; ++k)
             {
-                // The four walkers' noise in one go; an empty lane repeats the first.
+                // The walkers' noise in one go; an empty lane repeats the first.
                 std::array<float, together> nx {}, ny {}, noise {};
                 for (int lane = 0; lane < together; ++lane)
                 {
@@ -448,7 +545,7 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
                     nx[static_cast<size_t> (lane)] = point.x / noiseSpan;
                     ny[static_cast<size_t> (lane)] = 1.6f * point.y / noiseSpan;
                 }
-                octaveNoise4 (2, nx.data(), ny.data(), noiseZ, noise.data());
+                octaveNoise8 (2, nx.data(), ny.data(), noiseZ, noise.data());
 
                 for (int lane = 0; lane < lanes; ++lane)
                 {
