@@ -467,7 +467,6 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
 
     const auto textArea = juce::Rectangle<float> (14.0f, 9.0f, std::max (w - 28.0f, 0.0f), std::max (h - 18.0f, 0.0f));
     const auto captionFont = LookAndFeel::data (10.0f);
-    g.setFont (captionFont);
     if (caption)
     {
         // The caption changes seldom: measured only when it does.
