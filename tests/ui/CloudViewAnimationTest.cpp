@@ -1,11 +1,14 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/CloudViewRig.h"
 #include "tests/support/CloudViews.h"
+#include "ui/cloud/WideSinCos.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -396,3 +399,97 @@ TEST (CloudViewStep, AnUnseenPictureShowsAgainAsIfSeen)
     }
 }
 } // namespace
+
+#if TAVO_WIDE_SINCOS
+namespace
+{
+struct SinCosSweep
+{
+    std::uint64_t compared = 0, wrong = 0, farMissed = 0;
+    std::string firstWrong;
+};
+
+// Compares the eight-lane sine and cosine of xs (the first `filled`) with std::sin and std::cos.
+__attribute__ ((target ("avx2,fma"))) void checkSinCos (const float* xs, int filled, SinCosSweep& result)
+{
+    alignas (32) float sines[8], cosines[8];
+    __m256 s, c;
+    const auto far = tavo::brum::ui::wide::sinCos8 (_mm256_loadu_ps (xs), s, c);
+    _mm256_store_ps (sines, s);
+    _mm256_store_ps (cosines, c);
+    for (int lane = 0; lane < filled; ++lane)
+    {
+        const auto x = xs[lane];
+        const bool flagged = ((far >> lane) & 1) != 0;
+        if (! (std::abs (x) < 120.0f))
+        {
+            result.farMissed += flagged ? 0 : 1; // the library reduces these another way: left to it
+            continue;
+        }
+        ++result.compared;
+        const auto expectedSine = std::sin (x), expectedCosine = std::cos (x);
+        if (flagged || std::memcmp (&expectedSine, &sines[lane], sizeof x) != 0
+            || std::memcmp (&expectedCosine, &cosines[lane], sizeof x) != 0)
+        {
+            if (result.wrong++ == 0)
+                result.firstWrong = juce::String::formatted ("x = %a: sin %a, not %a; cos %a, not %a", (double) x, (double) sines[lane],
+                                                             (double) expectedSine, (double) cosines[lane], (double) expectedCosine)
+                                        .toStdString();
+        }
+    }
+}
+
+// Every stride-th float with bits from..to, both signs.
+void sweepSinCos (std::uint32_t from, std::uint32_t to, std::uint32_t stride, SinCosSweep& result)
+{
+    float xs[8] {};
+    int filled = 0;
+    for (std::uint64_t bits = from; bits <= to; bits += stride)
+        for (const auto sign : { 0u, 0x80000000u })
+        {
+            const auto b = static_cast<std::uint32_t> (bits) | sign;
+            std::memcpy (&xs[filled], &b, sizeof b);
+            if (++filled == 8)
+            {
+                checkSinCos (xs, filled, result);
+                filled = 0;
+            }
+        }
+    checkSinCos (xs, filled, result);
+}
+} // namespace
+
+// The strands' headings take their sine and cosine eight at a time where that
+// gives the library's own bits: every float the headings can reach, through
+// all four quadrants, and a sample of the rest below 120; zeros, the tiny
+// ones the library returns as they are, and the edges of both ranges.
+TEST (WideSinCos, GivesTheLibrarysBitsForEveryHeading)
+{
+    if (! tavo::brum::ui::wide::sinCos8Exact())
+        GTEST_SKIP() << "no AVX2 and FMA here: the library is called";
+
+    struct Range { const char* name; float from, to; std::uint32_t stride; };
+    const Range ranges[] {
+        { "every float from 1/2 to 12", 0.5f, 12.0f, 1 },
+        { "a sample below 1/2, denormals and zero included", 0.0f, 0.5f, 251 },
+        { "a sample from 12 to 120", 12.0f, 120.0f, 97 },
+        { "around the tiny ones' edge, 2^-12", 0x1.fff0p-13f, 0x1.0010p-12f, 1 },
+        { "the last floats below 120 and the first above", 119.999f, 120.001f, 1 },
+        { "infinity and NaN", std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 4099 },
+    };
+    for (const auto& range : ranges)
+    {
+        std::uint32_t from, to;
+        std::memcpy (&from, &range.from, sizeof from);
+        std::memcpy (&to, &range.to, sizeof to);
+        SinCosSweep result;
+        sweepSinCos (from, to, range.stride, result);
+        EXPECT_EQ (result.wrong, 0u) << range.name << ", first " << result.firstWrong;
+        EXPECT_EQ (result.farMissed, 0u) << range.name << ": a lane from 120 up was not left to the library";
+        if (range.from < 100.0f)
+        {
+            EXPECT_GT (result.compared, 0u) << range.name;
+        }
+    }
+}
+#endif

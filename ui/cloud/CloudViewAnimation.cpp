@@ -1,4 +1,5 @@
 #include "ui/cloud/CloudView.h"
+#include "ui/cloud/WideSinCos.h"
 
 #include <algorithm>
 #include <array>
@@ -141,6 +142,43 @@ void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float
 #endif
 }
 
+// One puff's walk: what its strands share, worked out once per puff.
+struct Walk
+{
+    int points = 0;          // per strand
+    float noiseSpan = 1.0f;  // pixels to one unit of the noise
+    float noiseZ = 0.0f;
+    float turn = 1.0f;       // the noise's share of a heading, less with WIND
+    float stepLength = 0.0f;
+    float lightPull = 0.0f;  // how far a rising strand bends upwards, from THE LIGHT
+    bool jittering = false;  // STORM jitters every step's heading...
+    float jitter = 0.0f;     // ...by up to half of this either way
+    bool icy = false;        // HIELO pulls the headings to 60 degrees...
+    float freeze = 0.0f;     // ...by this share
+    float height = 1.0f;     // of the view, for the tear's band
+    const std::array<float, 24>* tears = nullptr; // each band's tear this step
+};
+
+// Eight strands of a puff walking side by side, one lane each. Lanes past
+// the puff's last strand walk as a copy of the first and are not stored.
+struct WalkLanes
+{
+    static constexpr int count = 8;
+    alignas (32) std::array<float, count> x, y, heading, tear;
+    alignas (32) std::array<std::int32_t, count> tearIndex;
+    alignas (32) std::array<std::uint32_t, count> jitterKey;
+    alignas (32) std::array<std::int32_t, count> rising, snapped; // -1 where set, else 0
+    std::array<juce::Point<float>*, count> out; // the strand's first point
+    int used = 0; // lanes that are strands
+};
+
+// The band (0..23) a point's tear is taken from.
+inline int tearBand (float y, float height) noexcept
+{
+    const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * y / height));
+    return band > 0.0f ? static_cast<int> (band) : 0; // a lost point (NaN) tears with the top band
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
  #define TAVO_WIDE_NOISE 1
  #define TAVO_WIDE __attribute__ ((target ("avx2")))
@@ -181,12 +219,12 @@ TAVO_WIDE_INLINE __m256 valueNoise8 (__m256 x, __m256 y, __m256 z) noexcept
     const auto fx0 = floor8 (x, ix), fy0 = floor8 (y, iy), fz0 = floor8 (z, iz);
     const auto sx = smooth8 (_mm256_sub_ps (x, fx0)), sy = smooth8 (_mm256_sub_ps (y, fy0)), sz = smooth8 (_mm256_sub_ps (z, fz0));
 
+    // (i + 1) P = i P + P modulo 2^32: the next lattice line costs an addition.
     const auto p1 = _mm256_set1_epi32 (static_cast<int> (P1)), p2 = _mm256_set1_epi32 (static_cast<int> (P2)),
                p3 = _mm256_set1_epi32 (static_cast<int> (P3));
-    const auto one = _mm256_set1_epi32 (1);
-    const auto x0 = _mm256_mullo_epi32 (ix, p1), x1 = _mm256_mullo_epi32 (_mm256_add_epi32 (ix, one), p1);
-    const auto y0 = _mm256_mullo_epi32 (iy, p2), y1 = _mm256_mullo_epi32 (_mm256_add_epi32 (iy, one), p2);
-    const auto z0 = _mm256_mullo_epi32 (iz, p3), z1 = _mm256_mullo_epi32 (_mm256_add_epi32 (iz, one), p3);
+    const auto x0 = _mm256_mullo_epi32 (ix, p1), x1 = _mm256_add_epi32 (x0, p1);
+    const auto y0 = _mm256_mullo_epi32 (iy, p2), y1 = _mm256_add_epi32 (y0, p2);
+    const auto z0 = _mm256_mullo_epi32 (iz, p3), z1 = _mm256_add_epi32 (z0, p3);
     const auto y0z0 = _mm256_add_epi32 (y0, z0), y1z0 = _mm256_add_epi32 (y1, z0);
     const auto y0z1 = _mm256_add_epi32 (y0, z1), y1z1 = _mm256_add_epi32 (y1, z1);
 
@@ -197,11 +235,14 @@ TAVO_WIDE_INLINE __m256 valueNoise8 (__m256 x, __m256 y, __m256 z) noexcept
     return mix8 (mix8 (x00, x10, sy), mix8 (x01, x11, sy), sz);
 }
 
-TAVO_WIDE void octaveNoise8Wide (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+// A constant count of octaves unrolls the loop, its amplitudes and weights
+// becoming constants.
+TAVO_WIDE_INLINE __m256 octaveNoise8Of (int octaves, __m256 x, __m256 y, float z) noexcept
 {
-    auto x = _mm256_loadu_ps (xs), y = _mm256_loadu_ps (ys), zz = _mm256_set1_ps (z);
+    auto zz = _mm256_set1_ps (z);
     auto sum = _mm256_setzero_ps();
     float weights = 0.0f, amplitude = 0.5f;
+#pragma GCC unroll 8
     for (int o = 0; o < octaves; ++o)
     {
         sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (amplitude), valueNoise8 (x, y, zz)));
@@ -211,12 +252,163 @@ TAVO_WIDE void octaveNoise8Wide (int octaves, const float* xs, const float* ys, 
         y = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), y), _mm256_set1_ps (3.7f));
         zz = _mm256_mul_ps (_mm256_set1_ps (1.7f), zz);
     }
-    _mm256_storeu_ps (out, weights > 0.0f ? _mm256_div_ps (sum, _mm256_set1_ps (weights)) : _mm256_setzero_ps());
+    return weights > 0.0f ? _mm256_div_ps (sum, _mm256_set1_ps (weights)) : _mm256_setzero_ps();
 }
+
+TAVO_WIDE void octaveNoise8Wide (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+{
+    _mm256_storeu_ps (out, octaveNoise8Of (octaves, _mm256_loadu_ps (xs), _mm256_loadu_ps (ys), z));
+}
+
+ #if TAVO_WIDE_SINCOS
+  #define TAVO_WIDE_WALK 1
+// std::round in eight lanes: halfway cases away from zero, the sign kept.
+TAVO_WIDE_INLINE __m256 round8 (__m256 v) noexcept
+{
+    const auto whole = _mm256_round_ps (v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const auto sign = _mm256_and_ps (v, _mm256_set1_ps (-0.0f));
+    const auto fraction = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), _mm256_sub_ps (v, whole)); // exact
+    const auto away = _mm256_and_ps (_mm256_cmp_ps (fraction, _mm256_set1_ps (0.5f), _CMP_GE_OQ), _mm256_set1_ps (1.0f));
+    return _mm256_add_ps (whole, _mm256_or_ps (away, sign));
+}
+
+// The walk of walkStrands in eight lanes a group, for processors with AVX2 and
+// FMA, every operation the scalar one's lane by lane. One step of a strand
+// waits on its last, so two groups walk together, each phase written for
+// both, for the processor to work on one while the other waits. Products and
+// sums are never fused here (with FMA enabled for the sine and cosine, which
+// fuse exactly where the C library does, the compiler would fuse them).
+template <int groups>
+__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=off")))
+void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
+{
+    __m256 x[groups], y[groups], tear[groups], heading[groups], rising[groups], snapped[groups];
+    __m256i tearIndex[groups], jitterKey[groups];
+    int usedMask[groups];
+    for (int g = 0; g < groups; ++g)
+    {
+        auto& l = lanes[g];
+        x[g] = _mm256_load_ps (l.x.data());
+        y[g] = _mm256_load_ps (l.y.data());
+        tear[g] = _mm256_load_ps (l.tear.data());
+        heading[g] = _mm256_load_ps (l.heading.data());
+        rising[g] = _mm256_load_ps (reinterpret_cast<const float*> (l.rising.data()));
+        snapped[g] = _mm256_load_ps (reinterpret_cast<const float*> (l.snapped.data()));
+        tearIndex[g] = _mm256_load_si256 (reinterpret_cast<const __m256i*> (l.tearIndex.data()));
+        jitterKey[g] = _mm256_load_si256 (reinterpret_cast<const __m256i*> (l.jitterKey.data()));
+        usedMask[g] = (1 << l.used) - 1;
+    }
+
+    // The step's choices hold for the whole walk: taken as all-lane masks.
+    const auto jittering = _mm256_castsi256_ps (_mm256_set1_epi32 (walk.jittering ? -1 : 0));
+    const auto icy = _mm256_castsi256_ps (_mm256_set1_epi32 (walk.icy ? -1 : 0));
+    const auto span = _mm256_set1_ps (walk.noiseSpan), stepLength = _mm256_set1_ps (walk.stepLength);
+    const auto half = _mm256_set1_ps (0.5f), zero = _mm256_setzero_ps();
+    const auto sixty = _mm256_set1_ps (sixtyDegrees), five = _mm256_set1_ps (5.0f), three = _mm256_set1_ps (3.0f);
+
+    for (int k = 0; k < walk.points; ++k)
+    {
+        if (k > 0) // the first point stands where the strand starts
+        {
+            __m256 c[groups], sine[groups], cosine[groups];
+            int far[groups];
+#pragma GCC unroll 2
+            for (int g = 0; g < groups; ++g)
+            {
+                const auto nx = _mm256_div_ps (x[g], span);
+                const auto ny = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y[g]), span);
+                const auto noise = octaveNoise8Of (2, nx, ny, walk.noiseZ);
+                c[g] = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (3.2f), _mm256_sub_ps (noise, half)),
+                                                     _mm256_set1_ps (walk.turn)),
+                                      heading[g]);
+            }
+#pragma GCC unroll 2
+            for (int g = 0; g < groups; ++g)
+            {
+                const auto bent = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.lightPull),
+                                                                      _mm256_sub_ps (_mm256_set1_ps (-pi / 2.0f), c[g])));
+                c[g] = _mm256_blendv_ps (c[g], bent, rising[g]);
+                const auto key = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (u32 (k) * P2)), jitterKey[g]);
+                const auto jittered = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter),
+                                                                          _mm256_sub_ps (hashUnit8 (key), half)));
+                c[g] = _mm256_blendv_ps (c[g], jittered, jittering);
+                const auto toIce = _mm256_sub_ps (_mm256_mul_ps (sixty, round8 (_mm256_div_ps (c[g], sixty))), c[g]);
+                c[g] = _mm256_blendv_ps (c[g], _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.freeze), toIce)), icy);
+            }
+#pragma GCC unroll 2
+            for (int g = 0; g < groups; ++g)
+                far[g] = wide::sinCos8 (c[g], sine[g], cosine[g]);
+            for (int g = 0; g < groups; ++g)
+                if (far[g] != 0) // never for a heading of the picture: left to the library
+                {
+                    alignas (32) std::array<float, 8> a, s, co;
+                    _mm256_store_ps (a.data(), c[g]);
+                    _mm256_store_ps (s.data(), sine[g]);
+                    _mm256_store_ps (co.data(), cosine[g]);
+                    for (size_t lane = 0; lane < 8; ++lane)
+                        if ((far[g] >> lane) & 1)
+                        {
+                            s[lane] = std::sin (a[lane]);
+                            co[lane] = std::cos (a[lane]);
+                        }
+                    sine[g] = _mm256_load_ps (s.data());
+                    cosine[g] = _mm256_load_ps (co.data());
+                }
+#pragma GCC unroll 2
+            for (int g = 0; g < groups; ++g)
+            {
+                x[g] = _mm256_add_ps (x[g], _mm256_mul_ps (cosine[g], stepLength));
+                y[g] = _mm256_add_ps (y[g], _mm256_mul_ps (sine[g], stepLength));
+            }
+        }
+
+        for (int g = 0; g < groups; ++g)
+        {
+            // A strand tears once, at its tear point, by its band's offset.
+            auto tearing = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (tearIndex[g], _mm256_set1_epi32 (k))))
+                         & usedMask[g];
+            if (tearing != 0)
+            {
+                alignas (32) std::array<float, 8> ys, tears;
+                _mm256_store_ps (ys.data(), y[g]);
+                _mm256_store_ps (tears.data(), tear[g]);
+                for (; tearing != 0; tearing &= tearing - 1)
+                {
+                    const auto lane = static_cast<size_t> (__builtin_ctz (static_cast<unsigned> (tearing)));
+                    tears[lane] = (*walk.tears)[static_cast<size_t> (tearBand (ys[lane], walk.height))];
+                }
+                tear[g] = _mm256_load_ps (tears.data());
+            }
+
+            auto storedX = _mm256_add_ps (x[g], tear[g]), storedY = _mm256_add_ps (y[g], zero);
+            storedX = _mm256_blendv_ps (storedX, _mm256_mul_ps (five, round8 (_mm256_div_ps (storedX, five))), snapped[g]);
+            storedY = _mm256_blendv_ps (storedY, _mm256_mul_ps (three, round8 (_mm256_div_ps (storedY, three))), snapped[g]);
+
+            // Each lane's point to its strand: (x, y) pairs from the interleaved halves.
+            const auto low = _mm256_unpacklo_ps (storedX, storedY), high = _mm256_unpackhi_ps (storedX, storedY);
+            const __m128 pairs[4] { _mm256_castps256_ps128 (low), _mm256_castps256_ps128 (high),
+                                    _mm256_extractf128_ps (low, 1), _mm256_extractf128_ps (high, 1) };
+            for (int lane = 0; lane < lanes[g].used; ++lane)
+            {
+                auto* point = reinterpret_cast<__m64*> (lanes[g].out[static_cast<size_t> (lane)] + k);
+                if ((lane & 1) == 0)
+                    _mm_storel_pi (point, pairs[lane / 2]);
+                else
+                    _mm_storeh_pi (point, pairs[lane / 2]);
+            }
+        }
+    }
+    for (int g = 0; g < groups; ++g)
+        _mm256_store_ps (lanes[g].tear.data(), tear[g]);
+}
+ #else
+  #define TAVO_WIDE_WALK 0
+ #endif
  #undef TAVO_WIDE
  #undef TAVO_WIDE_INLINE
 #else
  #define TAVO_WIDE_NOISE 0
+ #define TAVO_WIDE_WALK 0
 #endif
 
 // CloudView::octaveNoise for eight points, exactly as eight calls: in one go
@@ -233,6 +425,64 @@ void octaveNoise8 (int octaves, const float* xs, const float* ys, float z, float
 #endif
     octaveNoise4 (octaves, xs, ys, z, out);
     octaveNoise4 (octaves, xs + 4, ys + 4, z, out + 4);
+}
+
+// Every strand of the groups (one or two) walks its points: a step of
+// stepLength along a heading that wanders with the noise at the strand's
+// point. Each step depends on the last, so strands walk side by side for the
+// processor to overlap them; each walks exactly as it would alone.
+void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
+{
+#if TAVO_WIDE_WALK
+    if (wide::sinCos8Exact())
+    {
+        if (count == 2)
+            walkStrandsWide<2> (groups, walk);
+        else
+            walkStrandsWide<1> (groups, walk);
+        return;
+    }
+#endif
+    for (auto* lanes = groups; lanes != groups + count; ++lanes)
+        for (int k = 0; k < walk.points; ++k)
+        {
+            std::array<float, WalkLanes::count> nx {}, ny {}, noise {};
+            if (k > 0)
+            {
+                for (size_t lane = 0; lane < nx.size(); ++lane)
+                {
+                    nx[lane] = lanes->x[lane] / walk.noiseSpan;
+                    ny[lane] = 1.6f * lanes->y[lane] / walk.noiseSpan;
+                }
+                octaveNoise8 (2, nx.data(), ny.data(), walk.noiseZ, noise.data());
+            }
+
+            for (size_t lane = 0; lane < static_cast<size_t> (lanes->used); ++lane)
+            {
+                auto& x = lanes->x[lane];
+                auto& y = lanes->y[lane];
+                if (k > 0)
+                {
+                    auto c = 3.2f * (noise[lane] - 0.5f) * walk.turn + lanes->heading[lane];
+                    if (lanes->rising[lane] != 0)
+                        c += walk.lightPull * (-pi / 2.0f - c); // THE LIGHT bends it upwards
+                    if (walk.jittering)
+                        c += walk.jitter * (CloudView::hashUnit (u32 (k) * P2 + lanes->jitterKey[lane]) - 0.5f);
+                    if (walk.icy)
+                        c += walk.freeze * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
+                    x += std::cos (c) * walk.stepLength;
+                    y += std::sin (c) * walk.stepLength;
+                }
+
+                if (k == lanes->tearIndex[lane])
+                    lanes->tear[lane] = (*walk.tears)[static_cast<size_t> (tearBand (y, walk.height))];
+
+                juce::Point<float> stored { x + lanes->tear[lane], y + 0.0f };
+                if (lanes->snapped[lane] != 0)
+                    stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
+                lanes->out[lane][k] = stored;
+            }
+        }
 }
 
 #if defined(__SSE2__)
@@ -460,14 +710,38 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
     const auto decayShare = clamp01 (std::log (std::max (in.decay, 0.3f)) / ln60);
     const auto baseLength = static_cast<int> (22.0f * decayShare + 10.0f * wind);
     const auto pointsPerStrand = baseLength + 15;
-    const auto stepLength = 3.0f * wind + 4.0f;
-    const auto startOffset = -stepLength * static_cast<float> (baseLength + 14) / 2.0f;
 
+    std::array<float, 24> tears {};
+    if (sized)
+        for (int band = 0; band < 24; ++band)
+            tears[static_cast<size_t> (band)] = tearOffset (band, in);
+
+    Walk walk;
+    walk.points = pointsPerStrand;
+    walk.noiseSpan = 0.22f * w;
+    walk.turn = 1.0f - 0.6f * wind;
+    walk.stepLength = 3.0f * wind + 4.0f;
+    walk.lightPull = 0.55f * in.lightGlow;
+    walk.jittering = in.drive > 0.05f;
+    walk.jitter = 1.6f * in.drive;
+    walk.icy = in.freezeAmount > 0.01f;
+    walk.freeze = in.freezeAmount;
+    walk.height = h;
+    walk.tears = &tears;
+    const auto startOffset = -walk.stepLength * static_cast<float> (baseLength + 14) / 2.0f;
+
+    // Every puff's strands in one go: the points are sized once per step.
+    const auto strandsOf = [] (float glow) { return static_cast<int> (44.0f * glow) + 8; };
+    size_t totalStrands = 0;
+    if (sized)
+        for (const auto glow : in.lineGlow)
+            totalStrands += static_cast<size_t> (strandsOf (glow));
     strands.clear();
-    strandPoints.clear();
+    strandPoints.resize (totalStrands * static_cast<size_t> (pointsPerStrand));
 
     double weight = 0.0, weightedX = 0.0, weightedY = 0.0;
     const auto tickKey = u32 (in.tick);
+    size_t nextPoint = 0;
 
     for (int i = 0; i < 16; ++i)
     {
@@ -489,97 +763,64 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
         const auto spread = (0.7f * glow + 0.5f) * in.cloudRadii.y * (0.45f * puff.size + 0.1f);
         const auto bright = 0.55f * glow + 0.3f;
         const auto dim = 0.32f * glow + 0.1f;
-        const auto numStrands = static_cast<int> (44.0f * glow) + 8;
-        const auto noiseSpan = 0.22f * w;
-        const auto noiseZ = 0.08f * in.driftPhase + 0.37f * static_cast<float> (i);
+        const auto numStrands = strandsOf (glow);
+        walk.noiseZ = 0.08f * in.driftPhase + 0.37f * static_cast<float> (i);
 
-        // One strand's walk is a long chain of dependent steps: eight strands
-        // walk side by side, step for step, so the processor can overlap
-        // them. Each walks exactly as it would alone.
-        struct Walker
+        // Sixteen strands at a time, in two groups of eight lanes.
+        for (int j0 = 0; j0 < numStrands; j0 += 2 * WalkLanes::count)
         {
-            juce::Point<float> point;
-            float heading;
-            bool rising;
-            int tearIndex;
-            bool snapped;
-            std::uint32_t jitterKey;
-            float tear;
-            size_t first;
-        };
-        constexpr int together = 8;
-
-        for (int j0 = 0; j0 < numStrands; j0 += together)
-        {
-            const auto lanes = std::min (together, numStrands - j0);
-            const auto base = strandPoints.size();
-            strandPoints.resize (base + static_cast<size_t> (lanes * pointsPerStrand));
-            std::array<Walker, together> walkers;
-
-            for (int lane = 0; lane < lanes; ++lane)
+            std::array<WalkLanes, 2> groups;
+            const auto count = numStrands - j0 > WalkLanes::count ? 2 : 1;
+            for (int g = 0; g < count; ++g)
             {
-                const auto j = j0 + lane;
-                const auto n = lineKey + u32 (j) * P2;
-                const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * in.cloudRadii.x * 0.5f * puff.size;
-                const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
-                auto& walker = walkers[static_cast<size_t> (lane)];
-                walker.point = p0 + along * alongStart + across * acrossStart;
-                walker.heading = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
-                walker.rising = in.lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * in.lightGlow;
-                walker.tearIndex = hashUnit (n + u32 (in.tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
-                                  ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
-                                  : baseLength + 15;
-                walker.snapped = hashUnit (n + u32 (in.tick / 3) * P3) < 0.18f * in.agitation;
-                walker.jitterKey = u32 (j + 97 * i) * P1 + tickKey * P3;
-                walker.tear = 0.0f;
-                walker.first = base + static_cast<size_t> (lane * pointsPerStrand);
-            }
-
-            for (int k = 0; k < pointsPerStrand; ++k)
-            {
-                // The walkers' noise in one go; an empty lane repeats the first.
-                std::array<float, together> nx {}, ny {}, noise {};
-                for (int lane = 0; lane < together; ++lane)
+                auto& lanes = groups[static_cast<size_t> (g)];
+                const auto first = j0 + g * WalkLanes::count;
+                lanes.used = std::min (WalkLanes::count, numStrands - first);
+                for (int lane = 0; lane < WalkLanes::count; ++lane)
                 {
-                    const auto& point = walkers[static_cast<size_t> (lane < lanes ? lane : 0)].point;
-                    nx[static_cast<size_t> (lane)] = point.x / noiseSpan;
-                    ny[static_cast<size_t> (lane)] = 1.6f * point.y / noiseSpan;
-                }
-                octaveNoise8 (2, nx.data(), ny.data(), noiseZ, noise.data());
-
-                for (int lane = 0; lane < lanes; ++lane)
-                {
-                    auto& walker = walkers[static_cast<size_t> (lane)];
-                    auto c = 3.2f * (noise[static_cast<size_t> (lane)] - 0.5f) * (1.0f - 0.6f * wind) + walker.heading;
-                    if (walker.rising)
-                        c += 0.55f * in.lightGlow * (-pi / 2.0f - c); // THE LIGHT bends it upwards
-                    if (in.drive > 0.05f)
-                        c += 1.6f * in.drive * (hashUnit (u32 (k) * P2 + walker.jitterKey) - 0.5f);
-                    if (in.freezeAmount > 0.01f)
-                        c += in.freezeAmount * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
-
-                    if (k > 0)
-                        walker.point += juce::Point<float> { std::cos (c), std::sin (c) } * stepLength;
-
-                    if (k == walker.tearIndex)
+                    const auto at = static_cast<size_t> (lane);
+                    if (lane >= lanes.used)
                     {
-                        const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * walker.point.y / h));
-                        walker.tear = tearOffset (static_cast<int> (band), in);
+                        lanes.x[at] = lanes.x[0];
+                        lanes.y[at] = lanes.y[0];
+                        lanes.heading[at] = lanes.heading[0];
+                        lanes.rising[at] = lanes.rising[0];
+                        lanes.tearIndex[at] = -1;
+                        lanes.snapped[at] = 0;
+                        lanes.jitterKey[at] = lanes.jitterKey[0];
+                        lanes.tear[at] = 0.0f;
+                        lanes.out[at] = nullptr;
+                        continue;
                     }
-
-                    auto stored = walker.point + juce::Point<float> { walker.tear, 0.0f };
-                    if (walker.snapped)
-                        stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
-                    strandPoints[walker.first + static_cast<size_t> (k)] = stored;
+                    const auto j = first + lane;
+                    const auto n = lineKey + u32 (j) * P2;
+                    const auto alongStart = startOffset + (hashUnit (n + 0x17AF29DCu) - 0.5f) * in.cloudRadii.x * 0.5f * puff.size;
+                    const auto acrossStart = spread * (hashUnit (n + 0x0BD794EEu) + hashUnit (n + 0x91C35F65u) - 1.0f);
+                    const auto start = p0 + along * alongStart + across * acrossStart;
+                    lanes.x[at] = start.x;
+                    lanes.y[at] = start.y;
+                    lanes.heading[at] = angle + 0.35f * (hashUnit (n + 0x9D9AF453u) - 0.5f);
+                    lanes.rising[at] = in.lightGlow > 0.05f && hashUnit (n + 0x2386BECAu) < 0.3f * in.lightGlow ? -1 : 0;
+                    lanes.tearIndex[at] = hashUnit (n + u32 (in.tick / 2) * P3 + 0xB54A1E2Fu) < 0.5f
+                                        ? static_cast<int> (hashUnit (n + 0x2F5E53B8u) * static_cast<float> (baseLength + 14))
+                                        : baseLength + 15;
+                    lanes.snapped[at] = hashUnit (n + u32 (in.tick / 3) * P3) < 0.18f * in.agitation ? -1 : 0;
+                    lanes.jitterKey[at] = u32 (j + 97 * i) * P1 + tickKey * P3;
+                    lanes.tear[at] = 0.0f;
+                    lanes.out[at] = strandPoints.data() + nextPoint + static_cast<size_t> (first - j0 + lane) * static_cast<size_t> (pointsPerStrand);
                 }
             }
 
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                const auto& walker = walkers[static_cast<size_t> (lane)];
-                strands.push_back ({ static_cast<int> (walker.first), pointsPerStrand, (j0 + lane) % 9 == 0 ? bright : dim,
-                                     std::abs (walker.tear) > 4.0f });
-            }
+            walkStrands (groups.data(), count, walk);
+
+            for (int g = 0; g < count; ++g)
+                for (int lane = 0; lane < groups[static_cast<size_t> (g)].used; ++lane)
+                {
+                    const auto j = j0 + g * WalkLanes::count + lane;
+                    strands.push_back ({ static_cast<int> (nextPoint), pointsPerStrand, j % 9 == 0 ? bright : dim,
+                                         std::abs (groups[static_cast<size_t> (g)].tear[static_cast<size_t> (lane)]) > 4.0f });
+                    nextPoint += static_cast<size_t> (pointsPerStrand);
+                }
         }
     }
 
