@@ -142,6 +142,9 @@ void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float
 #endif
 }
 
+// The octaves of the strands' noise.
+constexpr int strandOctaves = 2;
+
 // One puff's walk: what its strands share, worked out once per puff.
 struct Walk
 {
@@ -213,51 +216,76 @@ TAVO_WIDE_INLINE __m256 mix8 (__m256 a, __m256 b, __m256 t) noexcept
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
 }
 
-TAVO_WIDE_INLINE __m256 valueNoise8 (__m256 x, __m256 y, __m256 z) noexcept
+// One z's share of valueNoise8: its lattice lines and smoothed fraction.
+struct NoiseZ8
 {
-    __m256i ix, iy, iz;
-    const auto fx0 = floor8 (x, ix), fy0 = floor8 (y, iy), fz0 = floor8 (z, iz);
-    const auto sx = smooth8 (_mm256_sub_ps (x, fx0)), sy = smooth8 (_mm256_sub_ps (y, fy0)), sz = smooth8 (_mm256_sub_ps (z, fz0));
+    __m256i z0, z1;
+    __m256 sz;
+};
 
+TAVO_WIDE_INLINE NoiseZ8 noiseZ8 (__m256 z) noexcept
+{
+    __m256i iz;
+    const auto fz0 = floor8 (z, iz);
+    const auto p3 = _mm256_set1_epi32 (static_cast<int> (P3));
+    const auto z0 = _mm256_mullo_epi32 (iz, p3);
     // (i + 1) P = i P + P modulo 2^32: the next lattice line costs an addition.
-    const auto p1 = _mm256_set1_epi32 (static_cast<int> (P1)), p2 = _mm256_set1_epi32 (static_cast<int> (P2)),
-               p3 = _mm256_set1_epi32 (static_cast<int> (P3));
+    return { z0, _mm256_add_epi32 (z0, p3), smooth8 (_mm256_sub_ps (z, fz0)) };
+}
+
+TAVO_WIDE_INLINE __m256 valueNoise8 (__m256 x, __m256 y, const NoiseZ8& z) noexcept
+{
+    __m256i ix, iy;
+    const auto fx0 = floor8 (x, ix), fy0 = floor8 (y, iy);
+    const auto sx = smooth8 (_mm256_sub_ps (x, fx0)), sy = smooth8 (_mm256_sub_ps (y, fy0));
+
+    const auto p1 = _mm256_set1_epi32 (static_cast<int> (P1)), p2 = _mm256_set1_epi32 (static_cast<int> (P2));
     const auto x0 = _mm256_mullo_epi32 (ix, p1), x1 = _mm256_add_epi32 (x0, p1);
     const auto y0 = _mm256_mullo_epi32 (iy, p2), y1 = _mm256_add_epi32 (y0, p2);
-    const auto z0 = _mm256_mullo_epi32 (iz, p3), z1 = _mm256_add_epi32 (z0, p3);
-    const auto y0z0 = _mm256_add_epi32 (y0, z0), y1z0 = _mm256_add_epi32 (y1, z0);
-    const auto y0z1 = _mm256_add_epi32 (y0, z1), y1z1 = _mm256_add_epi32 (y1, z1);
+    const auto y0z0 = _mm256_add_epi32 (y0, z.z0), y1z0 = _mm256_add_epi32 (y1, z.z0);
+    const auto y0z1 = _mm256_add_epi32 (y0, z.z1), y1z1 = _mm256_add_epi32 (y1, z.z1);
 
     const auto x00 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y0z0)), hashUnit8 (_mm256_add_epi32 (x1, y0z0)), sx);
     const auto x10 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y1z0)), hashUnit8 (_mm256_add_epi32 (x1, y1z0)), sx);
     const auto x01 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y0z1)), hashUnit8 (_mm256_add_epi32 (x1, y0z1)), sx);
     const auto x11 = mix8 (hashUnit8 (_mm256_add_epi32 (x0, y1z1)), hashUnit8 (_mm256_add_epi32 (x1, y1z1)), sx);
-    return mix8 (mix8 (x00, x10, sy), mix8 (x01, x11, sy), sz);
+    return mix8 (mix8 (x00, x10, sy), mix8 (x01, x11, sy), z.sz);
 }
 
-// A constant count of octaves unrolls the loop, its amplitudes and weights
-// becoming constants.
-TAVO_WIDE_INLINE __m256 octaveNoise8Of (int octaves, __m256 x, __m256 y, float z) noexcept
+// The strands' noise: CloudView::octaveNoise of strandOctaves. Its z is the
+// same for a whole puff, so its lattice is worked out once, per octave.
+using StrandNoiseZ8 = std::array<NoiseZ8, strandOctaves>;
+
+TAVO_WIDE_INLINE StrandNoiseZ8 strandNoiseZ8 (float z) noexcept
 {
+    StrandNoiseZ8 lattice;
     auto zz = _mm256_set1_ps (z);
+    for (auto& octave : lattice)
+    {
+        octave = noiseZ8 (zz);
+        zz = _mm256_mul_ps (_mm256_set1_ps (1.7f), zz);
+    }
+    return lattice;
+}
+
+TAVO_WIDE_INLINE __m256 strandNoise8 (__m256 x, __m256 y, const StrandNoiseZ8& z) noexcept
+{
     auto sum = _mm256_setzero_ps();
     float weights = 0.0f, amplitude = 0.5f;
-#pragma GCC unroll 8
-    for (int o = 0; o < octaves; ++o)
+    for (const auto& octave : z)
     {
-        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (amplitude), valueNoise8 (x, y, zz)));
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (amplitude), valueNoise8 (x, y, octave)));
         weights += amplitude;
         amplitude *= 0.5f;
         x = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), x), _mm256_set1_ps (17.1f));
         y = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), y), _mm256_set1_ps (3.7f));
-        zz = _mm256_mul_ps (_mm256_set1_ps (1.7f), zz);
     }
-    return weights > 0.0f ? _mm256_div_ps (sum, _mm256_set1_ps (weights)) : _mm256_setzero_ps();
+    return _mm256_div_ps (sum, _mm256_set1_ps (weights));
 }
 
-TAVO_WIDE void octaveNoise8Wide (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+TAVO_WIDE void strandNoise8Wide (const float* xs, const float* ys, float z, float* out) noexcept
 {
-    _mm256_storeu_ps (out, octaveNoise8Of (octaves, _mm256_loadu_ps (xs), _mm256_loadu_ps (ys), z));
+    _mm256_storeu_ps (out, strandNoise8 (_mm256_loadu_ps (xs), _mm256_loadu_ps (ys), strandNoiseZ8 (z)));
 }
 
  #if TAVO_WIDE_SINCOS
@@ -285,6 +313,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
     __m256 x[groups], y[groups], tear[groups], heading[groups], rising[groups], snapped[groups];
     __m256i tearIndex[groups], jitterKey[groups];
     int usedMask[groups];
+    bool anySnapped[groups];
     for (int g = 0; g < groups; ++g)
     {
         auto& l = lanes[g];
@@ -297,12 +326,11 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
         tearIndex[g] = _mm256_load_si256 (reinterpret_cast<const __m256i*> (l.tearIndex.data()));
         jitterKey[g] = _mm256_load_si256 (reinterpret_cast<const __m256i*> (l.jitterKey.data()));
         usedMask[g] = (1 << l.used) - 1;
+        anySnapped[g] = _mm256_movemask_ps (snapped[g]) != 0;
     }
 
-    // The step's choices hold for the whole walk: taken as all-lane masks.
-    const auto jittering = _mm256_castsi256_ps (_mm256_set1_epi32 (walk.jittering ? -1 : 0));
-    const auto icy = _mm256_castsi256_ps (_mm256_set1_epi32 (walk.icy ? -1 : 0));
     const auto span = _mm256_set1_ps (walk.noiseSpan), stepLength = _mm256_set1_ps (walk.stepLength);
+    const auto noiseZ = strandNoiseZ8 (walk.noiseZ);
     const auto half = _mm256_set1_ps (0.5f), zero = _mm256_setzero_ps();
     const auto sixty = _mm256_set1_ps (sixtyDegrees), five = _mm256_set1_ps (5.0f), three = _mm256_set1_ps (3.0f);
 
@@ -317,7 +345,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             {
                 const auto nx = _mm256_div_ps (x[g], span);
                 const auto ny = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y[g]), span);
-                const auto noise = octaveNoise8Of (2, nx, ny, walk.noiseZ);
+                const auto noise = strandNoise8 (nx, ny, noiseZ);
                 c[g] = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (3.2f), _mm256_sub_ps (noise, half)),
                                                      _mm256_set1_ps (walk.turn)),
                                       heading[g]);
@@ -328,12 +356,16 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
                 const auto bent = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.lightPull),
                                                                       _mm256_sub_ps (_mm256_set1_ps (-pi / 2.0f), c[g])));
                 c[g] = _mm256_blendv_ps (c[g], bent, rising[g]);
-                const auto key = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (u32 (k) * P2)), jitterKey[g]);
-                const auto jittered = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter),
-                                                                          _mm256_sub_ps (hashUnit8 (key), half)));
-                c[g] = _mm256_blendv_ps (c[g], jittered, jittering);
-                const auto toIce = _mm256_sub_ps (_mm256_mul_ps (sixty, round8 (_mm256_div_ps (c[g], sixty))), c[g]);
-                c[g] = _mm256_blendv_ps (c[g], _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.freeze), toIce)), icy);
+                if (walk.jittering)
+                {
+                    const auto key = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (u32 (k) * P2)), jitterKey[g]);
+                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps (hashUnit8 (key), half)));
+                }
+                if (walk.icy)
+                {
+                    const auto toIce = _mm256_sub_ps (_mm256_mul_ps (sixty, round8 (_mm256_div_ps (c[g], sixty))), c[g]);
+                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.freeze), toIce));
+                }
             }
 #pragma GCC unroll 2
             for (int g = 0; g < groups; ++g)
@@ -381,8 +413,11 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             }
 
             auto storedX = _mm256_add_ps (x[g], tear[g]), storedY = _mm256_add_ps (y[g], zero);
-            storedX = _mm256_blendv_ps (storedX, _mm256_mul_ps (five, round8 (_mm256_div_ps (storedX, five))), snapped[g]);
-            storedY = _mm256_blendv_ps (storedY, _mm256_mul_ps (three, round8 (_mm256_div_ps (storedY, three))), snapped[g]);
+            if (anySnapped[g])
+            {
+                storedX = _mm256_blendv_ps (storedX, _mm256_mul_ps (five, round8 (_mm256_div_ps (storedX, five))), snapped[g]);
+                storedY = _mm256_blendv_ps (storedY, _mm256_mul_ps (three, round8 (_mm256_div_ps (storedY, three))), snapped[g]);
+            }
 
             // Each lane's point to its strand: (x, y) pairs from the interleaved halves.
             const auto low = _mm256_unpacklo_ps (storedX, storedY), high = _mm256_unpackhi_ps (storedX, storedY);
@@ -411,20 +446,20 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
  #define TAVO_WIDE_WALK 0
 #endif
 
-// CloudView::octaveNoise for eight points, exactly as eight calls: in one go
-// with AVX2, else four at a time.
-void octaveNoise8 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
+// The strands' noise for eight points, exactly as eight calls of
+// CloudView::octaveNoise: in one go with AVX2, else four at a time.
+void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexcept
 {
 #if TAVO_WIDE_NOISE
     static const bool wide = __builtin_cpu_supports ("avx2");
     if (wide)
     {
-        octaveNoise8Wide (octaves, xs, ys, z, out);
+        strandNoise8Wide (xs, ys, z, out);
         return;
     }
 #endif
-    octaveNoise4 (octaves, xs, ys, z, out);
-    octaveNoise4 (octaves, xs + 4, ys + 4, z, out + 4);
+    octaveNoise4 (strandOctaves, xs, ys, z, out);
+    octaveNoise4 (strandOctaves, xs + 4, ys + 4, z, out + 4);
 }
 
 // Every strand of the groups (one or two) walks its points: a step of
@@ -454,7 +489,7 @@ void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
                     nx[lane] = lanes->x[lane] / walk.noiseSpan;
                     ny[lane] = 1.6f * lanes->y[lane] / walk.noiseSpan;
                 }
-                octaveNoise8 (2, nx.data(), ny.data(), walk.noiseZ, noise.data());
+                strandNoise8 (nx.data(), ny.data(), walk.noiseZ, noise.data());
             }
 
             for (size_t lane = 0; lane < static_cast<size_t> (lanes->used); ++lane)
