@@ -276,7 +276,7 @@ struct SegmentBlock
     // The rows the inside segments' ends reach: top > bottom when none is inside.
     float top = 0.0f, bottom = -1.0f;
 
-    void setUp (int segments, float margin, int width, int height) noexcept
+    [[gnu::always_inline]] void setUp (int segments, float margin, int width, int height) noexcept
     {
         const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
         const auto vMargin = _mm_set1_ps (margin), vRight = _mm_set1_ps (static_cast<float> (width - 1) - margin),
@@ -443,14 +443,16 @@ struct EightLanes
 };
  #endif
 
-// A block's segments behind no horizon on a compact plane: those inside laid
-// into the run, those reaching an edge through line() after the run before
-// them is added, those wholly beyond an edge left out (line() would light
-// nothing), and the rare one too long for the run stepped alone.
+// A block's segments behind no horizon on a compact plane, set up, then
+// those inside laid into the run, those reaching an edge through line()
+// after the run before them is added, those wholly beyond an edge left out
+// (line() would light nothing), and the rare one too long for the run
+// stepped alone.
 template <typename Lanes>
-[[gnu::always_inline]] inline void lightBlockWith (const Canvas& canvas, const SegmentBlock& block, int segments, float amount,
+[[gnu::always_inline]] inline void lightBlockWith (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
                                                    StepRun& run) noexcept
 {
+    block.setUp (segments, margin, canvas.width, canvas.height);
     for (int i = 0; i < segments; ++i)
     {
         if (block.inside[i] == 0)
@@ -476,18 +478,19 @@ template <typename Lanes>
     }
 }
 
-using BlockLighter = void (*) (const Canvas&, const SegmentBlock&, int, float, StepRun&) noexcept;
+using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
 
-void lightBlock (const Canvas& canvas, const SegmentBlock& block, int segments, float amount, StepRun& run) noexcept
+void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount, StepRun& run) noexcept
 {
-    lightBlockWith<FourLanes> (canvas, block, segments, amount, run);
+    lightBlockWith<FourLanes> (canvas, block, segments, margin, amount, run);
 }
 
  #if TAVO_WIDE_LIGHT
-__attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, const SegmentBlock& block, int segments, float amount,
+// The set-up too takes the shorter instructions of the processors with AVX2.
+__attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
                                                        StepRun& run) noexcept
 {
-    lightBlockWith<EightLanes> (canvas, block, segments, amount, run);
+    lightBlockWith<EightLanes> (canvas, block, segments, margin, amount, run);
 }
  #endif
 
@@ -615,15 +618,16 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
                 block.x[i] = block.x[segments];
                 block.y[i] = block.y[segments];
             }
+            if (horizon == nullptr)
+            {
+                lightUnhidden (*this, block, segments, margin, amount, run);
+                litTop = std::min (litTop, block.top);
+                litBottom = std::max (litBottom, block.bottom);
+                continue;
+            }
             block.setUp (segments, margin, width, height);
             litTop = std::min (litTop, block.top);
             litBottom = std::max (litBottom, block.bottom);
-
-            if (horizon == nullptr)
-            {
-                lightUnhidden (*this, block, segments, amount, run);
-                continue;
-            }
             for (int i = 0; i < segments; ++i)
             {
                 if (block.inside[i] == 0)
