@@ -243,20 +243,25 @@ TEST (LightBuffer, PolylineBeyondTheEdgesAndWithLongSegmentsLightsWhatItsSegment
         // and the order of their additions shows in the bits.
         auto points = c.points;
         points.insert (points.end(), c.points.rbegin() + 1, c.points.rend());
-        for (const auto shift : { 0.0f, 0.45f })
+        // Behind no skyline, as the strands, and behind one, as the ground's rows.
+        std::vector<float> skyline;
+        for (int x = 0; x < c.width; ++x)
+            skyline.push_back ((float) c.height * (0.7f + 0.25f * std::sin (0.07f * (float) x)));
+        for (const auto& [shift, horizon] : { std::pair { 0.0f, (const float*) nullptr }, std::pair { 0.45f, (const float*) nullptr },
+                                              std::pair { 0.45f, (const float*) skyline.data() } })
         {
             LightBuffer joined, apart;
             joined.begin (1.0f, c.width, c.height);
             apart.begin (1.0f, c.width, c.height);
-            joined.canvas().polyline (points.data(), (int) points.size(), 1.0f, 0.6f, shift);
+            joined.canvas (0, horizon).polyline (points.data(), (int) points.size(), 1.0f, 0.6f, shift);
             for (size_t i = 1; i < points.size(); ++i)
-                apart.canvas().line (points[i - 1].x + shift, points[i - 1].y, points[i].x + shift, points[i].y, 0.6f);
+                apart.canvas (0, horizon).line (points[i - 1].x + shift, points[i - 1].y, points[i].x + shift, points[i].y, 0.6f);
             const auto& lit = joined.getPixels();
             const auto& expected = apart.getPixels();
             int pixelsOff = 0;
             for (size_t i = 0; i < lit.size(); ++i)
                 pixelsOff += std::memcmp (&lit[i], &expected[i], sizeof (float)) != 0 ? 1 : 0;
-            EXPECT_EQ (pixelsOff, 0) << c.name << ", shift " << shift;
+            EXPECT_EQ (pixelsOff, 0) << c.name << ", shift " << shift << (horizon != nullptr ? ", behind a skyline" : "");
             EXPECT_FALSE (litPixels (joined).empty()) << c.name;
 
             joined.render (juce::Colours::white, false);
@@ -266,7 +271,7 @@ TEST (LightBuffer, PolylineBeyondTheEdgesAndWithLongSegmentsLightsWhatItsSegment
             int rowsOff = 0;
             for (int y = 0; y < c.height; ++y)
                 rowsOff += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) c.width * 4) != 0 ? 1 : 0;
-            EXPECT_EQ (rowsOff, 0) << c.name << ", shift " << shift;
+            EXPECT_EQ (rowsOff, 0) << c.name << ", shift " << shift << (horizon != nullptr ? ", behind a skyline" : "");
         }
     }
 }

@@ -632,7 +632,8 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
             {
                 if (block.inside[i] == 0)
                 {
-                    line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
+                    if (block.away[i] == 0)
+                        line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
                     continue;
                 }
                 const auto steep = block.steep[i] != 0;
