@@ -218,6 +218,64 @@ TEST (LightBuffer, LongPolylineLightsWhatItsSegmentsLightBitForBit)
     }
 }
 
+// Strands reach far beyond the buffer and come back, and a segment may be
+// longer than the steps a polyline works out ahead at once: every pixel still
+// takes the very light of the segments drawn one by one, none lit or left
+// out at an edge where line() would do otherwise.
+TEST (LightBuffer, PolylineBeyondTheEdgesAndWithLongSegmentsLightsWhatItsSegmentsLight)
+{
+    struct Case { const char* name; int width, height; std::vector<juce::Point<float>> points; };
+    const Case cases[] {
+        // Ends just beyond an edge, where part of a pixel's light still falls inside, and far beyond.
+        { "out over every edge and back", 120, 80,
+          { { 30.0f, 20.0f }, { 34.0f, 5.0f }, { 36.0f, -1.5f }, { 40.0f, -1.9f }, { 45.0f, -2.5f }, { 47.0f, -300.0f }, { 60.0f, -290.0f },
+            { 61.0f, -0.5f }, { 66.0f, -0.7f }, { 70.0f, 3.0f }, { 119.3f, 10.0f }, { 119.8f, 14.0f }, { 120.9f, 16.0f }, { 121.5f, 20.0f },
+            { 400.0f, 30.0f }, { 118.0f, 40.0f }, { 110.0f, 79.2f }, { 100.0f, 79.6f }, { 95.0f, 80.6f }, { 90.0f, 81.2f }, { 88.0f, 200.0f },
+            { 5.0f, 70.0f }, { -0.6f, 60.0f }, { -0.5f, 50.0f }, { -1.5f, 45.0f }, { -3.0f, 40.0f }, { -50.0f, 35.0f }, { 0.5f, 30.0f },
+            { 6.0f, 24.0f } } },
+        { "segments longer than a run, either way, between short ones", 800, 620,
+          { { 10.0f, 10.0f }, { 14.0f, 13.0f }, { 760.5f, 40.25f }, { 764.0f, 44.0f }, { 770.0f, 610.5f }, { 766.0f, 606.0f },
+            { 20.25f, 590.0f }, { 18.0f, 20.0f }, { 23.0f, 22.5f } } },
+    };
+    for (const auto& c : cases)
+    {
+        // There and back along the same way: pixels sum three lights and more,
+        // and the order of their additions shows in the bits.
+        auto points = c.points;
+        points.insert (points.end(), c.points.rbegin() + 1, c.points.rend());
+        // Behind no skyline, as the strands, and behind one, as the ground's rows.
+        std::vector<float> skyline;
+        for (int x = 0; x < c.width; ++x)
+            skyline.push_back ((float) c.height * (0.7f + 0.25f * std::sin (0.07f * (float) x)));
+        for (const auto& [shift, horizon] : { std::pair { 0.0f, (const float*) nullptr }, std::pair { 0.45f, (const float*) nullptr },
+                                              std::pair { 0.45f, (const float*) skyline.data() } })
+        {
+            LightBuffer joined, apart;
+            joined.begin (1.0f, c.width, c.height);
+            apart.begin (1.0f, c.width, c.height);
+            joined.canvas (0, horizon).polyline (points.data(), (int) points.size(), 1.0f, 0.6f, shift);
+            for (size_t i = 1; i < points.size(); ++i)
+                apart.canvas (0, horizon).line (points[i - 1].x + shift, points[i - 1].y, points[i].x + shift, points[i].y, 0.6f);
+            const auto& lit = joined.getPixels();
+            const auto& expected = apart.getPixels();
+            int pixelsOff = 0;
+            for (size_t i = 0; i < lit.size(); ++i)
+                pixelsOff += std::memcmp (&lit[i], &expected[i], sizeof (float)) != 0 ? 1 : 0;
+            EXPECT_EQ (pixelsOff, 0) << c.name << ", shift " << shift << (horizon != nullptr ? ", behind a skyline" : "");
+            EXPECT_FALSE (litPixels (joined).empty()) << c.name;
+
+            joined.render (juce::Colours::white, false);
+            apart.render (juce::Colours::white, false);
+            const juce::Image::BitmapData a (joined.getImage(), juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (apart.getImage(), juce::Image::BitmapData::readOnly);
+            int rowsOff = 0;
+            for (int y = 0; y < c.height; ++y)
+                rowsOff += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) c.width * 4) != 0 ? 1 : 0;
+            EXPECT_EQ (rowsOff, 0) << c.name << ", shift " << shift << (horizon != nullptr ? ", behind a skyline" : "");
+        }
+    }
+}
+
 // A plane too wide for the strands' quick way to a pixel's place takes the
 // plain one, with the same light.
 TEST (LightBuffer, PolylineOnAVeryWidePlaneLightsWhatItsSegmentsLight)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -264,17 +265,36 @@ struct SegmentBlock
 
     alignas (16) float ua[size], va[size], q[size], k[size];
     alignas (16) int first[size], last[size], steep[size], inside[size];
+    // A segment that is not inside and lies wholly beyond one edge, as line()
+    // finds it: it lights nothing.
+    alignas (16) int away[size];
+    // Where a step lights in a compact plane (see placesCompact): the step and
+    // the cell times their strides, `strides` holding the cell's in the low
+    // half and the step's in the high one, and `across` floats on to the
+    // cell's neighbour.
+    alignas (16) int strides[size], across[size];
+    // The rows the inside segments' ends reach: top > bottom when none is inside.
+    float top = 0.0f, bottom = -1.0f;
 
-    void setUp (int segments, float margin, float right, float bottom) noexcept
+    [[gnu::always_inline]] void setUp (int segments, float margin, int width, int height) noexcept
     {
         const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
-        const auto vMargin = _mm_set1_ps (margin), vRight = _mm_set1_ps (right), vBottom = _mm_set1_ps (bottom);
+        const auto vMargin = _mm_set1_ps (margin), vRight = _mm_set1_ps (static_cast<float> (width - 1) - margin),
+                   vBottom = _mm_set1_ps (static_cast<float> (height - 1) - margin);
         const auto within = [&] (__m128 px, __m128 py)
         {
             return _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (px, vMargin), _mm_cmpge_ps (py, vMargin)),
                                _mm_and_ps (_mm_cmplt_ps (px, vRight), _mm_cmplt_ps (py, vBottom)));
         };
         const auto pick = [] (__m128 mask, __m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
+        // line()'s margins beyond the edges.
+        const auto before = _mm_set1_ps (-2.0f), pastX = _mm_set1_ps (static_cast<float> (width) + 1.0f),
+                   pastY = _mm_set1_ps (static_cast<float> (height) + 1.0f);
+        // Meaningful on a compact plane only; worked out in unsigned ints so a wider one cannot overflow.
+        const auto w = static_cast<unsigned> (width);
+        const auto columnStrides = _mm_set1_epi32 (static_cast<int> (w | (1u << 16))), rowStrides = _mm_set1_epi32 (static_cast<int> (1u | (w << 16)));
+        const auto columnAcross = _mm_set1_epi32 (width), rowAcross = _mm_set1_epi32 (1);
+        auto rowsTop = _mm_set1_ps (std::numeric_limits<float>::infinity()), rowsBottom = _mm_set1_ps (-std::numeric_limits<float>::infinity());
 
         for (int i = 0; i < segments; i += 4)
         {
@@ -293,6 +313,14 @@ struct SegmentBlock
             const auto gradient = _mm_and_ps (_mm_div_ps (_mm_sub_ps (bv, av), du), _mm_cmpneq_ps (du, zero)); // no length: 0
             const auto whole = _mm_cvttps_epi32 (a); // a >= 0 inside: truncation is the floor
             const auto ceiling = _mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmplt_ps (_mm_cvtepi32_ps (whole), a)));
+            const auto isInside = _mm_and_ps (within (x0, y0), within (x1, y1));
+            const auto beyond = [] (__m128 p0, __m128 p1, __m128 low, __m128 high)
+            {
+                return _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (p0, low), _mm_cmplt_ps (p1, low)),
+                                  _mm_and_ps (_mm_cmpgt_ps (p0, high), _mm_cmpgt_ps (p1, high)));
+            };
+            const auto isAway = _mm_or_ps (beyond (x0, x1, before, pastX), beyond (y0, y1, before, pastY));
+            const auto rowsI = _mm_castps_si128 (rows);
 
             _mm_store_ps (ua + i, a);
             _mm_store_ps (va + i, av);
@@ -300,11 +328,181 @@ struct SegmentBlock
             _mm_store_ps (k + i, _mm_sqrt_ps (_mm_add_ps (one, _mm_mul_ps (gradient, gradient))));
             _mm_store_si128 (reinterpret_cast<__m128i*> (first + i), ceiling);
             _mm_store_si128 (reinterpret_cast<__m128i*> (last + i), _mm_cvttps_epi32 (b));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (steep + i), _mm_castps_si128 (rows));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (inside + i), _mm_castps_si128 (_mm_and_ps (within (x0, y0), within (x1, y1))));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (steep + i), rowsI);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (inside + i), _mm_castps_si128 (isInside));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (away + i), _mm_castps_si128 (_mm_andnot_ps (isInside, isAway)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (strides + i),
+                             _mm_or_si128 (_mm_and_si128 (rowsI, rowStrides), _mm_andnot_si128 (rowsI, columnStrides)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (across + i),
+                             _mm_or_si128 (_mm_and_si128 (rowsI, rowAcross), _mm_andnot_si128 (rowsI, columnAcross)));
+
+            // The lanes past the block's last segment repeat its last end: leave them out.
+            const auto real = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)),
+                                                                 _mm_set1_epi32 (segments)));
+            const auto counted = _mm_and_ps (isInside, real);
+            rowsTop = _mm_min_ps (rowsTop, pick (counted, _mm_min_ps (y0, y1), rowsTop));
+            rowsBottom = _mm_max_ps (rowsBottom, pick (counted, _mm_max_ps (y0, y1), rowsBottom));
         }
+        rowsTop = _mm_min_ps (rowsTop, _mm_shuffle_ps (rowsTop, rowsTop, _MM_SHUFFLE (1, 0, 3, 2)));
+        rowsTop = _mm_min_ps (rowsTop, _mm_shuffle_ps (rowsTop, rowsTop, _MM_SHUFFLE (2, 3, 0, 1)));
+        rowsBottom = _mm_max_ps (rowsBottom, _mm_shuffle_ps (rowsBottom, rowsBottom, _MM_SHUFFLE (1, 0, 3, 2)));
+        rowsBottom = _mm_max_ps (rowsBottom, _mm_shuffle_ps (rowsBottom, rowsBottom, _MM_SHUFFLE (2, 3, 0, 1)));
+        top = _mm_cvtss_f32 (rowsTop);
+        bottom = _mm_cvtss_f32 (rowsBottom);
     }
 };
+
+// The steps of consecutive segments no horizon hides, worked out ahead and
+// laid end to end: step j adds near[j] at the pixel `place[j]` floats into
+// the plane and far[j] at the one `across[j]` floats in. A strand's segments
+// are only a few steps long; stepped one by one, most of a segment's steps
+// would fall to a short tail, and a segment's additions could hardly start
+// before the last one's were done. Laid out, a segment is a round or two of
+// whole lanes, whose spare lanes the next segment overwrites, and the
+// additions run as one plain loop in the very order of the segments, so each
+// pixel sums its light as line() one segment at a time would.
+struct StepRun
+{
+    static constexpr int capacity = 512;
+    static constexpr int spare = 8; // the widest round's lanes beyond a segment's last step
+
+    alignas (32) int place[capacity + spare];
+    alignas (32) int across[capacity + spare];
+    alignas (32) float near[capacity + spare];
+    alignas (32) float far[capacity + spare];
+    int count = 0;
+
+    void addInto (float* data) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            data[place[j]] += near[j];
+            data[across[j]] += far[j];
+        }
+        count = 0;
+    }
+};
+
+// Lays the steps first .. last of a block's segment (no more than the run
+// has room for) after the run's steps, four at a time: lane by lane
+// stepUnhidden's arithmetic, places worked out in 16-bit halves.
+struct FourLanes
+{
+    static void lay (StepRun& run, const SegmentBlock& block, int i, float amount) noexcept
+    {
+        const auto first = block.first[i], last = block.last[i];
+        const auto vStart = _mm_set1_ps (block.ua[i]), vA = _mm_set1_ps (block.va[i]), vQ = _mm_set1_ps (block.q[i]);
+        const auto vK = _mm_set1_ps (block.k[i]), vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+        const auto strides = _mm_set1_epi32 (block.strides[i]), vAcross = _mm_set1_epi32 (block.across[i]);
+        auto to = run.count;
+        for (int step = first; step <= last; step += 4, to += 4)
+        {
+            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (step), _mm_setr_epi32 (0, 1, 2, 3));
+            const auto steps = _mm_cvtepi32_ps (stepsI);
+            const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
+            const auto places = _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.place + to), places);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.across + to), _mm_add_epi32 (places, vAcross));
+            _mm_storeu_ps (run.near + to, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
+            _mm_storeu_ps (run.far + to, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
+        }
+        run.count += last - first + 1;
+    }
+};
+
+ #if TAVO_WIDE_LIGHT
+// The same eight at a time, for processors with AVX2 (picked at run time):
+// the same operations lane by lane (no multiply-add contraction), so the
+// same light.
+struct EightLanes
+{
+    __attribute__ ((target ("avx2"))) static void lay (StepRun& run, const SegmentBlock& block, int i, float amount) noexcept
+    {
+        const auto first = block.first[i], last = block.last[i];
+        const auto vStart = _mm256_set1_ps (block.ua[i]), vA = _mm256_set1_ps (block.va[i]), vQ = _mm256_set1_ps (block.q[i]);
+        const auto vK = _mm256_set1_ps (block.k[i]), vAmount = _mm256_set1_ps (amount), one = _mm256_set1_ps (1.0f);
+        const auto strides = _mm256_set1_epi32 (block.strides[i]), vAcross = _mm256_set1_epi32 (block.across[i]);
+        auto to = run.count;
+        for (int step = first; step <= last; step += 8, to += 8)
+        {
+            const auto stepsI = _mm256_add_epi32 (_mm256_set1_epi32 (step), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            const auto steps = _mm256_cvtepi32_ps (stepsI);
+            const auto at = _mm256_add_ps (vA, _mm256_mul_ps (_mm256_sub_ps (steps, vStart), vQ));
+            const auto cellI = _mm256_cvttps_epi32 (at);
+            const auto f = _mm256_sub_ps (at, _mm256_cvtepi32_ps (cellI));
+            const auto places = _mm256_madd_epi16 (_mm256_or_si256 (cellI, _mm256_slli_epi32 (stepsI, 16)), strides);
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.place + to), places);
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.across + to), _mm256_add_epi32 (places, vAcross));
+            _mm256_storeu_ps (run.near + to, _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), vK), vAmount));
+            _mm256_storeu_ps (run.far + to, _mm256_mul_ps (_mm256_mul_ps (f, vK), vAmount));
+        }
+        run.count += last - first + 1;
+    }
+};
+ #endif
+
+// A block's segments behind no horizon on a compact plane, set up, then
+// those inside laid into the run, those reaching an edge through line()
+// after the run before them is added, those wholly beyond an edge left out
+// (line() would light nothing), and the rare one too long for the run
+// stepped alone.
+template <typename Lanes>
+[[gnu::always_inline]] inline void lightBlockWith (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
+                                                   StepRun& run) noexcept
+{
+    block.setUp (segments, margin, canvas.width, canvas.height);
+    for (int i = 0; i < segments; ++i)
+    {
+        if (block.inside[i] == 0)
+        {
+            if (block.away[i] != 0)
+                continue;
+            run.addInto (canvas.pixels);
+            canvas.line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
+            continue;
+        }
+        const auto steps = block.last[i] - block.first[i] + 1;
+        if (run.count + steps > StepRun::capacity)
+        {
+            run.addInto (canvas.pixels);
+            if (steps > StepRun::capacity)
+            {
+                stepUnhidden (canvas.pixels, block.strides[i] >> 16, block.across[i], true, block.first[i], block.last[i], block.ua[i],
+                              block.va[i], block.q[i], block.k[i], amount);
+                continue;
+            }
+        }
+        Lanes::lay (run, block, i, amount);
+    }
+}
+
+using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
+
+void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount, StepRun& run) noexcept
+{
+    lightBlockWith<FourLanes> (canvas, block, segments, margin, amount, run);
+}
+
+ #if TAVO_WIDE_LIGHT
+// The set-up too takes the shorter instructions of the processors with AVX2.
+__attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
+                                                       StepRun& run) noexcept
+{
+    lightBlockWith<EightLanes> (canvas, block, segments, margin, amount, run);
+}
+ #endif
+
+BlockLighter blockLighter() noexcept
+{
+ #if TAVO_WIDE_LIGHT
+    static const bool wide = __builtin_cpu_supports ("avx2");
+    if (wide)
+        return lightBlockWide;
+ #endif
+    return lightBlock;
+}
 #endif
 } // namespace
 
@@ -404,6 +602,8 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     if (horizon != nullptr || placesCompact (width, height))
     {
         SegmentBlock block;
+        StepRun run;
+        const auto lightUnhidden = blockLighter();
         for (int from = 0; from + 1 < count; from += SegmentBlock::size)
         {
             const auto segments = std::min (SegmentBlock::size, count - 1 - from);
@@ -418,27 +618,32 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
                 block.x[i] = block.x[segments];
                 block.y[i] = block.y[segments];
             }
-            block.setUp (segments, margin, right, bottom);
-
+            if (horizon == nullptr)
+            {
+                lightUnhidden (*this, block, segments, margin, amount, run);
+                litTop = std::min (litTop, block.top);
+                litBottom = std::max (litBottom, block.bottom);
+                continue;
+            }
+            block.setUp (segments, margin, width, height);
+            litTop = std::min (litTop, block.top);
+            litBottom = std::max (litBottom, block.bottom);
             for (int i = 0; i < segments; ++i)
             {
                 if (block.inside[i] == 0)
                 {
-                    line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
+                    if (block.away[i] == 0)
+                        line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
                     continue;
                 }
                 const auto steep = block.steep[i] != 0;
-                if (horizon == nullptr)
-                    stepUnhidden (pixels, steep ? width : 1, steep ? 1 : width, true, block.first[i], block.last[i], block.ua[i], block.va[i],
-                                  block.q[i], block.k[i], amount);
-                else if (steep)
+                if (steep)
                     stepRowsInside<true> (pixels, width, horizon, block.va[i], block.ua[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
                 else
                     stepColumnsInside<true> (pixels, width, horizon, block.ua[i], block.va[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
-                litTop = std::min (litTop, std::min (block.y[i], block.y[i + 1]));
-                litBottom = std::max (litBottom, std::max (block.y[i], block.y[i + 1]));
             }
         }
+        run.addInto (pixels);
         if (lit != nullptr && litTop <= litBottom)
             lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
         return;
