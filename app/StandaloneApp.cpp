@@ -19,25 +19,41 @@
 #include "editor/CreateEditor.h"
 #include "processor/TavoBrumProcessor.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
-// Written by the signal handler, read by the message thread's timer.
-volatile std::sig_atomic_t quitSignal = 0;
+// The signal handler writes a byte into this pipe; the message loop watches
+// its other end, so a quit signal wakes the application instead of a timer
+// asking ten times a second whether one came.
+int quitPipe[2] = { -1, -1 };
 
-extern "C" void requestQuit (int) { quitSignal = 1; }
-
-void catchQuitSignals()
+extern "C" void requestQuit (int)
 {
+    const auto savedErrno = errno;
+    const char byte = 'q';
+    [[maybe_unused]] const auto written = write (quitPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+// Returns false (the signals keep their default action) when no pipe could
+// be made.
+bool catchQuitSignals()
+{
+    if (pipe2 (quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
     struct sigaction action {};
     action.sa_handler = requestQuit;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction (SIGINT, &action, nullptr);
     sigaction (SIGTERM, &action, nullptr);
+    return true;
 }
 
 // libjack reports every failed connection on stderr; the shell tries one each
@@ -121,6 +137,7 @@ private:
 };
 
 class StandaloneApp final : public juce::JUCEApplication,
+                            private juce::ChangeListener,
                             private juce::Timer
 {
 public:
@@ -134,9 +151,16 @@ public:
     void initialise (const juce::String&) override
     {
         // After JUCE's own set-up, which takes SIGINT for a plain quit.
-        catchQuitSignals();
+        if (catchQuitSignals())
+            juce::LinuxEventLoop::registerFdCallback (quitPipe[0], [this] (int fd)
+            {
+                char bytes[16];
+                while (read (fd, bytes, sizeof (bytes)) > 0) {}
+                systemRequestedQuit();
+            });
         quietenJackMessages();
         const auto moved = openSettings();
+        settings->addChangeListener (this);
         mainWindow = std::make_unique<ShellWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -155,12 +179,15 @@ public:
             if (auto* holder = juce::StandalonePluginHolder::getInstance())
                 holder->showAudioSettingsDialog();
         };
-        startTimer (100);
     }
 
     void shutdown() override
     {
         stopTimer();
+        if (quitPipe[0] >= 0)
+            juce::LinuxEventLoop::unregisterFdCallback (quitPipe[0]);
+        if (settings != nullptr)
+            settings->removeChangeListener (this);
         openStandalonePorts = nullptr;
         mainWindow = nullptr;
         saveSettings();
@@ -231,32 +258,26 @@ private:
         }
     }
 
+    // A changed setting is saved a few seconds after the first change, as the
+    // framework's own property file would; the timer runs only while a change
+    // waits, and tries again after a failed save.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (! isTimerRunning())
+            startTimer (saveDelayMs);
+    }
+
     void timerCallback() override
     {
-        // A changed setting is saved a few seconds later, as the framework's
-        // own property file would.
-        if (settings != nullptr && settings->needsToBeSaved())
-        {
-            if (++ticksSinceChange >= 30)
-            {
-                ticksSinceChange = 0;
-                saveSettings();
-            }
-        }
-        else
-        {
-            ticksSinceChange = 0;
-        }
-
-        if (quitSignal == 0)
-            return;
-        quitSignal = 0;
-        systemRequestedQuit();
+        saveSettings();
+        if (settings == nullptr || ! settings->needsToBeSaved())
+            stopTimer();
     }
+
+    static constexpr int saveDelayMs = 3000;
 
     std::unique_ptr<juce::PropertiesFile> settings;
     juce::File settingsFile;
-    int ticksSinceChange = 0;
     bool saveFailed = false;
     std::unique_ptr<ShellWindow> mainWindow;
 };
