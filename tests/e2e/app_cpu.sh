@@ -12,7 +12,8 @@
 #
 #   tests/e2e/app_cpu.sh [-n | -d] [-s seconds] [-r rounds] "/path/to/TAVO BRUM" [second application ...]
 #
-# Prints one line a measurement (per cent of one core) and a summary of the
+# Prints one line a measurement (per cent of one core: the scheduler's count,
+# and in brackets the clock ticks' older, lower one) and a summary of the
 # medians. It reports; it passes or fails nothing. Every process started here
 # is stopped by its PID on the way out.
 set -uo pipefail
@@ -68,17 +69,27 @@ fi
 
 ticks_per_second="$(getconf CLK_TCK)"
 
-# User plus system CPU ticks of process $1 so far.
+# CPU time of process $1 so far, in nanoseconds: the scheduler's own count of
+# the time its threads ran. The user and system ticks of /proc/<pid>/stat are
+# given beside it: they are sampled at the clock tick, which an idle processor
+# stops, so they miss short wake-ups and undercount an application that mostly
+# wakes for a moment (about a fifth of it here at 100 %).
+cpu_ns() { cat "/proc/$1/task/"*/schedstat 2>/dev/null | awk '{ s += $1 } END { if (NR) printf "%.0f", s }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
-# Per cent of one core that process $1 uses over $seconds seconds.
+# Per cent of one core that process $1 uses over $seconds seconds, as the
+# scheduler counts it and as the ticks do: "exact ticks".
 measure() {
-    local before after
-    before="$(cpu_ticks "$1")"
+    local before after ticks_before ticks_after
+    before="$(cpu_ns "$1")"
+    ticks_before="$(cpu_ticks "$1")"
     sleep "$seconds"
-    after="$(cpu_ticks "$1")"
-    [ -n "$before" ] && [ -n "$after" ] || fail "the application stopped while measured"
-    awk -v a="$before" -v b="$after" -v t="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * (b - a) / t / s }'
+    after="$(cpu_ns "$1")"
+    ticks_after="$(cpu_ticks "$1")"
+    [ -n "$before" ] && [ -n "$after" ] && [ -n "$ticks_before" ] && [ -n "$ticks_after" ] \
+        || fail "the application stopped while measured"
+    awk -v a="$before" -v b="$after" -v ta="$ticks_before" -v tb="$ticks_after" -v t="$ticks_per_second" -v s="$seconds" \
+        'BEGIN { printf "%.1f %.1f", 100 * (b - a) / 1e9 / s, 100 * (tb - ta) / t / s }'
 }
 
 # One application ($1, its number $2) at scale $3: shown, then unmapped.
@@ -90,21 +101,24 @@ run_one() {
     write_editor_settings 1 "$scale"
     launch_app "cpu-$number-$scale"
     sleep 3 # past the first seconds of building the window
-    shown="$(measure "$app_pid")"
-    playing="-"
+    local shown_ticks unseen_ticks playing_ticks
+    read -r shown shown_ticks <<<"$(measure "$app_pid")"
+    playing="-" playing_ticks="-"
     if [ "$drums" -eq 1 ]; then
         wait_for 100 find_client || fail "the application has no JACK client"
         play_into_app "$work/drums.wav"
         sleep 2 # the picture takes up the sound
-        playing="$(measure "$app_pid")"
+        read -r playing playing_ticks <<<"$(measure "$app_pid")"
         stop_pid "$play_pid" 20
         play_pid=""
     fi
     xdotool windowunmap --sync "$window_id"
     sleep 1
-    unseen="$(measure "$app_pid")"
-    printf '%s\t%s\t%s\t%s\t%s\n' "$number" "$scale" "$shown" "$unseen" "$playing" >>"$results"
-    printf 'application %s  scale %-4s  shown %5s %%  unmapped %5s %%  playing %5s %%  (%s)\n' "$number" "$scale" "$shown" "$unseen" "$playing" "$which"
+    read -r unseen unseen_ticks <<<"$(measure "$app_pid")"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$number" "$scale" "$shown" "$unseen" "$playing" \
+        "$shown_ticks" "$unseen_ticks" "$playing_ticks" >>"$results"
+    printf 'application %s  scale %-4s  shown %5s %% (ticks %5s)  unmapped %5s %% (ticks %5s)  playing %5s %% (ticks %5s)  (%s)\n' \
+        "$number" "$scale" "$shown" "$shown_ticks" "$unseen" "$unseen_ticks" "$playing" "$playing_ticks" "$which"
     stop_pid "$app_pid" 50
     app_pid=""
 }
@@ -123,15 +137,16 @@ echo "medians:"
 for i in "${!apps[@]}"; do
     for scale in 1.0 1.75; do
         awk -F'\t' -v n="$((i + 1))" -v s="$scale" '
-            $1 == n && $2 == s { shown[++k] = $3; unseen[k] = $4; playing[k] = $5 }
+            $1 == n && $2 == s { shown[++k] = $3; unseen[k] = $4; playing[k] = $5; st[k] = $6; ut[k] = $7; pt[k] = $8 }
             function median(a, k,    i, j, t) {
                 for (i = 1; i <= k; ++i) for (j = i + 1; j <= k; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
                 return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
             }
             END {
                 if (! k) exit
-                printf "application %s  scale %-4s  shown %5.1f %%  unmapped %5.1f %%", n, s, median(shown, k), median(unseen, k)
-                if (playing[1] != "-") printf "  playing %5.1f %%", median(playing, k)
+                printf "application %s  scale %-4s  shown %5.1f %% (ticks %5.1f)  unmapped %5.1f %% (ticks %5.1f)", n, s,
+                       median(shown, k), median(st, k), median(unseen, k), median(ut, k)
+                if (playing[1] != "-") printf "  playing %5.1f %% (ticks %5.1f)", median(playing, k), median(pt, k)
                 printf "\n"
             }
         ' "$results"
