@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -66,5 +67,79 @@ TEST (FrameImage, OutlineIsTheOneJuceStrokes)
         EXPECT_LE (largestDifference (frame.image(), expected), 1) << "scale " << c.scale << ", radius " << c.radius;
         frame.present (onto);
     }
+}
+
+// A frame over a gradient, as the cloud view's frames are, at a display scale.
+void beginOverGradient (FrameImage& frame, juce::Graphics& onto)
+{
+    frame.begin (onto, 200, 100);
+    frame.fillRows ([] (juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, juce::Colours::lightblue, 0.0f, 100.0f, false));
+        g.fillRect (0, 0, 200, 100);
+    });
+}
+
+// Shapes and lines filled straight into the frame's pixels are JUCE's own
+// fills through the frame's context, bit for bit: on and off the pixel grid,
+// shaken by whole and part pixels, crossing the frame's edges, winding over
+// themselves, thin as a rain drop, opaque and translucent; one after
+// another, so what one fill leaves in the kept rows the next one ignores.
+TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
+{
+    juce::Path jagged; // a skyline with a mask below it, past the frame's sides and bottom
+    jagged.startNewSubPath (-3.0f, 140.0f);
+    for (int i = 0; i <= 52; ++i)
+        jagged.lineTo (4.0f * (float) i - 3.0f, 55.0f + 18.0f * std::sin (0.7f * (float) i) + 0.37f * (float) (i % 5));
+    jagged.lineTo (205.0f, 140.0f);
+    jagged.closeSubPath();
+
+    juce::Path star; // winds twice over its middle
+    star.startNewSubPath (100.0f, 5.0f);
+    for (int i = 1; i <= 5; ++i)
+        star.lineTo (100.0f + 45.0f * std::sin (2.513274f * (float) i), 50.0f - 45.0f * std::cos (2.513274f * (float) i));
+    star.closeSubPath();
+    star.startNewSubPath (150.3f, 20.7f); // a second subpath, left open
+    star.lineTo (190.0f, 30.2f);
+    star.lineTo (170.6f, 90.9f);
+
+    const juce::Line<float> lines[] { { 30.2f, 10.0f, 26.6f, 38.0f }, { 31.8f, 7.0f, 28.2f, 35.0f }, { 40.0f, 20.0f, 40.0f, 21.0f },
+                                      { 5.0f, 80.0f, 195.0f, 81.3f }, { 198.5f, 40.0f, 203.0f, 70.0f }, { 60.0f, -5.0f, 61.0f, 12.0f } };
+
+    const juce::Colour colours[] { juce::Colour (0x8cd8d0c0), juce::Colour (0xff0b0a09), juce::Colour (0x10ffffff) };
+    for (const auto scale : { 0.7f, 1.0f, 1.75f, 2.0f })
+        for (const auto shake : { 0.0f, 1.0f, -2.0f, 0.37f, -1.6f })
+            for (const auto& colour : colours)
+            {
+                const auto size = juce::Point<int> (juce::roundToInt (200.0f * scale), juce::roundToInt (100.0f * scale));
+                juce::Image target (juce::Image::ARGB, size.x, size.y, true);
+                juce::Graphics onto (target);
+                onto.addTransform (juce::AffineTransform::scale (scale));
+                FrameImage frame;
+                beginOverGradient (frame, onto);
+
+                auto expected = frame.image().createCopy();
+                {
+                    juce::Graphics g (expected);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.addTransform (juce::AffineTransform::translation (0.0f, shake));
+                    g.setColour (colour);
+                    g.fillPath (jagged);
+                    g.fillPath (star);
+                    for (const auto& line : lines)
+                        g.drawLine (line, 0.5f);
+                    g.drawLine (lines[0], 3.0f);
+                }
+                const auto transform = frame.pathTransform (juce::AffineTransform::translation (0.0f, shake));
+                frame.fillPath (jagged, transform, colour);
+                frame.fillPath (star, transform, colour);
+                for (const auto& line : lines)
+                    frame.fillLine (line, 0.5f, transform, colour);
+                frame.fillLine (lines[0], 3.0f, transform, colour);
+
+                EXPECT_EQ (largestDifference (frame.image(), expected), 0)
+                    << "scale " << scale << ", shake " << shake << ", colour " << colour.toString();
+                frame.present (onto);
+            }
 }
 } // namespace

@@ -157,8 +157,8 @@ private:
     void paintSun (juce::Graphics& g, const Colours& c, float shake);
     void paintRidge (const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
-    void paintRain (juce::Graphics& g, const Colours& c);
-    void paintGroundLight (juce::Graphics& g, const Colours& c);
+    void paintRain (const Colours& c, const juce::AffineTransform& shaken);
+    void paintGroundLight (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken);
     void paintSparksAndLightning (juce::Graphics& g, const Colours& c);
     void paintInstruments (juce::Graphics& g, const Colours& c);
     void paintTexts (juce::Graphics& g, const Colours& c);

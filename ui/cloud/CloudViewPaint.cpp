@@ -121,9 +121,11 @@ void CloudView::paint (juce::Graphics& g)
         paintSun (f, c, shake);
         paintRidge (c, shake);
         paintStrandLight (f, c);
-        paintRain (f, c);
+        // Lines and shapes filled straight into the frame land where the shaken context would put them.
+        const auto shakenPaths = frame.pathTransform (juce::AffineTransform::translation (0.0f, shake));
+        paintRain (c, shakenPaths);
         if (! groundRows.empty())
-            paintGroundLight (f, c);
+            paintGroundLight (f, c, shakenPaths);
         f.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
         f.fillRect (0.0f, groundY, w, 0.6f);
         paintSparksAndLightning (f, c);
@@ -261,11 +263,12 @@ void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
     showLight (g, c.background, c.inverted);
 }
 
-void CloudView::paintRain (juce::Graphics& g, const Colours& c)
+void CloudView::paintRain (const Colours& c, const juce::AffineTransform& shaken)
 {
     const auto h = static_cast<float> (getHeight());
     const auto wind = view.windDepth;
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    const auto colour = c.foreground.withAlpha (static_cast<juce::uint8> (0x8C));
+    const auto line = [&] (float x1, float y1, float x2, float y2) { frame.fillLine ({ x1, y1, x2, y2 }, 0.5f, shaken, colour); };
 
     for (const auto& drop : drops)
     {
@@ -276,13 +279,13 @@ void CloudView::paintRain (juce::Graphics& g, const Colours& c)
         const auto y = cloudCentre.y + 0.4f * cloudRadii.y + (h - cloudCentre.y) * drop.fall * drop.fall;
         const auto length = juce::jlimit (8.0f, 30.0f, 18.0f / drop.rate);
         const auto slant = 4.0f * wind;
-        g.drawLine (x, y, x - slant, y + length, 0.5f);
-        g.drawLine (x + 1.6f, y - 3.0f, x + 1.6f - slant, y + length - 3.0f, 0.5f);
-        g.drawLine (x + 3.2f, y - 6.0f, x + 3.2f - slant, y + length - 6.0f, 0.5f);
+        line (x, y, x - slant, y + length);
+        line (x + 1.6f, y - 3.0f, x + 1.6f - slant, y + length - 3.0f);
+        line (x + 3.2f, y - 6.0f, x + 3.2f - slant, y + length - 6.0f);
     }
 }
 
-void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
+void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -338,8 +341,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
         maskPath.lineTo (static_cast<float> (col) / s, std::min (horizon[static_cast<size_t> (col)] / s + 0.5f, h + 40.0f));
     maskPath.lineTo (w, h + 40.0f);
     maskPath.closeSubPath();
-    g.setColour (c.background);
-    g.fillPath (maskPath);
+    frame.fillPath (maskPath, shaken, c.background);
 
     showLight (g, c.background, c.inverted);
 }

@@ -152,6 +152,249 @@ void FrameImage::outline (juce::Rectangle<float> area, float radius, float thick
     }
 }
 
+juce::AffineTransform FrameImage::pathTransform (const juce::AffineTransform& added) const noexcept
+{
+    // The software renderer keeps whole-pixel translations as an offset while
+    // nothing else was added to a context, else a matrix; the two round apart.
+    bool onlyTranslated = true;
+    juce::Point<int> offset;
+    juce::AffineTransform complex;
+    const auto add = [&] (const juce::AffineTransform& t)
+    {
+        if (onlyTranslated && t.isOnlyTranslation())
+        {
+            const auto tx = static_cast<int> (t.getTranslationX() * 256.0f), ty = static_cast<int> (t.getTranslationY() * 256.0f);
+            if (((tx | ty) & 0xf8) == 0)
+            {
+                offset += juce::Point<int> (tx >> 8, ty >> 8);
+                return;
+            }
+        }
+        complex = onlyTranslated ? t.translated (offset) : t.followedBy (complex);
+        onlyTranslated = false;
+    };
+    add (juce::AffineTransform::scale (scale));
+    add (added);
+    return onlyTranslated ? juce::AffineTransform().translated (offset) : juce::AffineTransform().followedBy (complex);
+}
+
+void FrameImage::fillPath (const juce::Path& path, const juce::AffineTransform& transform, juce::Colour colour)
+{
+    // The path's corners in its own order, each subpath closed by the point it started at.
+    pathPoints.clear();
+    startEdges();
+    const bool identity = transform.isIdentity();
+    juce::Point<float> start, last;
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        auto p = juce::Point<float> (it.x1, it.y1);
+        if (! identity && it.elementType != juce::Path::Iterator::closePath)
+            transform.transformPoint (p.x, p.y);
+        switch (it.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                start = last = p;
+                break;
+            case juce::Path::Iterator::lineTo:
+                addEdge (last.x, last.y, p.x, p.y);
+                last = p;
+                break;
+            case juce::Path::Iterator::closePath:
+                addEdge (last.x, last.y, start.x, start.y);
+                last = start;
+                break;
+            case juce::Path::Iterator::quadraticTo:
+            case juce::Path::Iterator::cubicTo:
+            default:
+                jassertfalse; // straight lines only
+                break;
+        }
+    }
+    fillEdges (colour);
+}
+
+void FrameImage::fillPolygon (const juce::Point<float>* points, int count, const juce::AffineTransform& transform, juce::Colour colour)
+{
+    if (count < 2)
+        return;
+    startEdges();
+    const bool identity = transform.isIdentity();
+    const auto at = [&] (int i)
+    {
+        auto p = points[i];
+        if (! identity)
+            transform.transformPoint (p.x, p.y);
+        return p;
+    };
+    const auto first = at (0);
+    auto last = first;
+    for (int i = 1; i < count; ++i)
+    {
+        const auto p = at (i);
+        addEdge (last.x, last.y, p.x, p.y);
+        last = p;
+    }
+    addEdge (last.x, last.y, first.x, first.y);
+    fillEdges (colour);
+}
+
+void FrameImage::fillLine (juce::Line<float> line, float thickness, const juce::AffineTransform& transform, juce::Colour colour)
+{
+    // The corners JUCE's path of a line segment has, in its order.
+    const auto reversed = line.reversed();
+    const auto half = 0.5f * thickness;
+    const std::array<juce::Point<float>, 4> ends { line.getPointAlongLine (0.0f, half), line.getPointAlongLine (0.0f, -half),
+                                                      reversed.getPointAlongLine (0.0f, half), reversed.getPointAlongLine (0.0f, -half) };
+    fillPolygon (ends.data(), static_cast<int> (ends.size()), transform, colour);
+}
+
+void FrameImage::startEdges()
+{
+    const auto height = static_cast<size_t> (pixels.getHeight());
+    if (edges.counts.size() != height)
+    {
+        edges.counts.assign (height, 0);
+        edges.points.resize (height * static_cast<size_t> (edges.stride));
+    }
+    edges.first = pixels.getHeight();
+    edges.last = -1;
+}
+
+// One line of a shape's outline (frame pixels) as JUCE's edge table takes it:
+// its ends rounded to 1/256 of a row, an edge point per row or part of a row
+// short enough for the line's slope, x clamped into the frame.
+void FrameImage::addEdge (float x1, float y1, float x2, float y2)
+{
+    auto top = juce::roundToInt (y1 * 256.0f);
+    auto bottom = juce::roundToInt (y2 * 256.0f);
+    if (top == bottom)
+        return;
+    const auto startY = top;
+    int direction = -1;
+    if (top > bottom)
+    {
+        std::swap (top, bottom);
+        direction = 1;
+    }
+    top = std::max (top, 0);
+    bottom = std::min (bottom, 256 * pixels.getHeight());
+    if (top >= bottom)
+        return;
+
+    const auto rightLimit = 256 * pixels.getWidth();
+    const double startX = 256.0f * x1;
+    const double multiplier = (x2 - x1) / (y2 - y1);
+    const auto stepSize = juce::jlimit (1, 256, 256 / (1 + static_cast<int> (std::abs (multiplier))));
+    do
+    {
+        const auto step = std::min ({ stepSize, bottom - top, 256 - (top & 255) });
+        auto x = juce::roundToInt (startX + multiplier * ((top + (step >> 1)) - startY));
+        x = juce::jlimit (0, rightLimit - 1, x);
+        addEdgePoint (x, top >> 8, direction * step);
+        top += step;
+    } while (top < bottom);
+}
+
+void FrameImage::addEdgePoint (int x, int y, int level)
+{
+    auto& count = edges.counts[static_cast<size_t> (y)];
+    if (count >= edges.stride)
+    {
+        // Room for more points a row: the rows move apart once, then stay.
+        const auto stride = std::max (8, 2 * edges.stride);
+        std::vector<EdgePoint> wider (edges.counts.size() * static_cast<size_t> (stride));
+        for (int r = edges.first; r <= edges.last; ++r)
+            std::copy_n (edges.points.begin() + r * edges.stride, edges.counts[static_cast<size_t> (r)], wider.begin() + r * stride);
+        edges.points.swap (wider);
+        edges.stride = stride;
+    }
+    edges.points[static_cast<size_t> (y * edges.stride + count)] = { x, level };
+    ++count;
+    edges.first = std::min (edges.first, y);
+    edges.last = std::max (edges.last, y);
+}
+
+// The rows' edges turned into coverage and the colour laid in by it, as
+// JUCE's edge table sanitises and iterates them and its solid fill blends.
+void FrameImage::fillEdges (juce::Colour colour)
+{
+    if (edges.first > edges.last)
+        return;
+    const auto ink = colour.getPixelARGB().getNativeARGB();
+    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+
+    for (int y = edges.first; y <= edges.last; ++y)
+    {
+        auto& count = edges.counts[static_cast<size_t> (y)];
+        auto* items = edges.points.data() + y * edges.stride;
+        auto n = count;
+        count = 0;
+        if (n < 2)
+            continue;
+
+        // Windings summed from the left into levels, one point per x, non-zero filled.
+        std::sort (items, items + n);
+        const auto* from = items;
+        const auto* end = items + n;
+        auto* into = items;
+        int level = 0;
+        while (from < end)
+        {
+            const auto x = from->x;
+            while (from < end && from->x == x)
+                level += (from++)->level;
+            *into++ = { x, std::abs (level) >= 256 ? 255 : std::abs (level) };
+        }
+        n = static_cast<int> (into - items);
+        items[n - 1].level = 0;
+        if (n < 2)
+            continue;
+
+        auto* line = row (to, y);
+        const auto pixel = [&] (int px, int alpha)
+        {
+            line[px] = alpha >= 255 ? pixels::over (line[px], ink) : pixels::overAt (line[px], ink, static_cast<juce::uint32> (alpha));
+        };
+        const auto run = [&] (int px, int width, int alpha)
+        {
+            const auto p = alpha >= 255 ? ink : pixels::scaled (ink, static_cast<juce::uint32> (alpha));
+            if ((p >> 24) >= 0xffu)
+                std::fill (line + px, line + px + width, p);
+            else
+                pixels::overRow (line + px, p, width);
+        };
+
+        int x = items[0].x;
+        int accumulated = 0;
+        for (int i = 0; i + 1 < n; ++i)
+        {
+            const auto itemLevel = items[i].level;
+            const auto endX = items[i + 1].x;
+            const auto endOfRun = endX >> 8;
+            if (endOfRun == (x >> 8))
+            {
+                // Within one pixel: kept for the next.
+                accumulated += (endX - x) * itemLevel;
+            }
+            else
+            {
+                accumulated += (0x100 - (x & 0xff)) * itemLevel;
+                accumulated >>= 8;
+                x >>= 8;
+                if (accumulated > 0)
+                    pixel (x, accumulated);
+                if (itemLevel > 0 && endOfRun - (x + 1) > 0)
+                    run (x + 1, endOfRun - (x + 1), itemLevel);
+                accumulated = (endX & 0xff) * itemLevel;
+            }
+            x = endX;
+        }
+        accumulated >>= 8;
+        if (accumulated > 0)
+            pixel (x >> 8, accumulated);
+    }
+}
+
 void FrameImage::present (juce::Graphics& g)
 {
     context.reset();

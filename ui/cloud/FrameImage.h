@@ -63,6 +63,23 @@ public:
     // pixels JUCE's stroke of it would give.
     void outline (juce::Rectangle<float> area, float radius, float thickness, juce::Colour colour);
 
+    // The transform the frame's context applies to a path once `added` was
+    // added to its own scale, composed as JUCE composes it: a path filled
+    // through fillPath below lands where one filled through `graphics()` would.
+    juce::AffineTransform pathTransform (const juce::AffineTransform& added) const noexcept;
+
+    // A path of straight lines (curves are not followed) filled in a solid
+    // colour through a transform: the very pixels JUCE's fillPath of it on
+    // the frame gives (non-zero winding), at the cost of the rows it crosses
+    // only and, once its storage has grown, without allocating.
+    void fillPath (const juce::Path& path, const juce::AffineTransform& transform, juce::Colour colour);
+
+    // The closed polygon through `count` points, filled the same way.
+    void fillPolygon (const juce::Point<float>* points, int count, const juce::AffineTransform& transform, juce::Colour colour);
+
+    // A line of a thickness, the pixels JUCE's drawLine of it gives.
+    void fillLine (juce::Line<float> line, float thickness, const juce::AffineTransform& transform, juce::Colour colour);
+
     // Ends the context and, unless it was made in the window's pixels, draws
     // the frame over the component.
     void present (juce::Graphics& g);
@@ -92,6 +109,27 @@ private:
     // The pixels of a path (component units) whose coverage is below full
     // (`inside` false: the path's edge and all outside it) or above none.
     void findCoverage (Coverage& found, const juce::Path& path, bool inside);
+
+    // The edges of one filled shape by pixel row, in JUCE's edge table units
+    // (x in 1/256 of a pixel, a level per point), for the rows first .. last.
+    struct EdgePoint
+    {
+        int x, level;
+        bool operator< (const EdgePoint& other) const noexcept { return x < other.x; }
+    };
+    struct Edges
+    {
+        std::vector<int> counts; // points in each row
+        std::vector<EdgePoint> points; // `stride` a row
+        int stride = 0;
+        int first = 0, last = -1;
+    };
+    Edges edges;
+    std::vector<juce::Point<float>> pathPoints; // of fillPath
+    void startEdges();
+    void addEdge (float x1, float y1, float x2, float y2);
+    void addEdgePoint (int x, int y, int level);
+    void fillEdges (juce::Colour colour);
 
     Coverage corners; // covered partly or not at all by the rounded frame
     Coverage rim;     // covered by the outline
