@@ -169,6 +169,9 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
     frame.blend (disc, sunLayer.left(), sunLayer.top());
 
     juce::Graphics::ScopedSaveState state (g);
+    // Cut to the disc's square first, the disc's clip is worked out over the
+    // rows it covers only; the margin keeps every pixel of its edge inside.
+    g.reduceClipRegion (juce::Rectangle<float> (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius).expanded (4.0f).getSmallestIntegerContainer());
     g.reduceClipRegion (sunPath);
 
     // Bars thicker downwards, sliding slowly with the drift and jumping back.

@@ -333,7 +333,17 @@ void FrameImage::fillEdges (juce::Colour colour)
             continue;
 
         // Windings summed from the left into levels, one point per x, non-zero filled.
-        std::sort (items, items + n);
+        if (n <= 16)
+        {
+            // Rows of thin lines hold a few points, mostly in order already.
+            for (int i = 1; i < n; ++i)
+                for (int j = i; j > 0 && items[j] < items[j - 1]; --j)
+                    std::swap (items[j], items[j - 1]);
+        }
+        else
+        {
+            std::sort (items, items + n);
+        }
         const auto* from = items;
         const auto* end = items + n;
         auto* into = items;
