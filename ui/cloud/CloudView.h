@@ -225,6 +225,7 @@ private:
     LayerCache sunLayer;
     LayerCache ridgeLayer;
     KeptWords captionWords, labelWords, positionWords, linesWords;
+    KeptGlyphs timeWords;
     juce::String captionShown;
     float captionWidth = 0.0f; // of captionShown
     juce::Path ridgePath; // the crest, open

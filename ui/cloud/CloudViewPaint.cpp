@@ -438,12 +438,10 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto timeCode = juce::String::formatted ("%02d:%02d:%02d:%02d",
                                                    static_cast<int> ((frames / 90000) % 24), static_cast<int> ((frames / 1500) % 60),
                                                    static_cast<int> ((frames / 25) % 60), static_cast<int> (frames % 25));
-    g.setFont (LookAndFeel::data (10.0f));
     g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
     g.fillRect (10.0f, h - 23.0f, 104.0f, 13.0f);
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
-    g.drawText ((freezeAmount > 0.5f ? "|| " : "> ") + timeCode,
-                juce::Rectangle<float> (12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f), juce::Justification::left, true);
+    timeWords.show (frame, g, (freezeAmount > 0.5f ? "|| " : "> ") + timeCode, LookAndFeel::data (10.0f),
+                    c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)), { 12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f });
 }
 
 void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
