@@ -1,9 +1,11 @@
 #include "ui/cloud/FrameImage.h"
+#include "ui/cloud/PixelBlend.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -67,6 +69,46 @@ TEST (FrameImage, OutlineIsTheOneJuceStrokes)
         EXPECT_LE (largestDifference (frame.image(), expected), 1) << "scale " << c.scale << ", radius " << c.radius;
         frame.present (onto);
     }
+}
+
+// A row laid over another, four or eight pixels at a time as the processor
+// allows, is each pixel laid over its own, at every length and alignment,
+// over transparent stretches and at full and partial alpha.
+TEST (FrameImage, RowsBlendAsPixelsDo)
+{
+    juce::Random random (7);
+    const auto premultiplied = [&] (bool sometimesClear)
+    {
+        if (sometimesClear && random.nextInt (3) == 0)
+            return 0u;
+        const auto alpha = random.nextInt (4) == 0 ? 255u : (juce::uint32) random.nextInt (256);
+        juce::uint32 p = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            p |= (juce::uint32) random.nextInt ((int) alpha + 1) << shift;
+        return p;
+    };
+    for (int n = 0; n <= 40; ++n)
+        for (int offset = 0; offset < 3; ++offset)
+        {
+            std::vector<juce::uint32> below (64), above (64);
+            for (auto& p : below)
+                p = premultiplied (false);
+            for (auto& p : above)
+                p = premultiplied (true);
+            const auto one = premultiplied (false);
+
+            auto expected = below, expectedOne = below;
+            for (int x = offset; x < offset + n; ++x)
+            {
+                expected[(size_t) x] = tavo::brum::ui::pixels::over (expected[(size_t) x], above[(size_t) x]);
+                expectedOne[(size_t) x] = tavo::brum::ui::pixels::over (expectedOne[(size_t) x], one);
+            }
+            auto rows = below, rowsOne = below;
+            tavo::brum::ui::pixels::overRow (rows.data() + offset, above.data() + offset, n);
+            tavo::brum::ui::pixels::overRow (rowsOne.data() + offset, one, n);
+            EXPECT_EQ (rows, expected) << n << " pixels from " << offset;
+            EXPECT_EQ (rowsOne, expectedOne) << n << " pixels of one colour from " << offset;
+        }
 }
 
 // A frame over a gradient, as the cloud view's frames are, at a display scale.
