@@ -122,8 +122,8 @@ void beginOverGradient (FrameImage& frame, juce::Graphics& onto)
     });
 }
 
-// Shapes and lines filled straight into the frame's pixels are JUCE's own
-// fills through the frame's context, bit for bit: on and off the pixel grid,
+// Shapes, lines and rectangles filled straight into the frame's pixels are
+// JUCE's own fills through the frame's context, bit for bit: on and off the pixel grid,
 // shaken by whole and part pixels, crossing the frame's edges, winding over
 // themselves, thin as a rain drop, opaque and translucent; one after
 // another, so what one fill leaves in the kept rows the next one ignores.
@@ -148,6 +148,10 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
     const juce::Line<float> lines[] { { 30.2f, 10.0f, 26.6f, 38.0f }, { 31.8f, 7.0f, 28.2f, 35.0f }, { 40.0f, 20.0f, 40.0f, 21.0f },
                                       { 5.0f, 80.0f, 195.0f, 81.3f }, { 198.5f, 40.0f, 203.0f, 70.0f }, { 60.0f, -5.0f, 61.0f, 12.0f } };
 
+    const juce::Rectangle<float> rects[] { { 10.0f, 5.5f, 10.0f, 1.0f },   { 5.5f, 6.0f, 1.0f, 10.0f },   { 106.0f, 50.0f, 86.0f, 42.0f },
+                                           { 12.3f, 20.7f, 3.0f, 22.4f },  { 0.0f, 61.3f, 200.0f, 0.6f },  { 40.2f, 30.1f, 0.4f, 0.3f },
+                                           { 190.5f, 90.5f, 20.0f, 20.0f }, { -4.0f, -3.2f, 10.0f, 10.0f }, { 77.0f, 33.0f, 1.0f, 1.0f },
+                                           { 120.0f, 40.0f, 0.0f, 5.0f } };
     const juce::Colour colours[] { juce::Colour (0x8cd8d0c0), juce::Colour (0xff0b0a09), juce::Colour (0x10ffffff) };
     for (const auto scale : { 0.7f, 1.0f, 1.75f, 2.0f })
         for (const auto shake : { 0.0f, 1.0f, -2.0f, 0.37f, -1.6f })
@@ -171,6 +175,8 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                     for (const auto& line : lines)
                         g.drawLine (line, 0.5f);
                     g.drawLine (lines[0], 3.0f);
+                    for (const auto& r : rects)
+                        g.fillRect (r);
                 }
                 const auto transform = frame.pathTransform (juce::AffineTransform::translation (0.0f, shake));
                 frame.fillPath (jagged, transform, colour);
@@ -178,6 +184,8 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                 for (const auto& line : lines)
                     frame.fillLine (line, 0.5f, transform, colour);
                 frame.fillLine (lines[0], 3.0f, transform, colour);
+                for (const auto& r : rects)
+                    frame.fillRect (r, juce::AffineTransform::translation (0.0f, shake), colour);
 
                 EXPECT_EQ (largestDifference (frame.image(), expected), 0)
                     << "scale " << scale << ", shake " << shake << ", colour " << colour.toString();

@@ -159,7 +159,7 @@ private:
     void paintStrandLight (juce::Graphics& g, const Colours& c);
     void paintRain (const Colours& c, const juce::AffineTransform& shaken);
     void paintGroundLight (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken);
-    void paintSparksAndLightning (juce::Graphics& g, const Colours& c);
+    void paintSparksAndLightning (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken);
     void paintInstruments (juce::Graphics& g, const Colours& c);
     void paintTexts (juce::Graphics& g, const Colours& c);
 

@@ -122,13 +122,13 @@ void CloudView::paint (juce::Graphics& g)
         paintRidge (c, shake);
         paintStrandLight (f, c);
         // Lines and shapes filled straight into the frame land where the shaken context would put them.
-        const auto shakenPaths = frame.pathTransform (juce::AffineTransform::translation (0.0f, shake));
+        const auto shakenRects = juce::AffineTransform::translation (0.0f, shake);
+        const auto shakenPaths = frame.pathTransform (shakenRects);
         paintRain (c, shakenPaths);
         if (! groundRows.empty())
             paintGroundLight (f, c, shakenPaths);
-        f.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
-        f.fillRect (0.0f, groundY, w, 0.6f);
-        paintSparksAndLightning (f, c);
+        frame.fillRect ({ 0.0f, groundY, w, 0.6f }, shakenRects, c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
+        paintSparksAndLightning (f, c, shakenRects);
     }
 
     paintInstruments (f, c);
@@ -349,7 +349,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c, const juc
     showLight (g, c.background, c.inverted);
 }
 
-void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c)
+void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -359,25 +359,24 @@ void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c)
         if (! (spark.length > 0.0f && spark.thickness > 0.0f))
             continue;
         const juce::Rectangle<float> box { spark.x, spark.y, spark.length, spark.thickness };
-        g.setColour (c.background);
-        g.fillRect (box);
+        frame.fillRect (box, shaken, c.background);
         g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x80)));
         g.drawRect (box, 0.6f);
 
         // Lines of random length, new every tick.
-        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x40)));
+        const auto lines = c.foreground.withAlpha (static_cast<juce::uint8> (0x40));
         for (auto yy = spark.y + 2.0f; yy < spark.y + spark.thickness - 1.0f; yy += 2.0f)
         {
             const auto u = hashUnit (static_cast<std::uint32_t> (static_cast<int> (yy)) * P1
                                      + static_cast<std::uint32_t> (tick) * P2 + 0x378D8469u);
-            g.fillRect (spark.x + 2.0f, yy, u * (spark.length - 4.0f), 0.5f);
+            frame.fillRect ({ spark.x + 2.0f, yy, u * (spark.length - 4.0f), 0.5f }, shaken, lines);
         }
     }
 
-    g.setColour (withAlpha (c.foreground, 0.8f * flash));
+    const auto strikeColour = withAlpha (c.foreground, 0.8f * flash);
     for (auto v : strikeLines)
         if (v >= 0.0f)
-            g.fillRect (0.0f, std::round (v * h), w, 0.8f);
+            frame.fillRect ({ 0.0f, std::round (v * h), w, 0.8f }, shaken, strikeColour);
 }
 
 void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
@@ -389,27 +388,31 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     frame.screenLines (0x38);
 
     // Corner brackets run towards the middle, outwards when the view is too small for that.
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    // Rectangles go straight into the frame's pixels, as the context would put them.
+    const auto fill = [this] (float x, float y, float width, float height, juce::Colour colour)
+    {
+        frame.fillRect ({ x, y, width, height }, {}, colour);
+    };
+    const auto marks = c.foreground.withAlpha (static_cast<juce::uint8> (0x8C));
     const bool narrow = w / 2.0f <= 6.0f, flat = h / 2.0f <= 6.0f;
     const auto leftArm = narrow ? -4.0f : 6.0f, rightArm = narrow ? w - 6.0f : w - 16.0f;
     const auto topArm = flat ? -4.0f : 6.0f, bottomArm = flat ? h - 6.0f : h - 16.0f;
-    g.fillRect (leftArm, 5.5f, 10.0f, 1.0f);
-    g.fillRect (5.5f, topArm, 1.0f, 10.0f);
-    g.fillRect (rightArm, 5.5f, 10.0f, 1.0f);
-    g.fillRect (w - 6.5f, topArm, 1.0f, 10.0f);
-    g.fillRect (leftArm, h - 6.5f, 10.0f, 1.0f);
-    g.fillRect (5.5f, bottomArm, 1.0f, 10.0f);
-    g.fillRect (rightArm, h - 6.5f, 10.0f, 1.0f);
-    g.fillRect (w - 6.5f, bottomArm, 1.0f, 10.0f);
+    fill (leftArm, 5.5f, 10.0f, 1.0f, marks);
+    fill (5.5f, topArm, 1.0f, 10.0f, marks);
+    fill (rightArm, 5.5f, 10.0f, 1.0f, marks);
+    fill (w - 6.5f, topArm, 1.0f, 10.0f, marks);
+    fill (leftArm, h - 6.5f, 10.0f, 1.0f, marks);
+    fill (5.5f, bottomArm, 1.0f, 10.0f, marks);
+    fill (rightArm, h - 6.5f, 10.0f, 1.0f, marks);
+    fill (w - 6.5f, bottomArm, 1.0f, 10.0f, marks);
 
     // Crosshair on the cloud's centre of glow, with its position.
     const auto gx = glowCentre.x, gy = glowCentre.y;
     const auto crosshair = c.foreground.withAlpha (static_cast<juce::uint8> (hoverZone == Zone::cloud ? 0xF2 : 0x80));
-    g.setColour (crosshair);
-    g.fillRect (gx - 14.0f, gy, 9.0f, 1.0f);
-    g.fillRect (gx + 5.0f, gy, 9.0f, 1.0f);
-    g.fillRect (gx, gy - 14.0f, 1.0f, 9.0f);
-    g.fillRect (gx, gy + 5.0f, 1.0f, 9.0f);
+    fill (gx - 14.0f, gy, 9.0f, 1.0f, crosshair);
+    fill (gx + 5.0f, gy, 9.0f, 1.0f, crosshair);
+    fill (gx, gy - 14.0f, 1.0f, 9.0f, crosshair);
+    fill (gx, gy + 5.0f, 1.0f, 9.0f, crosshair);
     const juce::Rectangle<float> place { std::trunc (gx) + 8.0f, std::trunc (gy) + 4.0f, 80.0f, 10.0f };
     positionWords.show (frame, juce::String (gx / w, 3) + "  " + juce::String (gy / h, 3), LookAndFeel::data (8.0f), crosshair,
                         place.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
@@ -418,13 +421,12 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     });
 
     // Meter of the sixteen delay lines.
-    g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-    g.fillRect (w - 94.0f, h - 50.0f, 86.0f, 42.0f);
+    fill (w - 94.0f, h - 50.0f, 86.0f, 42.0f, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
     for (size_t i = 0; i < lineGlow.size(); ++i)
     {
         const auto level = lineGlow[i];
-        g.setColour (withAlpha (c.foreground, 0.6f * level + 0.25f));
-        g.fillRect (w - 90.0f + 5.0f * static_cast<float> (i), h - 12.0f - 22.0f * level, 3.0f, 22.0f * level + 2.0f);
+        fill (w - 90.0f + 5.0f * static_cast<float> (i), h - 12.0f - 22.0f * level, 3.0f, 22.0f * level + 2.0f,
+              withAlpha (c.foreground, 0.6f * level + 0.25f));
     }
     const juce::Rectangle<float> linesPlace { std::trunc (w - 90.0f), std::trunc (h - 10.0f) - 38.0f, 80.0f, 10.0f };
     linesWords.show (frame, "LINES", LookAndFeel::data (8.0f), c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
@@ -438,8 +440,7 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto timeCode = juce::String::formatted ("%02d:%02d:%02d:%02d",
                                                    static_cast<int> ((frames / 90000) % 24), static_cast<int> ((frames / 1500) % 60),
                                                    static_cast<int> ((frames / 25) % 60), static_cast<int> (frames % 25));
-    g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-    g.fillRect (10.0f, h - 23.0f, 104.0f, 13.0f);
+    fill (10.0f, h - 23.0f, 104.0f, 13.0f, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
     timeWords.show (frame, g, (freezeAmount > 0.5f ? "|| " : "> ") + timeCode, LookAndFeel::data (10.0f),
                     c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)), { 12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f });
 }
@@ -456,8 +457,7 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     {
         if (w - 224.0f > 0.0f)
         {
-            g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-            g.fillRect (122.0f, h - 24.0f, w - 224.0f, 15.0f);
+            frame.fillRect ({ 122.0f, h - 24.0f, w - 224.0f, 15.0f }, {}, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
         }
         const juce::Rectangle<int> place { 126, juce::roundToInt (h - 24.0f), juce::roundToInt (std::max (w - 232.0f, 0.0f)), 15 };
         labelWords.show (frame, label, dragText ? LookAndFeel::heading (12.0f) : LookAndFeel::data (9.0f),
@@ -478,8 +478,8 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
             captionShown = text;
             captionWidth = captionFont.getStringWidthFloat (text);
         }
-        g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-        g.fillRect (10.0f, 7.0f, captionWidth + 8.0f, captionFont.getHeight() + 3.0f);
+        frame.fillRect ({ 10.0f, 7.0f, captionWidth + 8.0f, captionFont.getHeight() + 3.0f }, {},
+                        c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
         const juce::Rectangle<float> reach { textArea.getX(), textArea.getY(), std::min (captionWidth, textArea.getWidth()), captionFont.getHeight() };
         captionWords.show (frame, captionShown, captionFont, c.foreground.withAlpha (static_cast<juce::uint8> (0xE6)),
                            reach.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)

@@ -15,6 +15,55 @@ juce::uint32* row (const juce::Image::BitmapData& bitmap, int y) noexcept
 {
     return reinterpret_cast<juce::uint32*> (bitmap.getLinePointer (y));
 }
+
+// A solid colour laid into pixels by coverage with the very arithmetic of
+// JUCE's solid fill (a lone pixel, a run, a block), runs of pixels at a time.
+class SolidFill
+{
+public:
+    SolidFill (const juce::Image::BitmapData& to, juce::Colour colour) noexcept
+        : bitmap (to), ink (colour.getPixelARGB().getNativeARGB())
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept { line = row (bitmap, y); }
+
+    void handleEdgeTablePixel (int x, int alpha) const noexcept
+    {
+        line[x] = pixels::overAt (line[x], ink, static_cast<juce::uint32> (alpha));
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = pixels::over (line[x], ink); }
+
+    void handleEdgeTableLine (int x, int width, int alpha) const noexcept { run (line, x, width, pixels::scaled (ink, static_cast<juce::uint32> (alpha))); }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { run (line, x, width, ink); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alpha) const noexcept
+    {
+        const auto p = pixels::scaled (ink, static_cast<juce::uint32> (alpha));
+        for (int r = y; r < y + height; ++r)
+            run (row (bitmap, r), x, width, p);
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) const noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+
+private:
+    static void run (juce::uint32* pixelsOfRow, int x, int width, juce::uint32 p) noexcept
+    {
+        if ((p >> 24) >= 0xffu)
+            std::fill (pixelsOfRow + x, pixelsOfRow + x + width, p);
+        else
+            pixels::overRow (pixelsOfRow + x, p, width);
+    }
+
+    const juce::Image::BitmapData& bitmap;
+    juce::uint32 ink;
+    juce::uint32* line = nullptr;
+};
 } // namespace
 
 void FrameImage::begin (juce::Graphics& g, int width, int height)
@@ -152,30 +201,111 @@ void FrameImage::outline (juce::Rectangle<float> area, float radius, float thick
     }
 }
 
-juce::AffineTransform FrameImage::pathTransform (const juce::AffineTransform& added) const noexcept
+FrameImage::Placement FrameImage::placement (const juce::AffineTransform& added) const noexcept
 {
     // The software renderer keeps whole-pixel translations as an offset while
     // nothing else was added to a context, else a matrix; the two round apart.
-    bool onlyTranslated = true;
-    juce::Point<int> offset;
-    juce::AffineTransform complex;
+    Placement p;
     const auto add = [&] (const juce::AffineTransform& t)
     {
-        if (onlyTranslated && t.isOnlyTranslation())
+        if (p.onlyTranslated && t.isOnlyTranslation())
         {
             const auto tx = static_cast<int> (t.getTranslationX() * 256.0f), ty = static_cast<int> (t.getTranslationY() * 256.0f);
             if (((tx | ty) & 0xf8) == 0)
             {
-                offset += juce::Point<int> (tx >> 8, ty >> 8);
+                p.offset += juce::Point<int> (tx >> 8, ty >> 8);
                 return;
             }
         }
-        complex = onlyTranslated ? t.translated (offset) : t.followedBy (complex);
-        onlyTranslated = false;
+        p.complex = p.onlyTranslated ? t.translated (p.offset) : t.followedBy (p.complex);
+        p.onlyTranslated = false;
     };
     add (juce::AffineTransform::scale (scale));
     add (added);
-    return onlyTranslated ? juce::AffineTransform().translated (offset) : juce::AffineTransform().followedBy (complex);
+    return p;
+}
+
+juce::AffineTransform FrameImage::pathTransform (const juce::AffineTransform& added) const noexcept
+{
+    const auto p = placement (added);
+    return p.onlyTranslated ? juce::AffineTransform().translated (p.offset) : juce::AffineTransform().followedBy (p.complex);
+}
+
+void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour)
+{
+    // Where the context puts the rectangle, then its edges on JUCE's 1/256
+    // pixel grid, clipped to the frame as a clip of one rectangle is.
+    const auto p = placement (added);
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f (p.onlyTranslated ? r + p.offset.toFloat() : r.transformedBy (p.complex));
+    const auto clipRight = pixels.getWidth(), clipBottom = pixels.getHeight();
+    if (! (f.totalBottom > 0 && f.totalTop < clipBottom && f.totalRight > 0 && f.totalLeft < clipRight))
+        return;
+
+    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+    SolidFill fill (to, colour);
+    if (f.isOnePixelWide())
+    {
+        if (f.topAlpha != 0 && f.totalTop >= 0)
+        {
+            fill.setEdgeTableYPos (f.totalTop);
+            fill.handleEdgeTablePixel (f.left, f.topAlpha);
+        }
+        const auto h = std::min (f.bottom, clipBottom) - std::max (0, f.top);
+        if (h > 0)
+            fill.handleEdgeTableRectangleFull (f.left, std::max (0, f.top), 1, h);
+        if (f.bottomAlpha != 0 && f.bottom < clipBottom)
+        {
+            fill.setEdgeTableYPos (f.bottom);
+            fill.handleEdgeTablePixel (f.left, f.bottomAlpha);
+        }
+        return;
+    }
+
+    const auto clippedLeft = std::max (f.left, 0);
+    const auto clippedWidth = std::min (f.right, clipRight) - clippedLeft;
+    const bool doLeftAlpha = f.leftAlpha != 0 && f.totalLeft >= 0;
+    const bool doRightAlpha = f.rightAlpha != 0 && f.right < clipRight;
+    if (f.topAlpha != 0 && f.totalTop >= 0)
+    {
+        fill.setEdgeTableYPos (f.totalTop);
+        if (doLeftAlpha)
+            fill.handleEdgeTablePixel (f.totalLeft, f.getTopLeftCornerAlpha());
+        if (clippedWidth > 0)
+            fill.handleEdgeTableLine (clippedLeft, clippedWidth, f.topAlpha);
+        if (doRightAlpha)
+            fill.handleEdgeTablePixel (f.right, f.getTopRightCornerAlpha());
+    }
+    const auto y1 = std::max (0, f.top);
+    const auto h = std::min (f.bottom, clipBottom) - y1;
+    if (h == 1)
+    {
+        fill.setEdgeTableYPos (y1);
+        if (doLeftAlpha)
+            fill.handleEdgeTablePixel (f.totalLeft, f.leftAlpha);
+        if (clippedWidth > 0)
+            fill.handleEdgeTableLineFull (clippedLeft, clippedWidth);
+        if (doRightAlpha)
+            fill.handleEdgeTablePixel (f.right, f.rightAlpha);
+    }
+    else if (h > 1)
+    {
+        if (doLeftAlpha)
+            fill.handleEdgeTableRectangle (f.totalLeft, y1, 1, h, f.leftAlpha);
+        if (clippedWidth > 0)
+            fill.handleEdgeTableRectangleFull (clippedLeft, y1, clippedWidth, h);
+        if (doRightAlpha)
+            fill.handleEdgeTableRectangle (f.right, y1, 1, h, f.rightAlpha);
+    }
+    if (f.bottomAlpha != 0 && f.bottom < clipBottom)
+    {
+        fill.setEdgeTableYPos (f.bottom);
+        if (doLeftAlpha)
+            fill.handleEdgeTablePixel (f.totalLeft, f.getBottomLeftCornerAlpha());
+        if (clippedWidth > 0)
+            fill.handleEdgeTableLine (clippedLeft, clippedWidth, f.bottomAlpha);
+        if (doRightAlpha)
+            fill.handleEdgeTablePixel (f.right, f.getBottomRightCornerAlpha());
+    }
 }
 
 void FrameImage::fillPath (const juce::Path& path, const juce::AffineTransform& transform, juce::Colour colour)
@@ -320,8 +450,8 @@ void FrameImage::fillEdges (juce::Colour colour)
 {
     if (edges.first > edges.last)
         return;
-    const auto ink = colour.getPixelARGB().getNativeARGB();
     const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+    SolidFill fill (to, colour);
 
     for (int y = edges.first; y <= edges.last; ++y)
     {
@@ -360,18 +490,13 @@ void FrameImage::fillEdges (juce::Colour colour)
         if (n < 2)
             continue;
 
-        auto* line = row (to, y);
+        fill.setEdgeTableYPos (y);
         const auto pixel = [&] (int px, int alpha)
         {
-            line[px] = alpha >= 255 ? pixels::over (line[px], ink) : pixels::overAt (line[px], ink, static_cast<juce::uint32> (alpha));
-        };
-        const auto run = [&] (int px, int width, int alpha)
-        {
-            const auto p = alpha >= 255 ? ink : pixels::scaled (ink, static_cast<juce::uint32> (alpha));
-            if ((p >> 24) >= 0xffu)
-                std::fill (line + px, line + px + width, p);
+            if (alpha >= 255)
+                fill.handleEdgeTablePixelFull (px);
             else
-                pixels::overRow (line + px, p, width);
+                fill.handleEdgeTablePixel (px, alpha);
         };
 
         int x = items[0].x;
@@ -394,7 +519,7 @@ void FrameImage::fillEdges (juce::Colour colour)
                 if (accumulated > 0)
                     pixel (x, accumulated);
                 if (itemLevel > 0 && endOfRun - (x + 1) > 0)
-                    run (x + 1, endOfRun - (x + 1), itemLevel);
+                    fill.handleEdgeTableLine (x + 1, endOfRun - (x + 1), itemLevel);
                 accumulated = (endX & 0xff) * itemLevel;
             }
             x = endX;

@@ -68,6 +68,10 @@ public:
     // through fillPath below lands where one filled through `graphics()` would.
     juce::AffineTransform pathTransform (const juce::AffineTransform& added) const noexcept;
 
+    // A rectangle (component units, through `added` as above) filled in a
+    // solid colour: the very pixels the context's fillRect of it gives.
+    void fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour);
+
     // A path of straight lines (curves are not followed) filled in a solid
     // colour through a transform: the very pixels JUCE's fillPath of it on
     // the frame gives (non-zero winding), at the cost of the rows it crosses
@@ -109,6 +113,15 @@ private:
     // The pixels of a path (component units) whose coverage is below full
     // (`inside` false: the path's edge and all outside it) or above none.
     void findCoverage (Coverage& found, const juce::Path& path, bool inside);
+
+    // The context's transform as the software renderer keeps it.
+    struct Placement
+    {
+        bool onlyTranslated = true;
+        juce::Point<int> offset;
+        juce::AffineTransform complex;
+    };
+    Placement placement (const juce::AffineTransform& added) const noexcept;
 
     // The edges of one filled shape by pixel row, in JUCE's edge table units
     // (x in 1/256 of a pixel, a level per point), for the rows first .. last.
