@@ -231,6 +231,8 @@ private:
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon
     std::array<float, 3> ridgeShapeFor {}; // width, height and horizon the paths were made for
+    juce::Path ridgeStroke;         // the crest's outline at the display's scale
+    float ridgeStrokeScale = 0.0f;  // the scale ridgeStroke was made for; 0 = to be made
 
     friend struct tavo::test::CloudViewProbe;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloudView)

@@ -209,6 +209,7 @@ void CloudView::paintRidge (const Colours& c, float shake)
         }
         ridgeFill.lineTo (w, groundY);
         ridgeFill.closeSubPath();
+        ridgeStrokeScale = 0.0f;
     }
 
     const LayerCache::Key key { w, h, groundY, shake, static_cast<float> (c.background.getARGB() >> 8),
@@ -233,8 +234,17 @@ void CloudView::paintRidge (const Colours& c, float shake)
             }
         }
 
+        // The crest's outline, as stroking it here would make it, is made once
+        // for its shape and the display's scale, and filled.
+        const auto physicalScale = layer.getInternalContext().getPhysicalPixelScaleFactor();
+        if (physicalScale != ridgeStrokeScale)
+        {
+            ridgeStrokeScale = physicalScale;
+            ridgeStroke.clear();
+            juce::PathStrokeType (0.6f).createStrokedPath (ridgeStroke, ridgePath, {}, physicalScale);
+        }
         layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
-        layer.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+        layer.fillPath (ridgeStroke);
     });
     frame.blend (ridge, ridgeLayer.left(), ridgeLayer.top());
 }
