@@ -192,4 +192,46 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                 frame.present (onto);
             }
 }
+// A gradient filled inside a path's clip straight into a layer's pixels is
+// what the layer's own context paints, bit for bit: a disc on and off the
+// layer's edge, a slab cut by the rectangle's own partly covered rows, the
+// layer placed at whole pixels of a scaled frame, shaken
+// by whole and part pixels, its gradient running down or slanted.
+TEST (FrameImage, GradientInsideAPathIsTheOneJucePaints)
+{
+    juce::Path disc;
+    disc.addEllipse (20.3f, 10.7f, 41.0f, 41.0f);
+    juce::Path leaning; // crosses the layer's left edge
+    leaning.addEllipse (-6.0f, 30.0f, 30.0f, 18.0f);
+    juce::Path slab; // wider than the rectangle: its rows are the rectangle's own, partly covered at the top and bottom
+    slab.addRectangle (-5.0f, 20.3f, 100.0f, 15.6f);
+    const juce::ColourGradient gradients[] {
+        { juce::Colour (0xd9e0a040), 0.0f, 10.7f, juce::Colour (0x40e0a040), 0.0f, 31.2f, false },
+        { juce::Colour (0x80c0d0ff), 5.0f, 12.0f, juce::Colour (0xff102030), 60.0f, 50.0f, false },
+    };
+    for (const auto scale : { 0.7f, 1.0f, 1.75f, 2.0f })
+        for (const auto origin : { juce::Point<float> (0.0f, 0.0f), juce::Point<float> (7.0f, 13.0f) })
+            for (const auto shake : { 0.0f, 1.0f, 0.37f, -1.6f })
+                for (const auto* path : { &disc, &leaning, &slab })
+                    for (const auto& gradient : gradients)
+                    {
+                        const auto base = juce::AffineTransform::scale (scale).translated (-origin.x, -origin.y);
+                        const juce::Rectangle<float> square { 15.3f, 8.6f, 52.0f, 46.1f };
+                        juce::Image expected (juce::Image::ARGB, 120, 110, true), actual (juce::Image::ARGB, 120, 110, true);
+                        {
+                            juce::Graphics g (expected);
+                            g.addTransform (base);
+                            g.addTransform (juce::AffineTransform::translation (0.0f, shake));
+                            g.reduceClipRegion (*path);
+                            g.setGradientFill (gradient);
+                            g.fillRect (square);
+                        }
+                        FrameImage::Placement at;
+                        at.add (base);
+                        at.add (juce::AffineTransform::translation (0.0f, shake));
+                        FrameImage::fillGradientInside (actual, at, *path, square, gradient);
+                        EXPECT_EQ (largestDifference (actual, expected), 0)
+                            << "scale " << scale << ", origin " << origin.toString() << ", shake " << shake;
+                    }
+}
 } // namespace

@@ -157,14 +157,16 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
     // The disc changes only with its colour, place and size, and the shake.
     const LayerCache::Key key { sx, sy, radius, shake, static_cast<float> (sun.getARGB() >> 8), static_cast<float> (sun.getARGB() & 0xffu),
                                 c.inverted ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f };
-    const auto& disc = sunLayer.refresh (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
-                                         key, [&] (juce::Graphics& layer)
+    const auto& disc = sunLayer.refreshPixels (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
+                                         key, [&] (juce::Image& image, const juce::AffineTransform& base)
     {
-        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        layer.reduceClipRegion (sunPath);
-        layer.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
-                                                     sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
-        layer.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+        // The gradient over the disc's square, cut to the disc, shaken.
+        FrameImage::Placement at;
+        at.add (base);
+        at.add (juce::AffineTransform::translation (0.0f, shake));
+        FrameImage::fillGradientInside (image, at, sunPath, { sx - radius, sy - radius, 2.0f * radius, 2.0f * radius },
+                                        juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
+                                                              sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
     });
     frame.blend (disc, sunLayer.left(), sunLayer.top());
 

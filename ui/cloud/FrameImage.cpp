@@ -64,6 +64,57 @@ private:
     juce::uint32 ink;
     juce::uint32* line = nullptr;
 };
+
+// A linear gradient laid into pixels by coverage with the very arithmetic of
+// JUCE's gradient fill; where it runs up or down, a row is one colour and
+// goes in runs of pixels at a time.
+class GradientFill
+{
+public:
+    GradientFill (const juce::Image::BitmapData& to, const juce::ColourGradient& gradient, const juce::AffineTransform& transform,
+                  const juce::PixelARGB* colours, int numColours) noexcept
+        : bitmap (to), colour (gradient, transform, colours, numColours - 1)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = row (bitmap, y);
+        colour.setY (y);
+    }
+
+    void handleEdgeTablePixel (int x, int alpha) const noexcept
+    {
+        line[x] = pixels::overAt (line[x], at (x), static_cast<juce::uint32> (alpha));
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = pixels::over (line[x], at (x)); }
+
+    void handleEdgeTableLine (int x, int width, int alpha) const noexcept
+    {
+        if (alpha >= 0xff)
+            return handleEdgeTableLineFull (x, width);
+        if (colour.vertical)
+            return pixels::overRow (line + x, pixels::atLevel (at (x), static_cast<juce::uint32> (alpha)), width);
+        for (int i = x; i < x + width; ++i)
+            handleEdgeTablePixel (i, alpha);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        if (colour.vertical)
+            return pixels::overRow (line + x, at (x), width);
+        for (int i = x; i < x + width; ++i)
+            handleEdgeTablePixelFull (i);
+    }
+
+private:
+    juce::uint32 at (int x) const noexcept { return colour.getPixel (x).getNativeARGB(); }
+
+    const juce::Image::BitmapData& bitmap;
+    juce::RenderingHelpers::GradientPixelIterators::Linear colour;
+    juce::uint32* line = nullptr;
+};
 } // namespace
 
 void FrameImage::begin (juce::Graphics& g, int width, int height)
@@ -201,42 +252,49 @@ void FrameImage::outline (juce::Rectangle<float> area, float radius, float thick
     }
 }
 
+void FrameImage::Placement::add (const juce::AffineTransform& t) noexcept
+{
+    if (onlyTranslated && t.isOnlyTranslation())
+    {
+        const auto tx = static_cast<int> (t.getTranslationX() * 256.0f), ty = static_cast<int> (t.getTranslationY() * 256.0f);
+        if (((tx | ty) & 0xf8) == 0)
+        {
+            offset += juce::Point<int> (tx >> 8, ty >> 8);
+            return;
+        }
+    }
+    complex = with (t);
+    onlyTranslated = false;
+}
+
+juce::AffineTransform FrameImage::Placement::with (const juce::AffineTransform& t) const noexcept
+{
+    return onlyTranslated ? t.translated (offset) : t.followedBy (complex);
+}
+
+juce::Rectangle<float> FrameImage::Placement::area (juce::Rectangle<float> r) const noexcept
+{
+    return onlyTranslated ? r + offset.toFloat() : r.transformedBy (complex);
+}
+
 FrameImage::Placement FrameImage::placement (const juce::AffineTransform& added) const noexcept
 {
-    // The software renderer keeps whole-pixel translations as an offset while
-    // nothing else was added to a context, else a matrix; the two round apart.
     Placement p;
-    const auto add = [&] (const juce::AffineTransform& t)
-    {
-        if (p.onlyTranslated && t.isOnlyTranslation())
-        {
-            const auto tx = static_cast<int> (t.getTranslationX() * 256.0f), ty = static_cast<int> (t.getTranslationY() * 256.0f);
-            if (((tx | ty) & 0xf8) == 0)
-            {
-                p.offset += juce::Point<int> (tx >> 8, ty >> 8);
-                return;
-            }
-        }
-        p.complex = p.onlyTranslated ? t.translated (p.offset) : t.followedBy (p.complex);
-        p.onlyTranslated = false;
-    };
-    add (juce::AffineTransform::scale (scale));
-    add (added);
+    p.add (juce::AffineTransform::scale (scale));
+    p.add (added);
     return p;
 }
 
 juce::AffineTransform FrameImage::pathTransform (const juce::AffineTransform& added) const noexcept
 {
-    const auto p = placement (added);
-    return p.onlyTranslated ? juce::AffineTransform().translated (p.offset) : juce::AffineTransform().followedBy (p.complex);
+    return placement (added).with ({});
 }
 
 void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour)
 {
     // Where the context puts the rectangle, then its edges on JUCE's 1/256
     // pixel grid, clipped to the frame as a clip of one rectangle is.
-    const auto p = placement (added);
-    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f (p.onlyTranslated ? r + p.offset.toFloat() : r.transformedBy (p.complex));
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f (placement (added).area (r));
     const auto clipRight = pixels.getWidth(), clipBottom = pixels.getHeight();
     if (! (f.totalBottom > 0 && f.totalTop < clipBottom && f.totalRight > 0 && f.totalLeft < clipRight))
         return;
@@ -306,6 +364,41 @@ void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform
         if (doRightAlpha)
             fill.handleEdgeTablePixel (f.right, f.getBottomRightCornerAlpha());
     }
+}
+
+void FrameImage::fillGradientInside (juce::Image& image, const Placement& at, const juce::Path& clipPath, juce::Rectangle<float> r,
+                                     const juce::ColourGradient& gradient)
+{
+    jassert (! gradient.isRadial && image.getFormat() == juce::Image::ARGB);
+    // The clip: the image's rectangle cut to the path.
+    juce::EdgeTable clip (juce::RectangleList<int> (image.getBounds()));
+    clip.clipToEdgeTable (juce::EdgeTable (clip.getMaximumBounds(), clipPath, at.with ({})));
+    if (clip.isEmpty())
+        return;
+    // The rectangle where the context puts it, inside the clip.
+    const auto clipped = clip.getMaximumBounds().toFloat().getIntersection (at.area (r));
+    if (clipped.isEmpty())
+        return;
+    juce::EdgeTable shape (clipped);
+    shape.clipToEdgeTable (clip);
+    if (shape.isEmpty())
+        return;
+
+    // The gradient as the context lays it over pixel centres.
+    auto g = gradient;
+    g.multiplyOpacity (1.0f);
+    auto t = at.with ({}).translated (-0.5f, -0.5f);
+    if (t.isOnlyTranslation())
+    {
+        g.point1.applyTransform (t);
+        g.point2.applyTransform (t);
+        t = {};
+    }
+    juce::HeapBlock<juce::PixelARGB> lookup;
+    const auto entries = g.createLookupTable (t, lookup);
+    const juce::Image::BitmapData to (image, juce::Image::BitmapData::readWrite);
+    GradientFill fill (to, g, t, lookup, entries);
+    shape.iterate (fill);
 }
 
 void FrameImage::fillPath (const juce::Path& path, const juce::AffineTransform& transform, juce::Colour colour)

@@ -63,6 +63,31 @@ public:
     // pixels JUCE's stroke of it would give.
     void outline (juce::Rectangle<float> area, float radius, float thickness, juce::Colour colour);
 
+    // A context's transform as JUCE's software renderer keeps it: whole-pixel
+    // translations as an offset while nothing else was added, else a matrix;
+    // the two round apart, so fills made here follow the same rule.
+    struct Placement
+    {
+        bool onlyTranslated = true;
+        juce::Point<int> offset;
+        juce::AffineTransform complex;
+
+        // As the context's addTransform.
+        void add (const juce::AffineTransform& t) noexcept;
+        // The transform a path filled with `t` goes through.
+        juce::AffineTransform with (const juce::AffineTransform& t) const noexcept;
+        // Where the context's fillRect puts a rectangle.
+        juce::Rectangle<float> area (juce::Rectangle<float> r) const noexcept;
+    };
+
+    // A linear gradient filled over a rectangle inside a path's clip (both in
+    // component units) into an image whose context would stand at `at`: the
+    // very pixels that context gives after reduceClipRegion (path) and
+    // fillRect (r) with the gradient, rows of one colour at a time where the
+    // gradient runs up or down.
+    static void fillGradientInside (juce::Image& image, const Placement& at, const juce::Path& clipPath, juce::Rectangle<float> r,
+                                    const juce::ColourGradient& gradient);
+
     // The transform the frame's context applies to a path once `added` was
     // added to its own scale, composed as JUCE composes it: a path filled
     // through fillPath below lands where one filled through `graphics()` would.
@@ -114,13 +139,6 @@ private:
     // (`inside` false: the path's edge and all outside it) or above none.
     void findCoverage (Coverage& found, const juce::Path& path, bool inside);
 
-    // The context's transform as the software renderer keeps it.
-    struct Placement
-    {
-        bool onlyTranslated = true;
-        juce::Point<int> offset;
-        juce::AffineTransform complex;
-    };
     Placement placement (const juce::AffineTransform& added) const noexcept;
 
     // The edges of one filled shape by pixel row, in JUCE's edge table units

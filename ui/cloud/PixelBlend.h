@@ -146,13 +146,19 @@ inline void overRow (juce::uint32* below, juce::uint32 above, int n) noexcept
         below[x] = over (below[x], above);
 }
 
-// A colour laid over a pixel at a lone edge pixel's level (0 .. 254), as JUCE
-// blends one: the level scales the colour without the rounding up of `scaled`.
+// A colour at a lone edge pixel's level (0 .. 254), and laid over a pixel at
+// it, as JUCE blends one: the level scales the colour without the rounding up
+// of `scaled`.
+inline juce::uint32 atLevel (juce::uint32 pixel, juce::uint32 level) noexcept
+{
+    const auto rb = ((level * (pixel & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    const auto ag = ((level * ((pixel >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    return rb | (ag << 8);
+}
+
 inline juce::uint32 overAt (juce::uint32 below, juce::uint32 above, juce::uint32 level) noexcept
 {
-    const auto rb = ((level * (above & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    const auto ag = ((level * ((above >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    return over (below, rb | (ag << 8));
+    return over (below, atLevel (above, level));
 }
 
 // A pixel at a coverage of level / 255, as JUCE scales a colour by an edge's level.
