@@ -122,8 +122,9 @@ void beginOverGradient (FrameImage& frame, juce::Graphics& onto)
     });
 }
 
-// Shapes, lines and rectangles filled straight into the frame's pixels are
-// JUCE's own fills through the frame's context, bit for bit: on and off the pixel grid,
+// Shapes, lines and rectangles (also inside a kept cut to a path) filled
+// straight into the frame's pixels are JUCE's own fills through the frame's
+// context, bit for bit: on and off the pixel grid,
 // shaken by whole and part pixels, crossing the frame's edges, winding over
 // themselves, thin as a rain drop, opaque and translucent; one after
 // another, so what one fill leaves in the kept rows the next one ignores.
@@ -152,6 +153,11 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                                            { 12.3f, 20.7f, 3.0f, 22.4f },  { 0.0f, 61.3f, 200.0f, 0.6f },  { 40.2f, 30.1f, 0.4f, 0.3f },
                                            { 190.5f, 90.5f, 20.0f, 20.0f }, { -4.0f, -3.2f, 10.0f, 10.0f }, { 77.0f, 33.0f, 1.0f, 1.0f },
                                            { 120.0f, 40.0f, 0.0f, 5.0f } };
+    juce::Path sun; // bars are cut to it, past the frame's top
+    sun.addEllipse (150.2f, -8.4f, 40.0f, 40.0f);
+    const juce::Rectangle<float> bars[] { { 150.2f, 0.3f, 40.0f, 0.8f }, { 150.2f, 6.1f, 40.0f, 1.3f }, { 150.2f, 14.9f, 40.0f, 4.8f } };
+    FrameImage::PathClip kept; // through every case: kept while a case has the same shake and scale
+
     const juce::Colour colours[] { juce::Colour (0x8cd8d0c0), juce::Colour (0xff0b0a09), juce::Colour (0x10ffffff) };
     for (const auto scale : { 0.7f, 1.0f, 1.75f, 2.0f })
         for (const auto shake : { 0.0f, 1.0f, -2.0f, 0.37f, -1.6f })
@@ -177,6 +183,9 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                     g.drawLine (lines[0], 3.0f);
                     for (const auto& r : rects)
                         g.fillRect (r);
+                    g.reduceClipRegion (sun);
+                    for (const auto& r : bars)
+                        g.fillRect (r);
                 }
                 const auto transform = frame.pathTransform (juce::AffineTransform::translation (0.0f, shake));
                 frame.fillPath (jagged, transform, colour);
@@ -186,6 +195,9 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                 frame.fillLine (lines[0], 3.0f, transform, colour);
                 for (const auto& r : rects)
                     frame.fillRect (r, juce::AffineTransform::translation (0.0f, shake), colour);
+                frame.clipTo (kept, sun, sun.getBounds(), juce::AffineTransform::translation (0.0f, shake), { 150.2f, -8.4f, 40.0f });
+                for (const auto& r : bars)
+                    frame.fillRect (r, juce::AffineTransform::translation (0.0f, shake), colour, kept);
 
                 EXPECT_EQ (largestDifference (frame.image(), expected), 0)
                     << "scale " << scale << ", shake " << shake << ", colour " << colour.toString();

@@ -154,7 +154,7 @@ private:
     static float tearOffset (int band, const ShapeInputs& in) noexcept;
 
     void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
-    void paintSun (juce::Graphics& g, const Colours& c, float shake);
+    void paintSun (const Colours& c, float shake);
     void paintRidge (const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
     void paintRain (const Colours& c, const juce::AffineTransform& shaken);
@@ -223,6 +223,7 @@ private:
     // The sun's disc, the far ridge with its scan lines and the words stand
     // still between frames: painted again only on change.
     LayerCache sunLayer;
+    FrameImage::PathClip sunClip; // the bars' cut to the disc
     LayerCache ridgeLayer;
     KeptWords captionWords, labelWords, positionWords, linesWords;
     KeptGlyphs timeWords;

@@ -118,7 +118,7 @@ void CloudView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState shaken (f);
         f.addTransform (juce::AffineTransform::translation (0.0f, shake));
 
-        paintSun (f, c, shake);
+        paintSun (c, shake);
         paintRidge (c, shake);
         paintStrandLight (f, c);
         // Lines and shapes filled straight into the frame land where the shaken context would put them.
@@ -144,7 +144,7 @@ void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bott
     g.fillRect (0.0f, 0.0f, w, groundY);
 }
 
-void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
+void CloudView::paintSun (const Colours& c, float shake)
 {
     const auto radius = sunRadius();
     const auto sx = sunCentre.x, sy = sunCentre.y;
@@ -170,19 +170,16 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
     });
     frame.blend (disc, sunLayer.left(), sunLayer.top());
 
-    juce::Graphics::ScopedSaveState state (g);
-    // Cut to the disc's square first, the disc's clip is worked out over the
-    // rows it covers only; the margin keeps every pixel of its edge inside.
-    g.reduceClipRegion (juce::Rectangle<float> (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius).expanded (4.0f).getSmallestIntegerContainer());
-    g.reduceClipRegion (sunPath);
-
-    // Bars thicker downwards, sliding slowly with the drift and jumping back.
-    g.setColour (c.background);
+    // Bars thicker downwards, sliding slowly with the drift and jumping back,
+    // inside the disc; its cut is kept while the disc stays.
+    const auto shaken = juce::AffineTransform::translation (0.0f, shake);
+    frame.clipTo (sunClip, sunPath, juce::Rectangle<float> (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius), shaken, { sx, sy, radius });
     const auto slide = std::fmod (3.0f * driftPhase, 0.078f * radius);
     for (int n = 0; n <= 8; ++n)
     {
         const auto fn = static_cast<float> (n);
-        g.fillRect (sx - radius, sy - 0.62f * radius + fn * 0.62f * radius / 8.0f + slide, 2.0f * radius, 0.8f + 0.5f * fn);
+        frame.fillRect ({ sx - radius, sy - 0.62f * radius + fn * 0.62f * radius / 8.0f + slide, 2.0f * radius, 0.8f + 0.5f * fn }, shaken,
+                        c.background, sunClip);
     }
 }
 

@@ -366,6 +366,43 @@ void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform
     }
 }
 
+void FrameImage::clipTo (PathClip& clip, const juce::Path& path, juce::Rectangle<float> reach, const juce::AffineTransform& added,
+                         const std::array<float, 3>& shape)
+{
+    const std::array<float, 8> madeFor { shape[0], shape[1], shape[2], added.getTranslationX(), added.getTranslationY(), scale,
+                                         static_cast<float> (pixels.getWidth()), static_cast<float> (pixels.getHeight()) };
+    if (madeFor == clip.madeFor)
+        return;
+    clip.madeFor = madeFor;
+    clip.table.reset();
+    // Worked out over the pixels the path reaches and a margin only: inside
+    // them, the cut is what it would be over the whole frame.
+    const auto transform = placement (added).with ({});
+    const auto bounds = reach.transformedBy (transform).getSmallestIntegerContainer().expanded (2).getIntersection (pixels.getBounds());
+    if (bounds.isEmpty())
+        return;
+    juce::EdgeTable table { juce::RectangleList<int> (bounds) };
+    table.clipToEdgeTable (juce::EdgeTable (table.getMaximumBounds(), path, transform));
+    if (! table.isEmpty())
+        clip.table.emplace (table);
+}
+
+void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour, const PathClip& inside)
+{
+    if (! inside.table.has_value())
+        return;
+    const auto clipped = inside.table->getMaximumBounds().toFloat().getIntersection (placement (added).area (r));
+    if (clipped.isEmpty())
+        return;
+    juce::EdgeTable shape (clipped);
+    shape.clipToEdgeTable (*inside.table);
+    if (shape.isEmpty())
+        return;
+    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+    SolidFill fill (to, colour);
+    shape.iterate (fill);
+}
+
 void FrameImage::fillGradientInside (juce::Image& image, const Placement& at, const juce::Path& clipPath, juce::Rectangle<float> r,
                                      const juce::ColourGradient& gradient)
 {

@@ -97,6 +97,24 @@ public:
     // solid colour: the very pixels the context's fillRect of it gives.
     void fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour);
 
+    // The frame cut to a path (component units, through `added` as above),
+    // kept while what it was made from stays.
+    struct PathClip
+    {
+        std::optional<juce::EdgeTable> table; // none: nothing of the frame is left
+        std::array<float, 8> madeFor {};
+    };
+
+    // Makes `clip` the frame cut to `path` unless it was made already for the
+    // same `shape` (numbers the path is made from), `added`, scale and frame
+    // size. `reach` holds every point of the path, before `added`.
+    void clipTo (PathClip& clip, const juce::Path& path, juce::Rectangle<float> reach, const juce::AffineTransform& added,
+                 const std::array<float, 3>& shape);
+
+    // A rectangle filled in a solid colour inside a clip: the very pixels the
+    // context's fillRect of it gives after reduceClipRegion (path).
+    void fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour, const PathClip& inside);
+
     // A path of straight lines (curves are not followed) filled in a solid
     // colour through a transform: the very pixels JUCE's fillPath of it on
     // the frame gives (non-zero winding), at the cost of the rows it crosses
