@@ -1,4 +1,5 @@
 #include "tests/support/CloudViewRig.h"
+#include "tests/support/FrameBackdrop.h"
 #include "tests/support/KeptGlyphsProbe.h"
 #include "tests/support/LookScope.h"
 #include "ui/look/LookAndFeel.h"
@@ -186,12 +187,7 @@ TEST (CloudViewPaint, TimeCodeIsTheOneDrawTextGives)
             juce::Graphics onto (target);
             onto.addTransform (juce::AffineTransform::scale (scale));
             tavo::brum::ui::FrameImage frame;
-            frame.begin (onto, 200, 100);
-            frame.fillRows ([] (juce::Graphics& g)
-            {
-                g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, juce::Colours::lightblue, 0.0f, 100.0f, false));
-                g.fillRect (0, 0, 200, 100);
-            });
+            tavo::test::beginOverGradient (frame, onto);
 
             auto expected = frame.image().createCopy();
             {

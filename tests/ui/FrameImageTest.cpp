@@ -1,3 +1,4 @@
+#include "tests/support/FrameBackdrop.h"
 #include "ui/cloud/FrameImage.h"
 #include "ui/cloud/PixelBlend.h"
 
@@ -111,17 +112,6 @@ TEST (FrameImage, RowsBlendAsPixelsDo)
         }
 }
 
-// A frame over a gradient, as the cloud view's frames are, at a display scale.
-void beginOverGradient (FrameImage& frame, juce::Graphics& onto)
-{
-    frame.begin (onto, 200, 100);
-    frame.fillRows ([] (juce::Graphics& g)
-    {
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, juce::Colours::lightblue, 0.0f, 100.0f, false));
-        g.fillRect (0, 0, 200, 100);
-    });
-}
-
 // Shapes, lines and rectangles (also inside a kept cut to a path) filled
 // straight into the frame's pixels are JUCE's own fills through the frame's
 // context, bit for bit: on and off the pixel grid,
@@ -168,7 +158,7 @@ TEST (FrameImage, FillsArePixelForPixelThoseOfJuce)
                 juce::Graphics onto (target);
                 onto.addTransform (juce::AffineTransform::scale (scale));
                 FrameImage frame;
-                beginOverGradient (frame, onto);
+                tavo::test::beginOverGradient (frame, onto);
 
                 auto expected = frame.image().createCopy();
                 {
