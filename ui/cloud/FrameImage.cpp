@@ -323,16 +323,19 @@ void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform
     const auto clippedWidth = std::min (f.right, clipRight) - clippedLeft;
     const bool doLeftAlpha = f.leftAlpha != 0 && f.totalLeft >= 0;
     const bool doRightAlpha = f.rightAlpha != 0 && f.right < clipRight;
-    if (f.topAlpha != 0 && f.totalTop >= 0)
+    // A row the rectangle covers partly, its corners by both edges' coverage.
+    const auto partRow = [&] (int y, int leftCorner, int alpha, int rightCorner)
     {
-        fill.setEdgeTableYPos (f.totalTop);
+        fill.setEdgeTableYPos (y);
         if (doLeftAlpha)
-            fill.handleEdgeTablePixel (f.totalLeft, f.getTopLeftCornerAlpha());
+            fill.handleEdgeTablePixel (f.totalLeft, leftCorner);
         if (clippedWidth > 0)
-            fill.handleEdgeTableLine (clippedLeft, clippedWidth, f.topAlpha);
+            fill.handleEdgeTableLine (clippedLeft, clippedWidth, alpha);
         if (doRightAlpha)
-            fill.handleEdgeTablePixel (f.right, f.getTopRightCornerAlpha());
-    }
+            fill.handleEdgeTablePixel (f.right, rightCorner);
+    };
+    if (f.topAlpha != 0 && f.totalTop >= 0)
+        partRow (f.totalTop, f.getTopLeftCornerAlpha(), f.topAlpha, f.getTopRightCornerAlpha());
     const auto y1 = std::max (0, f.top);
     const auto h = std::min (f.bottom, clipBottom) - y1;
     if (h == 1)
@@ -355,15 +358,7 @@ void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform
             fill.handleEdgeTableRectangle (f.right, y1, 1, h, f.rightAlpha);
     }
     if (f.bottomAlpha != 0 && f.bottom < clipBottom)
-    {
-        fill.setEdgeTableYPos (f.bottom);
-        if (doLeftAlpha)
-            fill.handleEdgeTablePixel (f.totalLeft, f.getBottomLeftCornerAlpha());
-        if (clippedWidth > 0)
-            fill.handleEdgeTableLine (clippedLeft, clippedWidth, f.bottomAlpha);
-        if (doRightAlpha)
-            fill.handleEdgeTablePixel (f.right, f.getBottomRightCornerAlpha());
-    }
+        partRow (f.bottom, f.getBottomLeftCornerAlpha(), f.bottomAlpha, f.getBottomRightCornerAlpha());
 }
 
 void FrameImage::clipTo (PathClip& clip, const juce::Path& path, juce::Rectangle<float> reach, const juce::AffineTransform& added,
