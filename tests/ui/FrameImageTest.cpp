@@ -236,4 +236,56 @@ TEST (FrameImage, GradientInsideAPathIsTheOneJucePaints)
                             << "scale " << scale << ", origin " << origin.toString() << ", shake " << shake;
                     }
 }
+// A layer filled straight into its pixels (a shape, lines inside the shape's
+// cut, an outline) is what the layer's own context paints, bit for bit, the
+// layer placed at whole pixels of a scaled frame and shaken.
+TEST (FrameImage, LayerFillsAreThoseOfItsContext)
+{
+    juce::Path hill; // a ridge closed along its foot, past the layer's sides
+    hill.startNewSubPath (-2.0f, 60.0f);
+    for (int i = 0; i <= 30; ++i)
+        hill.lineTo (4.0f * (float) i - 2.0f, 60.0f - 30.0f * std::abs (std::sin (0.2f * (float) i)) - 0.3f * (float) (i % 3));
+    hill.lineTo (120.0f, 60.0f);
+    hill.closeSubPath();
+    juce::Path crest;
+    crest.addEllipse (30.4f, 12.2f, 40.0f, 20.0f);
+
+    for (const auto scale : { 0.7f, 1.0f, 1.75f })
+        for (const auto origin : { juce::Point<float> (0.0f, 0.0f), juce::Point<float> (0.0f, 19.0f) })
+            for (const auto shake : { 0.0f, 1.0f, 0.37f, -1.6f })
+            {
+                const auto base = juce::AffineTransform::scale (scale).translated (-origin.x, -origin.y);
+                juce::Image expected (juce::Image::ARGB, 220, 120, true), actual (juce::Image::ARGB, 220, 120, true);
+                const auto lineColour = [] (float y) { return juce::Colour (0xffd8d0c0).withAlpha (0.2f + 0.01f * y); };
+                const juce::Colour back (0xff0b0a09), outline (0x99d8d0c0);
+                {
+                    juce::Graphics g (expected);
+                    g.addTransform (base);
+                    g.addTransform (juce::AffineTransform::translation (0.0f, shake));
+                    g.setColour (back);
+                    g.fillPath (hill);
+                    {
+                        juce::Graphics::ScopedSaveState state (g);
+                        g.reduceClipRegion (hill);
+                        for (auto y = 20.3f; y < 62.0f; y += 2.0f)
+                        {
+                            g.setColour (lineColour (y));
+                            g.fillRect (0.0f, y, 120.0f, 0.5f);
+                        }
+                    }
+                    g.setColour (outline);
+                    g.fillPath (crest);
+                }
+                FrameImage::Placement at;
+                at.add (base);
+                at.add (juce::AffineTransform::translation (0.0f, shake));
+                FrameImage::fillPathInto (actual, at, hill, back);
+                auto cut = FrameImage::cutTo (actual, at, hill);
+                for (auto y = 20.3f; y < 62.0f; y += 2.0f)
+                    FrameImage::fillRectInside (actual, at, cut, { 0.0f, y, 120.0f, 0.5f }, lineColour (y));
+                FrameImage::fillPathInto (actual, at, crest, outline);
+                EXPECT_EQ (largestDifference (actual, expected), 0)
+                    << "scale " << scale << ", origin " << origin.toString() << ", shake " << shake;
+            }
+}
 } // namespace

@@ -216,34 +216,31 @@ void CloudView::paintRidge (const Colours& c, float shake)
                                 static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
     // The crest line's stroke reaches a little beyond the points.
     const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
-    const auto& ridge = ridgeLayer.refresh (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key, [&] (juce::Graphics& layer)
+    const auto& ridge = ridgeLayer.refreshPixels (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key,
+                                                  [&] (juce::Image& image, const juce::AffineTransform& base)
     {
-        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        layer.setColour (c.background);
-        layer.fillPath (ridgeFill);
+        FrameImage::Placement at;
+        at.add (base);
+        at.add (juce::AffineTransform::translation (0.0f, shake));
+        FrameImage::fillPathInto (image, at, ridgeFill, c.background);
 
-        {
-            juce::Graphics::ScopedSaveState state (layer);
-            layer.reduceClipRegion (ridgeFill);
-            const auto top = groundY - 0.4f * h;
-            for (auto y = top; y < groundY; y += 2.0f)
-            {
-                layer.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
-                layer.fillRect (0.0f, y, w, 0.5f);
-            }
-        }
+        // Scan lines inside the ridge.
+        auto cut = FrameImage::cutTo (image, at, ridgeFill);
+        const auto top = groundY - 0.4f * h;
+        for (auto y = top; y < groundY; y += 2.0f)
+            FrameImage::fillRectInside (image, at, cut, { 0.0f, y, w, 0.5f },
+                                        withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
 
         // The crest's outline, as stroking it here would make it, is made once
         // for its shape and the display's scale, and filled.
-        const auto physicalScale = layer.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto physicalScale = at.physicalScale();
         if (physicalScale != ridgeStrokeScale)
         {
             ridgeStrokeScale = physicalScale;
             ridgeStroke.clear();
             juce::PathStrokeType (0.6f).createStrokedPath (ridgeStroke, ridgePath, {}, physicalScale);
         }
-        layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
-        layer.fillPath (ridgeStroke);
+        FrameImage::fillPathInto (image, at, ridgeStroke, c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
     });
     frame.blend (ridge, ridgeLayer.left(), ridgeLayer.top());
 }

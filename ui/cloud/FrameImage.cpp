@@ -277,6 +277,11 @@ juce::Rectangle<float> FrameImage::Placement::area (juce::Rectangle<float> r) co
     return onlyTranslated ? r + offset.toFloat() : r.transformedBy (complex);
 }
 
+float FrameImage::Placement::physicalScale() const noexcept
+{
+    return onlyTranslated ? 1.0f : std::sqrt (std::abs (complex.getDeterminant()));
+}
+
 FrameImage::Placement FrameImage::placement (const juce::AffineTransform& added) const noexcept
 {
     Placement p;
@@ -382,18 +387,43 @@ void FrameImage::clipTo (PathClip& clip, const juce::Path& path, juce::Rectangle
         clip.table.emplace (table);
 }
 
-void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour, const PathClip& inside)
+void FrameImage::fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour, PathClip& inside)
 {
-    if (! inside.table.has_value())
+    if (inside.table.has_value())
+        fillRectInside (pixels, placement (added), *inside.table, r, colour);
+}
+
+void FrameImage::fillPathInto (juce::Image& image, const Placement& at, const juce::Path& path, juce::Colour colour)
+{
+    const auto transform = at.with ({});
+    if (path.isEmpty() || ! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (image.getBounds()))
         return;
-    const auto clipped = inside.table->getMaximumBounds().toFloat().getIntersection (placement (added).area (r));
+    const juce::EdgeTable shape (image.getBounds(), path, transform);
+    const juce::Image::BitmapData to (image, juce::Image::BitmapData::readWrite);
+    SolidFill fill (to, colour);
+    shape.iterate (fill);
+}
+
+juce::EdgeTable FrameImage::cutTo (const juce::Image& image, const Placement& at, const juce::Path& path)
+{
+    juce::EdgeTable cut (juce::RectangleList<int> (image.getBounds()));
+    cut.clipToEdgeTable (juce::EdgeTable (cut.getMaximumBounds(), path, at.with ({})));
+    return cut;
+}
+
+void FrameImage::fillRectInside (juce::Image& image, const Placement& at, juce::EdgeTable& cut, juce::Rectangle<float> r,
+                                 juce::Colour colour)
+{
+    if (cut.isEmpty())
+        return;
+    const auto clipped = cut.getMaximumBounds().toFloat().getIntersection (at.area (r));
     if (clipped.isEmpty())
         return;
     juce::EdgeTable shape (clipped);
-    shape.clipToEdgeTable (*inside.table);
+    shape.clipToEdgeTable (cut);
     if (shape.isEmpty())
         return;
-    const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData to (image, juce::Image::BitmapData::readWrite);
     SolidFill fill (to, colour);
     shape.iterate (fill);
 }

@@ -78,7 +78,20 @@ public:
         juce::AffineTransform with (const juce::AffineTransform& t) const noexcept;
         // Where the context's fillRect puts a rectangle.
         juce::Rectangle<float> area (juce::Rectangle<float> r) const noexcept;
+        // The context's pixels per component unit, as strokes are flattened for.
+        float physicalScale() const noexcept;
     };
+
+    // What a context standing at `at` on a layer image, its clip the whole
+    // image, gives for fillPath (path) in a solid colour: the same pixels,
+    // runs of them at a time.
+    static void fillPathInto (juce::Image& image, const Placement& at, const juce::Path& path, juce::Colour colour);
+
+    // The image cut to a path, as the context's reduceClipRegion (path) cuts
+    // its clip; and what its fillRect (r) in a solid colour gives inside such a cut.
+    static juce::EdgeTable cutTo (const juce::Image& image, const Placement& at, const juce::Path& path);
+    static void fillRectInside (juce::Image& image, const Placement& at, juce::EdgeTable& cut, juce::Rectangle<float> r,
+                                juce::Colour colour);
 
     // A linear gradient filled over a rectangle inside a path's clip (both in
     // component units) into an image whose context would stand at `at`: the
@@ -113,7 +126,7 @@ public:
 
     // A rectangle filled in a solid colour inside a clip: the very pixels the
     // context's fillRect of it gives after reduceClipRegion (path).
-    void fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour, const PathClip& inside);
+    void fillRect (juce::Rectangle<float> r, const juce::AffineTransform& added, juce::Colour colour, PathClip& inside);
 
     // A path of straight lines (curves are not followed) filled in a solid
     // colour through a transform: the very pixels JUCE's fillPath of it on
