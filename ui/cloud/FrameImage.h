@@ -10,10 +10,12 @@ namespace tavo::brum::ui
 {
 // A picture composed at the display's resolution in an image of its own and
 // put on the screen in one piece. What covers large areas (cached layers,
-// light, screen lines, the rounded corners) is written into its pixels
-// directly; what is small is drawn through `graphics()`, a context on the same
-// pixels, in the picture's own order. Every pixel inside the rounded frame is
-// opaque, so putting it on the screen replaces what lay there.
+// light, screen lines, the rounded corners) and what is drawn many times a
+// frame (rectangles, thin lines, the ground's mask) is written into its pixels
+// directly, the very pixels JUCE's context would give; the rest is drawn
+// through `graphics()`, a context on the same pixels, in the picture's own
+// order. Every pixel inside the rounded frame is opaque, so putting it on the
+// screen replaces what lay there.
 class FrameImage
 {
 public:
