@@ -1,5 +1,8 @@
 #include "tests/support/CloudViewRig.h"
+#include "tests/support/FrameBackdrop.h"
+#include "tests/support/KeptGlyphsProbe.h"
 #include "tests/support/LookScope.h"
+#include "ui/look/LookAndFeel.h"
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,17 @@ float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
             sum += image.getPixelAt (x, y).getBrightness();
     return (float) (sum / (area.getWidth() * area.getHeight()));
+}
+
+bool identical (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    if (da.width != db.width || da.height != db.height)
+        return false;
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) da.width * 4) != 0)
+            return false;
+    return true;
 }
 
 // Odd rows are free of the screen lines; (100, 21) is open sky above the ridge.
@@ -150,6 +164,44 @@ TEST (CloudViewPaint, CaptionShowsWhatItSaysNow)
         fresh.cloud.advance (0.033f);
         EXPECT_TRUE (same (paintWith (kept, step.text, step.scale), paintWith (fresh, step.text, step.scale))) << step.text;
     }
+}
+
+// The time code's characters, kept at their places and laid into the frame,
+// are the very pixels drawText gives in the data font at every scale, while
+// the digits roll over, the freeze mark comes and goes and the scale changes
+// under one kept set; they are kept, not laid out every frame.
+TEST (CloudViewPaint, TimeCodeIsTheOneDrawTextGives)
+{
+    tavo::test::LookScope look;
+    const auto font = tavo::brum::LookAndFeel::data (10.0f);
+    const juce::Colour colour (0x8cd8d0c0);
+    const juce::Rectangle<float> area { 12.0f, 80.0f, 160.0f, 12.0f };
+    const char* codes[] { "> 00:00:00:00", "> 00:00:00:01", "> 00:00:01:24", "> 13:59:59:24", "|| 13:59:59:24",
+                          "|| 07:48:26:11", "> 07:48:26:11", "> 00:00:00:00" };
+
+    tavo::brum::ui::KeptGlyphs kept;
+    for (const auto scale : { 1.0f, 0.7f, 1.75f })
+        for (const auto* code : codes)
+        {
+            juce::Image target (juce::Image::ARGB, juce::roundToInt (200.0f * scale), juce::roundToInt (100.0f * scale), true);
+            juce::Graphics onto (target);
+            onto.addTransform (juce::AffineTransform::scale (scale));
+            tavo::brum::ui::FrameImage frame;
+            tavo::test::beginOverGradient (frame, onto);
+
+            auto expected = frame.image().createCopy();
+            {
+                juce::Graphics g (expected);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setFont (font);
+                g.setColour (colour);
+                g.drawText (code, area, juce::Justification::left, true);
+            }
+            kept.show (frame, frame.graphics(), code, font, colour, area);
+            EXPECT_TRUE (tavo::test::KeptGlyphsProbe::keeps (kept)) << code;
+            EXPECT_TRUE (identical (frame.image(), expected)) << code << " at scale " << scale;
+            frame.present (onto);
+        }
 }
 
 TEST (CloudViewPaint, StrandsGlowWithTheLines)

@@ -154,12 +154,12 @@ private:
     static float tearOffset (int band, const ShapeInputs& in) noexcept;
 
     void paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bottom);
-    void paintSun (juce::Graphics& g, const Colours& c, float shake);
+    void paintSun (const Colours& c, float shake);
     void paintRidge (const Colours& c, float shake);
     void paintStrandLight (juce::Graphics& g, const Colours& c);
-    void paintRain (juce::Graphics& g, const Colours& c);
-    void paintGroundLight (juce::Graphics& g, const Colours& c);
-    void paintSparksAndLightning (juce::Graphics& g, const Colours& c);
+    void paintRain (const Colours& c, const juce::AffineTransform& shaken);
+    void paintGroundLight (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken);
+    void paintSparksAndLightning (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken);
     void paintInstruments (juce::Graphics& g, const Colours& c);
     void paintTexts (juce::Graphics& g, const Colours& c);
 
@@ -223,13 +223,17 @@ private:
     // The sun's disc, the far ridge with its scan lines and the words stand
     // still between frames: painted again only on change.
     LayerCache sunLayer;
+    FrameImage::PathClip sunClip; // the bars' cut to the disc
     LayerCache ridgeLayer;
     KeptWords captionWords, labelWords, positionWords, linesWords;
+    KeptGlyphs timeWords;
     juce::String captionShown;
     float captionWidth = 0.0f; // of captionShown
     juce::Path ridgePath; // the crest, open
     juce::Path ridgeFill; // the crest closed along the horizon
     std::array<float, 3> ridgeShapeFor {}; // width, height and horizon the paths were made for
+    juce::Path ridgeStroke;         // the crest's outline at the display's scale
+    float ridgeStrokeScale = 0.0f;  // the scale ridgeStroke was made for; 0 = to be made
 
     friend struct tavo::test::CloudViewProbe;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloudView)

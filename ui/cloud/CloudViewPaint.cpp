@@ -118,15 +118,17 @@ void CloudView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState shaken (f);
         f.addTransform (juce::AffineTransform::translation (0.0f, shake));
 
-        paintSun (f, c, shake);
+        paintSun (c, shake);
         paintRidge (c, shake);
         paintStrandLight (f, c);
-        paintRain (f, c);
+        // Lines and shapes filled straight into the frame land where the shaken context would put them.
+        const auto shakenRects = juce::AffineTransform::translation (0.0f, shake);
+        const auto shakenPaths = frame.pathTransform (shakenRects);
+        paintRain (c, shakenPaths);
         if (! groundRows.empty())
-            paintGroundLight (f, c);
-        f.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
-        f.fillRect (0.0f, groundY, w, 0.6f);
-        paintSparksAndLightning (f, c);
+            paintGroundLight (f, c, shakenPaths);
+        frame.fillRect ({ 0.0f, groundY, w, 0.6f }, shakenRects, c.foreground.withAlpha (static_cast<juce::uint8> (0x59)));
+        paintSparksAndLightning (f, c, shakenRects);
     }
 
     paintInstruments (f, c);
@@ -142,7 +144,7 @@ void CloudView::paintSky (juce::Graphics& g, juce::Colour top, juce::Colour bott
     g.fillRect (0.0f, 0.0f, w, groundY);
 }
 
-void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
+void CloudView::paintSun (const Colours& c, float shake)
 {
     const auto radius = sunRadius();
     const auto sx = sunCentre.x, sy = sunCentre.y;
@@ -155,27 +157,29 @@ void CloudView::paintSun (juce::Graphics& g, const Colours& c, float shake)
     // The disc changes only with its colour, place and size, and the shake.
     const LayerCache::Key key { sx, sy, radius, shake, static_cast<float> (sun.getARGB() >> 8), static_cast<float> (sun.getARGB() & 0xffu),
                                 c.inverted ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f };
-    const auto& disc = sunLayer.refresh (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
-                                         key, [&] (juce::Graphics& layer)
+    const auto& disc = sunLayer.refreshPixels (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
+                                         key, [&] (juce::Image& image, const juce::AffineTransform& base)
     {
-        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        layer.reduceClipRegion (sunPath);
-        layer.setGradientFill (juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
-                                                     sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
-        layer.fillRect (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
+        // The gradient over the disc's square, cut to the disc, shaken.
+        FrameImage::Placement at;
+        at.add (base);
+        at.add (juce::AffineTransform::translation (0.0f, shake));
+        FrameImage::fillGradientInside (image, at, sunPath, { sx - radius, sy - radius, 2.0f * radius, 2.0f * radius },
+                                        juce::ColourGradient (sun.withAlpha (static_cast<juce::uint8> (c.inverted ? 128 : 217)), 0.0f, sy - radius,
+                                                              sun.withAlpha (static_cast<juce::uint8> (0x40)), 0.0f, sy, false));
     });
     frame.blend (disc, sunLayer.left(), sunLayer.top());
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (sunPath);
-
-    // Bars thicker downwards, sliding slowly with the drift and jumping back.
-    g.setColour (c.background);
+    // Bars thicker downwards, sliding slowly with the drift and jumping back,
+    // inside the disc; its cut is kept while the disc stays.
+    const auto shaken = juce::AffineTransform::translation (0.0f, shake);
+    frame.clipTo (sunClip, sunPath, juce::Rectangle<float> (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius), shaken, { sx, sy, radius });
     const auto slide = std::fmod (3.0f * driftPhase, 0.078f * radius);
     for (int n = 0; n <= 8; ++n)
     {
         const auto fn = static_cast<float> (n);
-        g.fillRect (sx - radius, sy - 0.62f * radius + fn * 0.62f * radius / 8.0f + slide, 2.0f * radius, 0.8f + 0.5f * fn);
+        frame.fillRect ({ sx - radius, sy - 0.62f * radius + fn * 0.62f * radius / 8.0f + slide, 2.0f * radius, 0.8f + 0.5f * fn }, shaken,
+                        c.background, sunClip);
     }
 }
 
@@ -204,6 +208,7 @@ void CloudView::paintRidge (const Colours& c, float shake)
         }
         ridgeFill.lineTo (w, groundY);
         ridgeFill.closeSubPath();
+        ridgeStrokeScale = 0.0f;
     }
 
     const LayerCache::Key key { w, h, groundY, shake, static_cast<float> (c.background.getARGB() >> 8),
@@ -211,25 +216,31 @@ void CloudView::paintRidge (const Colours& c, float shake)
                                 static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
     // The crest line's stroke reaches a little beyond the points.
     const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
-    const auto& ridge = ridgeLayer.refresh (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key, [&] (juce::Graphics& layer)
+    const auto& ridge = ridgeLayer.refreshPixels (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key,
+                                                  [&] (juce::Image& image, const juce::AffineTransform& base)
     {
-        layer.addTransform (juce::AffineTransform::translation (0.0f, shake));
-        layer.setColour (c.background);
-        layer.fillPath (ridgeFill);
+        FrameImage::Placement at;
+        at.add (base);
+        at.add (juce::AffineTransform::translation (0.0f, shake));
+        FrameImage::fillPathInto (image, at, ridgeFill, c.background);
 
+        // Scan lines inside the ridge.
+        auto cut = FrameImage::cutTo (image, at, ridgeFill);
+        const auto top = groundY - 0.4f * h;
+        for (auto y = top; y < groundY; y += 2.0f)
+            FrameImage::fillRectInside (image, at, cut, { 0.0f, y, w, 0.5f },
+                                        withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
+
+        // The crest's outline, as stroking it here would make it, is made once
+        // for its shape and the display's scale, and filled.
+        const auto physicalScale = at.physicalScale();
+        if (physicalScale != ridgeStrokeScale)
         {
-            juce::Graphics::ScopedSaveState state (layer);
-            layer.reduceClipRegion (ridgeFill);
-            const auto top = groundY - 0.4f * h;
-            for (auto y = top; y < groundY; y += 2.0f)
-            {
-                layer.setColour (withAlpha (c.foreground, 0.3f * (1.0f - (groundY - y) / (0.4f * h)) + 0.16f));
-                layer.fillRect (0.0f, y, w, 0.5f);
-            }
+            ridgeStrokeScale = physicalScale;
+            ridgeStroke.clear();
+            juce::PathStrokeType (0.6f).createStrokedPath (ridgeStroke, ridgePath, {}, physicalScale);
         }
-
-        layer.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
-        layer.strokePath (ridgePath, juce::PathStrokeType (0.6f));
+        FrameImage::fillPathInto (image, at, ridgeStroke, c.foreground.withAlpha (static_cast<juce::uint8> (0x99)));
     });
     frame.blend (ridge, ridgeLayer.left(), ridgeLayer.top());
 }
@@ -261,11 +272,12 @@ void CloudView::paintStrandLight (juce::Graphics& g, const Colours& c)
     showLight (g, c.background, c.inverted);
 }
 
-void CloudView::paintRain (juce::Graphics& g, const Colours& c)
+void CloudView::paintRain (const Colours& c, const juce::AffineTransform& shaken)
 {
     const auto h = static_cast<float> (getHeight());
     const auto wind = view.windDepth;
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    const auto colour = c.foreground.withAlpha (static_cast<juce::uint8> (0x8C));
+    const auto line = [&] (float x1, float y1, float x2, float y2) { frame.fillLine ({ x1, y1, x2, y2 }, 0.5f, shaken, colour); };
 
     for (const auto& drop : drops)
     {
@@ -276,13 +288,13 @@ void CloudView::paintRain (juce::Graphics& g, const Colours& c)
         const auto y = cloudCentre.y + 0.4f * cloudRadii.y + (h - cloudCentre.y) * drop.fall * drop.fall;
         const auto length = juce::jlimit (8.0f, 30.0f, 18.0f / drop.rate);
         const auto slant = 4.0f * wind;
-        g.drawLine (x, y, x - slant, y + length, 0.5f);
-        g.drawLine (x + 1.6f, y - 3.0f, x + 1.6f - slant, y + length - 3.0f, 0.5f);
-        g.drawLine (x + 3.2f, y - 6.0f, x + 3.2f - slant, y + length - 6.0f, 0.5f);
+        line (x, y, x - slant, y + length);
+        line (x + 1.6f, y - 3.0f, x + 1.6f - slant, y + length - 3.0f);
+        line (x + 3.2f, y - 6.0f, x + 3.2f - slant, y + length - 6.0f);
     }
 }
 
-void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
+void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -338,13 +350,12 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c)
         maskPath.lineTo (static_cast<float> (col) / s, std::min (horizon[static_cast<size_t> (col)] / s + 0.5f, h + 40.0f));
     maskPath.lineTo (w, h + 40.0f);
     maskPath.closeSubPath();
-    g.setColour (c.background);
-    g.fillPath (maskPath);
+    frame.fillPath (maskPath, shaken, c.background);
 
     showLight (g, c.background, c.inverted);
 }
 
-void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c)
+void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c, const juce::AffineTransform& shaken)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -354,25 +365,24 @@ void CloudView::paintSparksAndLightning (juce::Graphics& g, const Colours& c)
         if (! (spark.length > 0.0f && spark.thickness > 0.0f))
             continue;
         const juce::Rectangle<float> box { spark.x, spark.y, spark.length, spark.thickness };
-        g.setColour (c.background);
-        g.fillRect (box);
+        frame.fillRect (box, shaken, c.background);
         g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x80)));
         g.drawRect (box, 0.6f);
 
         // Lines of random length, new every tick.
-        g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x40)));
+        const auto lines = c.foreground.withAlpha (static_cast<juce::uint8> (0x40));
         for (auto yy = spark.y + 2.0f; yy < spark.y + spark.thickness - 1.0f; yy += 2.0f)
         {
             const auto u = hashUnit (static_cast<std::uint32_t> (static_cast<int> (yy)) * P1
                                      + static_cast<std::uint32_t> (tick) * P2 + 0x378D8469u);
-            g.fillRect (spark.x + 2.0f, yy, u * (spark.length - 4.0f), 0.5f);
+            frame.fillRect ({ spark.x + 2.0f, yy, u * (spark.length - 4.0f), 0.5f }, shaken, lines);
         }
     }
 
-    g.setColour (withAlpha (c.foreground, 0.8f * flash));
+    const auto strikeColour = withAlpha (c.foreground, 0.8f * flash);
     for (auto v : strikeLines)
         if (v >= 0.0f)
-            g.fillRect (0.0f, std::round (v * h), w, 0.8f);
+            frame.fillRect ({ 0.0f, std::round (v * h), w, 0.8f }, shaken, strikeColour);
 }
 
 void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
@@ -384,27 +394,31 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     frame.screenLines (0x38);
 
     // Corner brackets run towards the middle, outwards when the view is too small for that.
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
+    // Rectangles go straight into the frame's pixels, as the context would put them.
+    const auto fill = [this] (float x, float y, float width, float height, juce::Colour colour)
+    {
+        frame.fillRect ({ x, y, width, height }, {}, colour);
+    };
+    const auto marks = c.foreground.withAlpha (static_cast<juce::uint8> (0x8C));
     const bool narrow = w / 2.0f <= 6.0f, flat = h / 2.0f <= 6.0f;
     const auto leftArm = narrow ? -4.0f : 6.0f, rightArm = narrow ? w - 6.0f : w - 16.0f;
     const auto topArm = flat ? -4.0f : 6.0f, bottomArm = flat ? h - 6.0f : h - 16.0f;
-    g.fillRect (leftArm, 5.5f, 10.0f, 1.0f);
-    g.fillRect (5.5f, topArm, 1.0f, 10.0f);
-    g.fillRect (rightArm, 5.5f, 10.0f, 1.0f);
-    g.fillRect (w - 6.5f, topArm, 1.0f, 10.0f);
-    g.fillRect (leftArm, h - 6.5f, 10.0f, 1.0f);
-    g.fillRect (5.5f, bottomArm, 1.0f, 10.0f);
-    g.fillRect (rightArm, h - 6.5f, 10.0f, 1.0f);
-    g.fillRect (w - 6.5f, bottomArm, 1.0f, 10.0f);
+    fill (leftArm, 5.5f, 10.0f, 1.0f, marks);
+    fill (5.5f, topArm, 1.0f, 10.0f, marks);
+    fill (rightArm, 5.5f, 10.0f, 1.0f, marks);
+    fill (w - 6.5f, topArm, 1.0f, 10.0f, marks);
+    fill (leftArm, h - 6.5f, 10.0f, 1.0f, marks);
+    fill (5.5f, bottomArm, 1.0f, 10.0f, marks);
+    fill (rightArm, h - 6.5f, 10.0f, 1.0f, marks);
+    fill (w - 6.5f, bottomArm, 1.0f, 10.0f, marks);
 
     // Crosshair on the cloud's centre of glow, with its position.
     const auto gx = glowCentre.x, gy = glowCentre.y;
     const auto crosshair = c.foreground.withAlpha (static_cast<juce::uint8> (hoverZone == Zone::cloud ? 0xF2 : 0x80));
-    g.setColour (crosshair);
-    g.fillRect (gx - 14.0f, gy, 9.0f, 1.0f);
-    g.fillRect (gx + 5.0f, gy, 9.0f, 1.0f);
-    g.fillRect (gx, gy - 14.0f, 1.0f, 9.0f);
-    g.fillRect (gx, gy + 5.0f, 1.0f, 9.0f);
+    fill (gx - 14.0f, gy, 9.0f, 1.0f, crosshair);
+    fill (gx + 5.0f, gy, 9.0f, 1.0f, crosshair);
+    fill (gx, gy - 14.0f, 1.0f, 9.0f, crosshair);
+    fill (gx, gy + 5.0f, 1.0f, 9.0f, crosshair);
     const juce::Rectangle<float> place { std::trunc (gx) + 8.0f, std::trunc (gy) + 4.0f, 80.0f, 10.0f };
     positionWords.show (frame, juce::String (gx / w, 3) + "  " + juce::String (gy / h, 3), LookAndFeel::data (8.0f), crosshair,
                         place.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
@@ -413,13 +427,12 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     });
 
     // Meter of the sixteen delay lines.
-    g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-    g.fillRect (w - 94.0f, h - 50.0f, 86.0f, 42.0f);
+    fill (w - 94.0f, h - 50.0f, 86.0f, 42.0f, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
     for (size_t i = 0; i < lineGlow.size(); ++i)
     {
         const auto level = lineGlow[i];
-        g.setColour (withAlpha (c.foreground, 0.6f * level + 0.25f));
-        g.fillRect (w - 90.0f + 5.0f * static_cast<float> (i), h - 12.0f - 22.0f * level, 3.0f, 22.0f * level + 2.0f);
+        fill (w - 90.0f + 5.0f * static_cast<float> (i), h - 12.0f - 22.0f * level, 3.0f, 22.0f * level + 2.0f,
+              withAlpha (c.foreground, 0.6f * level + 0.25f));
     }
     const juce::Rectangle<float> linesPlace { std::trunc (w - 90.0f), std::trunc (h - 10.0f) - 38.0f, 80.0f, 10.0f };
     linesWords.show (frame, "LINES", LookAndFeel::data (8.0f), c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
@@ -433,12 +446,9 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     const auto timeCode = juce::String::formatted ("%02d:%02d:%02d:%02d",
                                                    static_cast<int> ((frames / 90000) % 24), static_cast<int> ((frames / 1500) % 60),
                                                    static_cast<int> ((frames / 25) % 60), static_cast<int> (frames % 25));
-    g.setFont (LookAndFeel::data (10.0f));
-    g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-    g.fillRect (10.0f, h - 23.0f, 104.0f, 13.0f);
-    g.setColour (c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)));
-    g.drawText ((freezeAmount > 0.5f ? "|| " : "> ") + timeCode,
-                juce::Rectangle<float> (12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f), juce::Justification::left, true);
+    fill (10.0f, h - 23.0f, 104.0f, 13.0f, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
+    timeWords.show (frame, g, (freezeAmount > 0.5f ? "|| " : "> ") + timeCode, LookAndFeel::data (10.0f),
+                    c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)), { 12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f });
 }
 
 void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
@@ -453,8 +463,7 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     {
         if (w - 224.0f > 0.0f)
         {
-            g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-            g.fillRect (122.0f, h - 24.0f, w - 224.0f, 15.0f);
+            frame.fillRect ({ 122.0f, h - 24.0f, w - 224.0f, 15.0f }, {}, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
         }
         const juce::Rectangle<int> place { 126, juce::roundToInt (h - 24.0f), juce::roundToInt (std::max (w - 232.0f, 0.0f)), 15 };
         labelWords.show (frame, label, dragText ? LookAndFeel::heading (12.0f) : LookAndFeel::data (9.0f),
@@ -475,8 +484,8 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
             captionShown = text;
             captionWidth = captionFont.getStringWidthFloat (text);
         }
-        g.setColour (c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-        g.fillRect (10.0f, 7.0f, captionWidth + 8.0f, captionFont.getHeight() + 3.0f);
+        frame.fillRect ({ 10.0f, 7.0f, captionWidth + 8.0f, captionFont.getHeight() + 3.0f }, {},
+                        c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
         const juce::Rectangle<float> reach { textArea.getX(), textArea.getY(), std::min (captionWidth, textArea.getWidth()), captionFont.getHeight() };
         captionWords.show (frame, captionShown, captionFont, c.foreground.withAlpha (static_cast<juce::uint8> (0xE6)),
                            reach.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)

@@ -27,6 +27,20 @@ public:
     template <typename PaintLayer>
     const juce::Image& refresh (float scale, juce::Rectangle<float> area, const Key& key, PaintLayer&& paintLayer)
     {
+        return refreshPixels (scale, area, key, [&] (juce::Image& image, const juce::AffineTransform& base)
+        {
+            juce::Graphics layer (image);
+            layer.addTransform (base);
+            paintLayer (layer);
+        });
+    }
+
+    // The same, painted anew through paintPixels (image, base): straight into
+    // the cleared image, `base` being the transform a context on it takes
+    // from component units.
+    template <typename PaintPixels>
+    const juce::Image& refreshPixels (float scale, juce::Rectangle<float> area, const Key& key, PaintPixels&& paintPixels)
+    {
         const auto left = std::floor (area.getX() * scale), right = std::ceil (area.getRight() * scale);
         const auto top = std::floor (area.getY() * scale), bottom = std::ceil (area.getBottom() * scale);
         constexpr float largest = 16384.0f;
@@ -57,9 +71,7 @@ public:
             slot.image = juce::Image (juce::Image::ARGB, width, height, true);
         else
             slot.image.clear (slot.image.getBounds());
-        juce::Graphics layer (slot.image);
-        layer.addTransform (juce::AffineTransform::scale (scale).translated (-left, -top));
-        paintLayer (layer);
+        paintPixels (slot.image, juce::AffineTransform::scale (scale).translated (-left, -top));
         slot.key = key;
         slot.scale = scale;
         slot.top = top;

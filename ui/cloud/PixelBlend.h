@@ -62,9 +62,54 @@ __attribute__ ((target ("avx2"))) inline __m256i over8 (__m256i below, __m256i a
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define TAVO_WIDE_PIXELS 1
+// Rows eight pixels at a time on processors with AVX2, picked at run time.
+inline bool wideRows() noexcept
+{
+    static const bool wide = __builtin_cpu_supports ("avx2");
+    return wide;
+}
+
+__attribute__ ((target ("avx2"))) inline void overRowWide (juce::uint32* below, const juce::uint32* above, int n) noexcept
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+    {
+        const auto upper = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (above + x));
+        if (_mm256_testz_si256 (upper, upper))
+            continue;
+        auto* out = reinterpret_cast<__m256i*> (below + x);
+        _mm256_storeu_si256 (out, over8 (_mm256_loadu_si256 (out), upper));
+    }
+    for (; x < n; ++x)
+        if (above[x] != 0u)
+            below[x] = over (below[x], above[x]);
+}
+
+__attribute__ ((target ("avx2"))) inline void overRowWide (juce::uint32* below, juce::uint32 above, int n) noexcept
+{
+    int x = 0;
+    const auto upper = _mm256_set1_epi32 (static_cast<int> (above));
+    for (; x + 8 <= n; x += 8)
+    {
+        auto* out = reinterpret_cast<__m256i*> (below + x);
+        _mm256_storeu_si256 (out, over8 (_mm256_loadu_si256 (out), upper));
+    }
+    for (; x < n; ++x)
+        below[x] = over (below[x], above);
+}
+#else
+ #define TAVO_WIDE_PIXELS 0
+#endif
+
 // above[0 .. n) laid over below[0 .. n); transparent stretches are skipped.
 inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noexcept
 {
+#if TAVO_WIDE_PIXELS
+    if (n >= 8 && wideRows())
+        return overRowWide (below, above, n);
+#endif
     int x = 0;
 #if defined(__SSE2__)
     for (; x + 4 <= n; x += 4)
@@ -84,6 +129,10 @@ inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noex
 // One pixel laid over all of below[0 .. n).
 inline void overRow (juce::uint32* below, juce::uint32 above, int n) noexcept
 {
+#if TAVO_WIDE_PIXELS
+    if (n >= 8 && wideRows())
+        return overRowWide (below, above, n);
+#endif
     int x = 0;
 #if defined(__SSE2__)
     const auto upper = _mm_set1_epi32 (static_cast<int> (above));
@@ -95,6 +144,21 @@ inline void overRow (juce::uint32* below, juce::uint32 above, int n) noexcept
 #endif
     for (; x < n; ++x)
         below[x] = over (below[x], above);
+}
+
+// A colour at a lone edge pixel's level (0 .. 254), and laid over a pixel at
+// it, as JUCE blends one: the level scales the colour without the rounding up
+// of `scaled`.
+inline juce::uint32 atLevel (juce::uint32 pixel, juce::uint32 level) noexcept
+{
+    const auto rb = ((level * (pixel & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    const auto ag = ((level * ((pixel >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    return rb | (ag << 8);
+}
+
+inline juce::uint32 overAt (juce::uint32 below, juce::uint32 above, juce::uint32 level) noexcept
+{
+    return over (below, atLevel (above, level));
 }
 
 // A pixel at a coverage of level / 255, as JUCE scales a colour by an edge's level.
