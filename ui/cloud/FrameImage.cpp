@@ -115,6 +115,17 @@ private:
     juce::RenderingHelpers::GradientPixelIterators::Linear colour;
     juce::uint32* line = nullptr;
 };
+// The part of a clip that a rectangle (in the image's pixels) covers: empty
+// when they do not meet.
+juce::EdgeTable rectangleInside (const juce::EdgeTable& clip, juce::Rectangle<float> area)
+{
+    const auto clipped = clip.getMaximumBounds().toFloat().getIntersection (area);
+    if (clipped.isEmpty())
+        return juce::EdgeTable (juce::Rectangle<int>());
+    juce::EdgeTable shape (clipped);
+    shape.clipToEdgeTable (clip);
+    return shape;
+}
 } // namespace
 
 void FrameImage::begin (juce::Graphics& g, int width, int height)
@@ -416,11 +427,7 @@ void FrameImage::fillRectInside (juce::Image& image, const Placement& at, juce::
 {
     if (cut.isEmpty())
         return;
-    const auto clipped = cut.getMaximumBounds().toFloat().getIntersection (at.area (r));
-    if (clipped.isEmpty())
-        return;
-    juce::EdgeTable shape (clipped);
-    shape.clipToEdgeTable (cut);
+    auto shape = rectangleInside (cut, at.area (r));
     if (shape.isEmpty())
         return;
     const juce::Image::BitmapData to (image, juce::Image::BitmapData::readWrite);
@@ -438,11 +445,7 @@ void FrameImage::fillGradientInside (juce::Image& image, const Placement& at, co
     if (clip.isEmpty())
         return;
     // The rectangle where the context puts it, inside the clip.
-    const auto clipped = clip.getMaximumBounds().toFloat().getIntersection (at.area (r));
-    if (clipped.isEmpty())
-        return;
-    juce::EdgeTable shape (clipped);
-    shape.clipToEdgeTable (clip);
+    auto shape = rectangleInside (clip, at.area (r));
     if (shape.isEmpty())
         return;
 
