@@ -227,6 +227,16 @@ private:
     LayerCache ridgeLayer;
     KeptWords captionWords, labelWords, positionWords, linesWords;
     KeptGlyphs timeWords;
+    juce::String positionText, timeText; // kept while their characters stay
+
+    // The data faces the view writes in, made once rather than on every
+    // frame (the heading face follows the skin and is made where used).
+    struct Faces
+    {
+        juce::Font data8, data9, data10;
+    };
+    static Faces makeFaces();
+    const Faces faces = makeFaces();
     juce::String captionShown;
     float captionWidth = 0.0f; // of captionShown
     juce::Path ridgePath; // the crest, open

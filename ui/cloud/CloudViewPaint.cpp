@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tavo::brum::ui
 {
@@ -54,7 +55,20 @@ bool columnRange (float a, float b, int size, int& first, int& last) noexcept
     last = static_cast<int> (hi);
     return true;
 }
+
+// Sets text to chars only when they differ: words that stand still make no
+// new string.
+void keepText (juce::String& text, const char* chars)
+{
+    if (text != chars)
+        text = chars;
+}
 } // namespace
+
+CloudView::Faces CloudView::makeFaces()
+{
+    return { LookAndFeel::data (8.0f), LookAndFeel::data (9.0f), LookAndFeel::data (10.0f) };
+}
 
 // The colours of one paint, taken from the current skin's palette.
 struct CloudView::Colours
@@ -420,7 +434,12 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
     fill (gx, gy - 14.0f, 1.0f, 9.0f, crosshair);
     fill (gx, gy + 5.0f, 1.0f, 9.0f, crosshair);
     const juce::Rectangle<float> place { std::trunc (gx) + 8.0f, std::trunc (gy) + 4.0f, 80.0f, 10.0f };
-    positionWords.show (frame, juce::String (gx / w, 3) + "  " + juce::String (gy / h, 3), LookAndFeel::data (8.0f), crosshair,
+    // Formatted as the framework formats a number with three decimals (its
+    // stream, in the C locale), without building a stream every frame.
+    char chars[64];
+    std::snprintf (chars, sizeof (chars), "%.3f  %.3f", static_cast<double> (gx / w), static_cast<double> (gy / h));
+    keepText (positionText, chars);
+    positionWords.show (frame, positionText, faces.data8, crosshair,
                         place.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
     {
         l.drawText (text, place, juce::Justification::left, true);
@@ -435,7 +454,7 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
               withAlpha (c.foreground, 0.6f * level + 0.25f));
     }
     const juce::Rectangle<float> linesPlace { std::trunc (w - 90.0f), std::trunc (h - 10.0f) - 38.0f, 80.0f, 10.0f };
-    linesWords.show (frame, "LINES", LookAndFeel::data (8.0f), c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
+    linesWords.show (frame, "LINES", faces.data8, c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
                      linesPlace.expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
     {
         l.drawText (text, linesPlace, juce::Justification::left, true);
@@ -443,11 +462,12 @@ void CloudView::paintInstruments (juce::Graphics& g, const Colours& c)
 
     // Time code at 25 frames a second; it stands still while frozen.
     const auto frames = static_cast<juce::int64> (25.0 * clock);
-    const auto timeCode = juce::String::formatted ("%02d:%02d:%02d:%02d",
-                                                   static_cast<int> ((frames / 90000) % 24), static_cast<int> ((frames / 1500) % 60),
-                                                   static_cast<int> ((frames / 25) % 60), static_cast<int> (frames % 25));
+    std::snprintf (chars, sizeof (chars), "%s%02d:%02d:%02d:%02d", freezeAmount > 0.5f ? "|| " : "> ",
+                   static_cast<int> ((frames / 90000) % 24), static_cast<int> ((frames / 1500) % 60),
+                   static_cast<int> ((frames / 25) % 60), static_cast<int> (frames % 25));
+    keepText (timeText, chars);
     fill (10.0f, h - 23.0f, 104.0f, 13.0f, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
-    timeWords.show (frame, g, (freezeAmount > 0.5f ? "|| " : "> ") + timeCode, LookAndFeel::data (10.0f),
+    timeWords.show (frame, g, timeText, faces.data10,
                     c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)), { 12.0f, std::trunc (h - 22.0f), 160.0f, 12.0f });
 }
 
@@ -466,7 +486,7 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
             frame.fillRect ({ 122.0f, h - 24.0f, w - 224.0f, 15.0f }, {}, c.background.withAlpha (static_cast<juce::uint8> (0xBF)));
         }
         const juce::Rectangle<int> place { 126, juce::roundToInt (h - 24.0f), juce::roundToInt (std::max (w - 232.0f, 0.0f)), 15 };
-        labelWords.show (frame, label, dragText ? LookAndFeel::heading (12.0f) : LookAndFeel::data (9.0f),
+        labelWords.show (frame, label, dragText ? LookAndFeel::heading (12.0f) : faces.data9,
                          dragText ? c.foreground : c.foreground.withAlpha (static_cast<juce::uint8> (0x8C)),
                          place.toFloat().expanded (glyphReach), [&] (juce::Graphics& l, const juce::String& text)
         {
@@ -475,7 +495,7 @@ void CloudView::paintTexts (juce::Graphics& g, const Colours& c)
     }
 
     const auto textArea = juce::Rectangle<float> (14.0f, 9.0f, std::max (w - 28.0f, 0.0f), std::max (h - 18.0f, 0.0f));
-    const auto captionFont = LookAndFeel::data (10.0f);
+    const auto& captionFont = faces.data10;
     if (caption)
     {
         // The caption changes seldom: measured only when it does.
