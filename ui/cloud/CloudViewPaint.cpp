@@ -41,19 +41,6 @@ juce::String hintFor (CloudView::Zone zone)
 
 // How far a glyph's edge may reach beyond the box its words are laid out in.
 constexpr float glyphReach = 2.0f;
-
-// First and last whole column from a to b inside 0 .. size - 1, in floats
-// before any int conversion.
-bool columnRange (float a, float b, int size, int& first, int& last) noexcept
-{
-    const auto lo = std::max (0.0f, std::ceil (a));
-    const auto hi = std::min (static_cast<float> (size - 1), std::trunc (b));
-    if (! (lo <= hi))
-        return false;
-    first = static_cast<int> (lo);
-    last = static_cast<int> (hi);
-    return true;
-}
 } // namespace
 
 // The colours of one paint, taken from the current skin's palette.
@@ -313,22 +300,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c, const juc
         const auto count = static_cast<int> (row.size());
 
         canvas.polyline (row.data(), count, s, level);
-
-        for (int i = 1; i < count; ++i)
-        {
-            const auto p = row[static_cast<size_t> (i - 1)] * s, q = row[static_cast<size_t> (i)] * s;
-            int first = 0, last = -1;
-            if (! (p.x < q.x) || ! columnRange (p.x, q.x, width, first, last))
-                continue;
-            const auto slope = (q.y - p.y) / (q.x - p.x);
-            for (int col = first; col <= last; ++col)
-            {
-                const auto y = p.y + (static_cast<float> (col) - p.x) * slope;
-                auto& skyline = horizon[static_cast<size_t> (col)];
-                if (y < skyline)
-                    skyline = y;
-            }
-        }
+        lowerSkyline (horizon.data(), width, row.data(), count, s);
 
         if (r > 0)
         {
