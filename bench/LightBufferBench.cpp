@@ -146,11 +146,7 @@ void groundLight (benchmark::State& state)
             if (r == 0)
                 continue;
             const auto& farther = rows[static_cast<size_t> (r - 1)];
-            for (size_t j = 0; j < std::min (row.size(), farther.size()); j += 3)
-            {
-                const auto p = row[j] * s, q = farther[j] * s;
-                canvas.line (p.x, p.y, q.x, q.y, 0.8f * level);
-            }
+            canvas.lines (row.data(), farther.data(), static_cast<int> (std::min (row.size(), farther.size())), 3, s, 0.8f * level);
         }
         light.showOn (frame, 0, juce::Colours::black, false);
         benchmark::DoNotOptimize (frame.getPixelData());

@@ -305,13 +305,7 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c, const juc
         if (r > 0)
         {
             const auto& farther = groundRows[static_cast<size_t> (r - 1)];
-            const auto joined = std::min (count, static_cast<int> (farther.size()));
-            const auto dim = 0.8f * level;
-            for (int j = 0; j < joined; j += 3)
-            {
-                const auto p = row[static_cast<size_t> (j)] * s, q = farther[static_cast<size_t> (j)] * s;
-                canvas.line (p.x, p.y, q.x, q.y, dim);
-            }
+            canvas.lines (row.data(), farther.data(), std::min (count, static_cast<int> (farther.size())), 3, s, 0.8f * level);
         }
     }
 

@@ -258,10 +258,16 @@ struct SegmentBlock
     // A whole strand (46 segments at the most) in one block.
     static constexpr int size = 64;
 
-    // The block's ends, scaled and shifted, and three more copies of the last
-    // so that every four segments read inside the arrays.
+    // The segments' starts, scaled and shifted, and three more copies of the
+    // last so that every four segments read inside the arrays. Segment i
+    // ends at (toX[i], toY[i]): along a polyline the next start, for lines
+    // of their own their ends in endX and endY, padded alike.
     alignas (16) float x[size + 4];
     alignas (16) float y[size + 4];
+    alignas (16) float endX[size + 4];
+    alignas (16) float endY[size + 4];
+    const float* toX = x + 1;
+    const float* toY = y + 1;
 
     alignas (16) float ua[size], va[size], q[size], k[size];
     alignas (16) int first[size], last[size], steep[size], inside[size];
@@ -299,7 +305,7 @@ struct SegmentBlock
         for (int i = 0; i < segments; i += 4)
         {
             const auto x0 = _mm_load_ps (x + i), y0 = _mm_load_ps (y + i);
-            const auto x1 = _mm_loadu_ps (x + i + 1), y1 = _mm_loadu_ps (y + i + 1);
+            const auto x1 = _mm_loadu_ps (toX + i), y1 = _mm_loadu_ps (toY + i);
             const auto dx = _mm_sub_ps (x1, x0), dy = _mm_sub_ps (y1, y0);
             // Along rows when |dy| > |dx|, else along columns; u along the steps, v across.
             const auto rows = _mm_cmpgt_ps (_mm_andnot_ps (sign, dy), _mm_andnot_ps (sign, dx));
@@ -523,7 +529,7 @@ template <typename Lanes, bool withHorizon>
             if (block.away[i] != 0)
                 continue;
             run.addInto (canvas.pixels);
-            canvas.line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
+            canvas.line (block.x[i], block.y[i], block.toX[i], block.toY[i], amount);
             continue;
         }
         const auto steep = block.steep[i] != 0;
@@ -728,6 +734,57 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     }
     if (lit != nullptr && litTop <= litBottom)
         lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+}
+
+void Canvas::lines (const juce::Point<float>* from, const juce::Point<float>* to, int count, int stride, float s, float amount) const noexcept
+{
+    if (pixels == nullptr || stride < 1)
+        return;
+#if defined(__SSE2__)
+    // Set up a block at a time and laid into a run as a polyline's segments
+    // are: each pixel still sums the lines' light in their order.
+    if (placesCompact (width, height))
+    {
+        constexpr float margin = 0.01f; // polyline's
+        SegmentBlock block;
+        block.toX = block.endX;
+        block.toY = block.endY;
+        StepRun run;
+        const auto lightBlock = blockLighter (horizon != nullptr);
+        auto litTop = static_cast<float> (height), litBottom = -1.0f;
+        for (int i = 0; i < count;)
+        {
+            int segments = 0;
+            for (; i < count && segments < SegmentBlock::size; i += stride, ++segments)
+            {
+                const auto p = from[i] * s, q = to[i] * s;
+                block.x[segments] = p.x;
+                block.y[segments] = p.y;
+                block.endX[segments] = q.x;
+                block.endY[segments] = q.y;
+            }
+            for (int pad = segments; pad < segments + 4; ++pad)
+            {
+                block.x[pad] = block.x[segments - 1];
+                block.y[pad] = block.y[segments - 1];
+                block.endX[pad] = block.endX[segments - 1];
+                block.endY[pad] = block.endY[segments - 1];
+            }
+            lightBlock (*this, block, segments, margin, amount, run);
+            litTop = std::min (litTop, block.top);
+            litBottom = std::max (litBottom, block.bottom);
+        }
+        run.addInto (pixels);
+        if (lit != nullptr && litTop <= litBottom)
+            lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; i += stride)
+    {
+        const auto p = from[i] * s, q = to[i] * s;
+        line (p.x, p.y, q.x, q.y, amount);
+    }
 }
 
 // line() for a segment known to lie inside the buffer with a margin: the

@@ -59,6 +59,11 @@ struct Canvas
     // and then moved sideways by shiftX.
     void polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX = 0.0f) const noexcept;
 
+    // A line from each point of `from` to the point of `to` at the same
+    // place, for the places 0, stride, 2 * stride ... below count, in that
+    // order; the points scaled by s.
+    void lines (const juce::Point<float>* from, const juce::Point<float>* to, int count, int stride, float s, float amount) const noexcept;
+
 private:
     void insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept;
 };
