@@ -498,8 +498,7 @@ struct EightLanes
             else if constexpr (skyline == Skyline::ofTwoColumns)
             {
                 // The lanes past the segment's last row may stray off the plane: they read column 0.
-                const auto real = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (last + 1), stepsI);
-                const auto column = _mm256_and_si256 (cellI, real);
+                const auto column = _mm256_and_si256 (cellI, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (last + 1), stepsI));
                 near = _mm256_and_ps (near, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon, column, 4), _CMP_LT_OQ));
                 far = _mm256_and_ps (far, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon + 1, column, 4), _CMP_LT_OQ));
             }
@@ -814,23 +813,24 @@ void lowerColumns (float* horizon, int first, int last, float x, float y, float 
 {
     int col = first;
 #if defined(__SSE2__)
-    // Four columns at a time, each lane the one column's arithmetic; the
-    // last four again where the columns do not fill whole fours: the lower
-    // of the same two floats is the same, and the next segment's columns
-    // never wait for a store they only half overlap.
+    // Four columns at a time, each lane the one column's arithmetic, and
+    // the last four once more where the columns do not fill whole fours:
+    // the lower of the same two floats is the same. Their skyline is read
+    // before any of the segment's is written, so that no read waits for a
+    // write it only half overlaps, and the next segment's columns begin
+    // past those written last.
     if (last - first >= 3)
     {
         const auto vx = _mm_set1_ps (x), vy = _mm_set1_ps (y), vSlope = _mm_set1_ps (slope);
-        const auto lower = [&] (int from)
+        const auto at = [&] (int from)
         {
             const auto cols = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from), _mm_setr_epi32 (0, 1, 2, 3)));
-            const auto lowered = _mm_add_ps (vy, _mm_mul_ps (_mm_sub_ps (cols, vx), vSlope));
-            _mm_storeu_ps (horizon + from, _mm_min_ps (lowered, _mm_loadu_ps (horizon + from)));
+            return _mm_add_ps (vy, _mm_mul_ps (_mm_sub_ps (cols, vx), vSlope));
         };
+        const auto lastFour = _mm_min_ps (at (last - 3), _mm_loadu_ps (horizon + last - 3));
         for (; col + 3 <= last; col += 4)
-            lower (col);
-        if (col <= last)
-            lower (last - 3);
+            _mm_storeu_ps (horizon + col, _mm_min_ps (at (col), _mm_loadu_ps (horizon + col)));
+        _mm_storeu_ps (horizon + last - 3, lastFour);
         return;
     }
 #endif
