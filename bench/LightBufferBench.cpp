@@ -25,27 +25,36 @@ struct StrandFrame
     std::vector<juce::Point<float>> points;
 };
 
-// A few frames in a row, so that no branch learns one frame's strands by heart.
+// A cloud view of the editor's size stepped through 44 frames, at full load
+// or in silence; `keep` sees each of the last four: a few frames in a row,
+// so that no branch learns one frame's shapes by heart.
+template <typename Keep>
+void stepCloud (bool loud, Keep&& keep)
+{
+    ensureJuce();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto processor = std::make_unique<TavoBrumProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->stopTimer();
+
+    tavo::brum::ui::CloudView cloud (*processor);
+    cloud.setSize (576, 262);
+    for (int frame = 1; frame <= 44; ++frame)
+    {
+        if (loud)
+            cloud.view = tavo::test::loudCloudView (frame);
+        cloud.advance (0.033f);
+        if (frame > 40)
+            keep (cloud);
+    }
+}
+
 const std::vector<StrandFrame>& fullLoadStrands()
 {
     static const auto frames = []
     {
-        ensureJuce();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        auto processor = std::make_unique<TavoBrumProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        processor->stopTimer();
-
-        tavo::brum::ui::CloudView cloud (*processor);
-        cloud.setSize (576, 262);
         std::vector<StrandFrame> kept;
-        for (int frame = 1; frame <= 44; ++frame)
-        {
-            cloud.view = tavo::test::loudCloudView (frame);
-            cloud.advance (0.033f);
-            if (frame > 40)
-                kept.push_back ({ CloudViewProbe::strands (cloud), CloudViewProbe::strandPoints (cloud) });
-        }
+        stepCloud (true, [&] (const auto& cloud) { kept.push_back ({ CloudViewProbe::strands (cloud), CloudViewProbe::strandPoints (cloud) }); });
         return kept;
     }();
     return frames;
@@ -95,23 +104,8 @@ const std::vector<GroundRows>& groundFrames (bool loud)
 {
     static const auto make = [] (bool withLoad)
     {
-        ensureJuce();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        auto processor = std::make_unique<TavoBrumProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        processor->stopTimer();
-
-        tavo::brum::ui::CloudView cloud (*processor);
-        cloud.setSize (576, 262);
         std::vector<GroundRows> kept;
-        for (int frame = 1; frame <= 44; ++frame)
-        {
-            if (withLoad)
-                cloud.view = tavo::test::loudCloudView (frame);
-            cloud.advance (0.033f);
-            if (frame > 40)
-                kept.push_back (CloudViewProbe::groundRows (cloud));
-        }
+        stepCloud (withLoad, [&] (const auto& cloud) { kept.push_back (CloudViewProbe::groundRows (cloud)); });
         return kept;
     };
     static const auto loudFrames = make (true), quietFrames = make (false);

@@ -20,6 +20,10 @@ namespace tavo::brum::ui
 {
 namespace
 {
+// How far inside the buffer's edges both ends of a segment lie for it to
+// need none of the tests that keep a line in bounds.
+constexpr float insideMargin = 0.01f;
+
 // First and last whole step from a to b (a <= b) that lies in 0 .. size - 1,
 // computed in floats so that far-off ends never overflow an int.
 bool stepRange (float a, float b, int size, int& first, int& last) noexcept
@@ -586,6 +590,38 @@ BlockLighter blockLighter (bool withHorizon) noexcept
  #endif
     return withHorizon ? lightBlock<true> : lightBlock<false>;
 }
+
+// Blocks of a canvas's segments lit one after another through one run; the
+// rows their inside segments reach join the canvas's lit rows at the end,
+// once the last steps are added.
+class BlockPass
+{
+public:
+    explicit BlockPass (const Canvas& c) noexcept
+        : canvas (c), lightBlock (blockLighter (c.horizon != nullptr)), litTop (static_cast<float> (c.height))
+    {
+    }
+
+    void light (SegmentBlock& block, int segments, float amount) noexcept
+    {
+        lightBlock (canvas, block, segments, insideMargin, amount, run);
+        litTop = std::min (litTop, block.top);
+        litBottom = std::max (litBottom, block.bottom);
+    }
+
+    void finish() noexcept
+    {
+        run.addInto (canvas.pixels);
+        if (canvas.lit != nullptr && litTop <= litBottom)
+            canvas.lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+    }
+
+private:
+    const Canvas& canvas;
+    StepRun run;
+    BlockLighter lightBlock;
+    float litTop, litBottom = -1.0f;
+};
 #endif
 } // namespace
 
@@ -673,7 +709,7 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     // Most segments lie well inside the buffer: they need none of the tests
     // a pixel or a segment that keep a line in bounds, and their rows are
     // lit once for all of them. Only those that reach an edge take line().
-    constexpr float margin = 0.01f;
+    constexpr auto margin = insideMargin;
     const auto right = static_cast<float> (width - 1) - margin, bottom = static_cast<float> (height - 1) - margin;
     const auto inside = [&] (juce::Point<float> p) { return p.x >= margin && p.y >= margin && p.x < right && p.y < bottom; };
     auto litTop = static_cast<float> (height), litBottom = -1.0f;
@@ -685,8 +721,7 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     if (placesCompact (width, height))
     {
         SegmentBlock block;
-        StepRun run;
-        const auto lightBlock = blockLighter (horizon != nullptr);
+        BlockPass pass (*this);
         for (int from = 0; from + 1 < count; from += SegmentBlock::size)
         {
             const auto segments = std::min (SegmentBlock::size, count - 1 - from);
@@ -701,13 +736,9 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
                 block.x[i] = block.x[segments];
                 block.y[i] = block.y[segments];
             }
-            lightBlock (*this, block, segments, margin, amount, run);
-            litTop = std::min (litTop, block.top);
-            litBottom = std::max (litBottom, block.bottom);
+            pass.light (block, segments, amount);
         }
-        run.addInto (pixels);
-        if (lit != nullptr && litTop <= litBottom)
-            lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+        pass.finish();
         return;
     }
 #endif
@@ -744,13 +775,10 @@ void Canvas::lines (const juce::Point<float>* from, const juce::Point<float>* to
     // are: each pixel still sums the lines' light in their order.
     if (placesCompact (width, height))
     {
-        constexpr float margin = 0.01f; // polyline's
         SegmentBlock block;
         block.toX = block.endX;
         block.toY = block.endY;
-        StepRun run;
-        const auto lightBlock = blockLighter (horizon != nullptr);
-        auto litTop = static_cast<float> (height), litBottom = -1.0f;
+        BlockPass pass (*this);
         for (int i = 0; i < count;)
         {
             int segments = 0;
@@ -769,13 +797,9 @@ void Canvas::lines (const juce::Point<float>* from, const juce::Point<float>* to
                 block.endX[pad] = block.endX[segments - 1];
                 block.endY[pad] = block.endY[segments - 1];
             }
-            lightBlock (*this, block, segments, margin, amount, run);
-            litTop = std::min (litTop, block.top);
-            litBottom = std::max (litBottom, block.bottom);
+            pass.light (block, segments, amount);
         }
-        run.addInto (pixels);
-        if (lit != nullptr && litTop <= litBottom)
-            lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+        pass.finish();
         return;
     }
 #endif
