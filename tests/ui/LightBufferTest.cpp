@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using tavo::brum::ui::LightBuffer;
 
@@ -233,6 +235,11 @@ TEST (LightBuffer, PolylineBeyondTheEdgesAndWithLongSegmentsLightsWhatItsSegment
             { 400.0f, 30.0f }, { 118.0f, 40.0f }, { 110.0f, 79.2f }, { 100.0f, 79.6f }, { 95.0f, 80.6f }, { 90.0f, 81.2f }, { 88.0f, 200.0f },
             { 5.0f, 70.0f }, { -0.6f, 60.0f }, { -0.5f, 50.0f }, { -1.5f, 45.0f }, { -3.0f, 40.0f }, { -50.0f, 35.0f }, { 0.5f, 30.0f },
             { 6.0f, 24.0f } } },
+        // The ground's hills, steep and flat, to within a pixel of the right
+        // edge, where a step's neighbours in a round lie beyond the plane.
+        { "hills up to the right edge across the skyline", 90, 60,
+          { { 1.5f, 40.0f }, { 9.0f, 30.0f }, { 10.0f, 52.0f }, { 22.5f, 45.0f }, { 30.0f, 28.0f }, { 31.5f, 57.0f }, { 47.0f, 36.0f },
+            { 55.0f, 50.0f }, { 61.0f, 26.0f }, { 62.0f, 44.0f }, { 75.5f, 38.0f }, { 81.0f, 55.0f }, { 83.25f, 37.0f }, { 88.4f, 41.0f } } },
         { "segments longer than a run, either way, between short ones", 800, 620,
           { { 10.0f, 10.0f }, { 14.0f, 13.0f }, { 760.5f, 40.25f }, { 764.0f, 44.0f }, { 770.0f, 610.5f }, { 766.0f, 606.0f },
             { 20.25f, 590.0f }, { 18.0f, 20.0f }, { 23.0f, 22.5f } } },
@@ -273,6 +280,94 @@ TEST (LightBuffer, PolylineBeyondTheEdgesAndWithLongSegmentsLightsWhatItsSegment
                 rowsOff += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) c.width * 4) != 0 ? 1 : 0;
             EXPECT_EQ (rowsOff, 0) << c.name << ", shift " << shift << (horizon != nullptr ? ", behind a skyline" : "");
         }
+    }
+}
+
+// The ground's joining lines: a line from each chosen point of one row to
+// the point at the same place in the next, drawn together, light what they
+// light drawn one by one, in order, behind a skyline or none, whatever
+// reaches beyond the edges, in blocks of any size.
+TEST (LightBuffer, LinesBetweenTwoRowsLightWhatEachLineLights)
+{
+    const int width = 160, height = 90;
+    std::vector<juce::Point<float>> near, far;
+    for (int i = 0; i < 150; ++i)
+    {
+        const auto v = (float) i / 149.0f;
+        near.push_back ({ -60.0f + 280.0f * v, 70.0f - 30.0f * std::abs (std::sin (9.0f * v)) + (i % 11 == 0 ? 40.0f : 0.0f) });
+        far.push_back ({ -20.0f + 200.0f * v + (i % 7 == 0 ? 9.0f : 0.0f), 35.0f - 25.0f * std::abs (std::sin (7.0f * v)) });
+    }
+    std::vector<float> skyline;
+    for (int x = 0; x < width; ++x)
+        skyline.push_back (55.0f + 30.0f * std::sin (0.11f * (float) x));
+
+    for (const auto* horizon : { (const float*) nullptr, (const float*) skyline.data() })
+        for (const auto& [stride, s] : { std::pair { 1, 1.0f }, std::pair { 3, 1.0f }, std::pair { 3, 0.75f }, std::pair { 100, 1.0f } })
+        {
+            LightBuffer together, apart;
+            together.begin (1.0f, width, height);
+            apart.begin (1.0f, width, height);
+            together.canvas (0, horizon).lines (near.data(), far.data(), (int) near.size(), stride, s, 0.55f);
+            for (size_t i = 0; i < near.size(); i += (size_t) stride)
+                apart.canvas (0, horizon).line (near[i].x * s, near[i].y * s, far[i].x * s, far[i].y * s, 0.55f);
+            const auto what = juce::String ("stride ") + juce::String (stride) + ", scale " + juce::String (s) + (horizon != nullptr ? ", behind a skyline" : "");
+            EXPECT_EQ (std::memcmp (together.getPixels().data(), apart.getPixels().data(), together.getPixels().size() * sizeof (float)), 0) << what;
+            EXPECT_FALSE (litPixels (together).empty()) << what;
+
+            together.render (juce::Colours::white, false);
+            apart.render (juce::Colours::white, false);
+            const juce::Image::BitmapData a (together.getImage(), juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (apart.getImage(), juce::Image::BitmapData::readOnly);
+            int rowsOff = 0;
+            for (int y = 0; y < height; ++y)
+                rowsOff += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) width * 4) != 0 ? 1 : 0;
+            EXPECT_EQ (rowsOff, 0) << what;
+        }
+}
+
+// Each row of the ground lowers the skyline to itself: a column under a
+// segment that runs to the right takes the lower of its skyline and the
+// segment's y there, worked out as y0 + (x - x0) * slope, bit for bit;
+// where the row turns back, or beyond the edges, nothing changes.
+TEST (LightBuffer, SkylineLowersToEachSegmentThatRunsRight)
+{
+    const auto lowered = [] (std::vector<float> skyline, const std::vector<juce::Point<float>>& points, float s)
+    {
+        const auto width = (int) skyline.size();
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            const auto p = points[i - 1] * s, q = points[i] * s;
+            if (! (p.x < q.x))
+                continue;
+            const auto slope = (q.y - p.y) / (q.x - p.x);
+            for (int x = 0; x < width; ++x)
+                if ((float) x >= p.x && (float) x <= q.x)
+                    skyline[(size_t) x] = std::min (skyline[(size_t) x], p.y + ((float) x - p.x) * slope);
+        }
+        return skyline;
+    };
+
+    std::vector<juce::Point<float>> wave;
+    for (int i = 0; i < 140; ++i)
+        wave.push_back ({ -30.0f + 1.7f * (float) i, 40.0f + 25.0f * std::sin (0.3f * (float) i) });
+
+    struct Case { const char* name; float s; std::vector<juce::Point<float>> points; };
+    const Case cases[] {
+        { "from beyond the left edge to beyond the right", 1.0f, { { -300.0f, 10.0f }, { -2.5f, 30.0f }, { 3.0f, 12.0f }, { 60.0f, 50.0f }, { 97.0f, 20.0f }, { 500.0f, 5.0f } } },
+        { "turning back, and of no width", 1.0f, { { 10.0f, 30.0f }, { 40.0f, 20.0f }, { 25.0f, 5.0f }, { 25.0f, 1.0f }, { 70.0f, 45.0f } } },
+        { "one to four columns a segment, ends on whole columns", 1.0f,
+          { { 2.0f, 30.0f }, { 3.0f, 10.0f }, { 4.5f, 40.0f }, { 6.0f, 12.0f }, { 8.25f, 33.0f }, { 11.0f, 9.0f }, { 15.0f, 36.0f }, { 15.5f, 2.0f }, { 99.0f, 14.0f } } },
+        { "scaled, in several blocks", 1.75f, wave },
+        { "non-finite points", 1.0f, { { 5.0f, 20.0f }, { nan, 10.0f }, { 30.0f, 12.0f }, { 45.0f, nan }, { 60.0f, 8.0f }, { inf, 3.0f }, { -inf, 30.0f }, { 90.0f, 31.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> skyline;
+        for (int x = 0; x < 100; ++x)
+            skyline.push_back (x % 9 == 0 ? 101.0f : 25.0f + 12.0f * std::cos (0.2f * (float) x));
+        const auto expected = lowered (skyline, c.points, c.s);
+        tavo::brum::ui::lowerSkyline (skyline.data(), (int) skyline.size(), c.points.data(), (int) c.points.size(), c.s);
+        EXPECT_EQ (std::memcmp (skyline.data(), expected.data(), skyline.size() * sizeof (float)), 0) << c.name;
     }
 }
 

@@ -43,19 +43,6 @@ juce::String hintFor (CloudView::Zone zone)
 // How far a glyph's edge may reach beyond the box its words are laid out in.
 constexpr float glyphReach = 2.0f;
 
-// First and last whole column from a to b inside 0 .. size - 1, in floats
-// before any int conversion.
-bool columnRange (float a, float b, int size, int& first, int& last) noexcept
-{
-    const auto lo = std::max (0.0f, std::ceil (a));
-    const auto hi = std::min (static_cast<float> (size - 1), std::trunc (b));
-    if (! (lo <= hi))
-        return false;
-    first = static_cast<int> (lo);
-    last = static_cast<int> (hi);
-    return true;
-}
-
 // Sets text to chars only when they differ: words that stand still make no
 // new string.
 void keepText (juce::String& text, const char* chars)
@@ -327,33 +314,12 @@ void CloudView::paintGroundLight (juce::Graphics& g, const Colours& c, const juc
         const auto count = static_cast<int> (row.size());
 
         canvas.polyline (row.data(), count, s, level);
-
-        for (int i = 1; i < count; ++i)
-        {
-            const auto p = row[static_cast<size_t> (i - 1)] * s, q = row[static_cast<size_t> (i)] * s;
-            int first = 0, last = -1;
-            if (! (p.x < q.x) || ! columnRange (p.x, q.x, width, first, last))
-                continue;
-            const auto slope = (q.y - p.y) / (q.x - p.x);
-            for (int col = first; col <= last; ++col)
-            {
-                const auto y = p.y + (static_cast<float> (col) - p.x) * slope;
-                auto& skyline = horizon[static_cast<size_t> (col)];
-                if (y < skyline)
-                    skyline = y;
-            }
-        }
+        lowerSkyline (horizon.data(), width, row.data(), count, s);
 
         if (r > 0)
         {
             const auto& farther = groundRows[static_cast<size_t> (r - 1)];
-            const auto joined = std::min (count, static_cast<int> (farther.size()));
-            const auto dim = 0.8f * level;
-            for (int j = 0; j < joined; j += 3)
-            {
-                const auto p = row[static_cast<size_t> (j)] * s, q = farther[static_cast<size_t> (j)] * s;
-                canvas.line (p.x, p.y, q.x, q.y, dim);
-            }
+            canvas.lines (row.data(), farther.data(), std::min (count, static_cast<int> (farther.size())), 3, s, 0.8f * level);
         }
     }
 

@@ -20,6 +20,10 @@ namespace tavo::brum::ui
 {
 namespace
 {
+// How far inside the buffer's edges both ends of a segment lie for it to
+// need none of the tests that keep a line in bounds.
+constexpr float insideMargin = 0.01f;
+
 // First and last whole step from a to b (a <= b) that lies in 0 .. size - 1,
 // computed in floats so that far-off ends never overflow an int.
 bool stepRange (float a, float b, int size, int& first, int& last) noexcept
@@ -258,10 +262,16 @@ struct SegmentBlock
     // A whole strand (46 segments at the most) in one block.
     static constexpr int size = 64;
 
-    // The block's ends, scaled and shifted, and three more copies of the last
-    // so that every four segments read inside the arrays.
+    // The segments' starts, scaled and shifted, and three more copies of the
+    // last so that every four segments read inside the arrays. Segment i
+    // ends at (toX[i], toY[i]): along a polyline the next start, for lines
+    // of their own their ends in endX and endY, padded alike.
     alignas (16) float x[size + 4];
     alignas (16) float y[size + 4];
+    alignas (16) float endX[size + 4];
+    alignas (16) float endY[size + 4];
+    const float* toX = x + 1;
+    const float* toY = y + 1;
 
     alignas (16) float ua[size], va[size], q[size], k[size];
     alignas (16) int first[size], last[size], steep[size], inside[size];
@@ -299,7 +309,7 @@ struct SegmentBlock
         for (int i = 0; i < segments; i += 4)
         {
             const auto x0 = _mm_load_ps (x + i), y0 = _mm_load_ps (y + i);
-            const auto x1 = _mm_loadu_ps (x + i + 1), y1 = _mm_loadu_ps (y + i + 1);
+            const auto x1 = _mm_loadu_ps (toX + i), y1 = _mm_loadu_ps (toY + i);
             const auto dx = _mm_sub_ps (x1, x0), dy = _mm_sub_ps (y1, y0);
             // Along rows when |dy| > |dx|, else along columns; u along the steps, v across.
             const auto rows = _mm_cmpgt_ps (_mm_andnot_ps (sign, dy), _mm_andnot_ps (sign, dx));
@@ -352,8 +362,7 @@ struct SegmentBlock
     }
 };
 
-// The steps of consecutive segments no horizon hides, worked out ahead and
-// laid end to end: step j adds near[j] at the pixel `place[j]` floats into
+// The steps of consecutive segments, worked out ahead and laid end to end: step j adds near[j] at the pixel `place[j]` floats into
 // the plane and far[j] at the one `across[j]` floats in. A strand's segments
 // are only a few steps long; stepped one by one, most of a segment's steps
 // would fall to a short tail, and a segment's additions could hardly start
@@ -383,12 +392,25 @@ struct StepRun
     }
 };
 
+// Which skyline may hide a laid step's two pixels: none (no horizon), the
+// one of the step's column (a segment along columns: its pixels lie one
+// above the other), or those of the step's two columns (along rows).
+enum class Skyline
+{
+    none,
+    ofColumn,
+    ofTwoColumns
+};
+
 // Lays the steps first .. last of a block's segment (no more than the run
 // has room for) after the run's steps, four at a time: lane by lane
-// stepUnhidden's arithmetic, places worked out in 16-bit halves.
+// stepUnhidden's arithmetic, places worked out in 16-bit halves. Behind a
+// horizon a hidden pixel's light is laid as 0, as stepColumnsInside and
+// stepRowsInside add it: the horizon is read as the step is laid.
 struct FourLanes
 {
-    static void lay (StepRun& run, const SegmentBlock& block, int i, float amount) noexcept
+    template <Skyline skyline>
+    static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon, int width) noexcept
     {
         const auto first = block.first[i], last = block.last[i];
         const auto vStart = _mm_set1_ps (block.ua[i]), vA = _mm_set1_ps (block.va[i]), vQ = _mm_set1_ps (block.q[i]);
@@ -403,10 +425,40 @@ struct FourLanes
             const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
             const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
             const auto places = _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides);
+            auto near = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount);
+            auto far = _mm_mul_ps (_mm_mul_ps (f, vK), vAmount);
+            if constexpr (skyline == Skyline::ofColumn)
+            {
+                // The lanes past the segment's last column read its skyline
+                // where the plane's would end.
+                alignas (16) float kept[4];
+                if (step + 3 >= width)
+                    for (int lane = 0; lane < 4; ++lane)
+                        kept[lane] = horizon[std::min (step + lane, last)];
+                const auto seen = step + 3 < width ? _mm_loadu_ps (horizon + step) : _mm_load_ps (kept);
+                const auto row = _mm_cvtepi32_ps (cellI);
+                near = _mm_and_ps (near, _mm_cmplt_ps (row, seen));
+                far = _mm_and_ps (far, _mm_cmplt_ps (_mm_add_ps (row, one), seen));
+            }
+            else if constexpr (skyline == Skyline::ofTwoColumns)
+            {
+                // The lanes past the segment's last row may stray off the plane: they read column 0.
+                alignas (16) int cells[4];
+                alignas (16) float left[4], right[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cellI);
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    const auto column = step + lane <= last ? cells[lane] : 0;
+                    left[lane] = horizon[column];
+                    right[lane] = horizon[column + 1];
+                }
+                near = _mm_and_ps (near, _mm_cmplt_ps (steps, _mm_load_ps (left)));
+                far = _mm_and_ps (far, _mm_cmplt_ps (steps, _mm_load_ps (right)));
+            }
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.place + to), places);
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.across + to), _mm_add_epi32 (places, vAcross));
-            _mm_storeu_ps (run.near + to, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
-            _mm_storeu_ps (run.far + to, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
+            _mm_storeu_ps (run.near + to, near);
+            _mm_storeu_ps (run.far + to, far);
         }
         run.count += last - first + 1;
     }
@@ -418,37 +470,57 @@ struct FourLanes
 // same light.
 struct EightLanes
 {
-    __attribute__ ((target ("avx2"))) static void lay (StepRun& run, const SegmentBlock& block, int i, float amount) noexcept
+    template <Skyline skyline>
+    __attribute__ ((target ("avx2"))) static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon,
+                                                       int width) noexcept
     {
         const auto first = block.first[i], last = block.last[i];
         const auto vStart = _mm256_set1_ps (block.ua[i]), vA = _mm256_set1_ps (block.va[i]), vQ = _mm256_set1_ps (block.q[i]);
         const auto vK = _mm256_set1_ps (block.k[i]), vAmount = _mm256_set1_ps (amount), one = _mm256_set1_ps (1.0f);
         const auto strides = _mm256_set1_epi32 (block.strides[i]), vAcross = _mm256_set1_epi32 (block.across[i]);
+        const auto lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
         auto to = run.count;
         for (int step = first; step <= last; step += 8, to += 8)
         {
-            const auto stepsI = _mm256_add_epi32 (_mm256_set1_epi32 (step), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            const auto stepsI = _mm256_add_epi32 (_mm256_set1_epi32 (step), lanes);
             const auto steps = _mm256_cvtepi32_ps (stepsI);
             const auto at = _mm256_add_ps (vA, _mm256_mul_ps (_mm256_sub_ps (steps, vStart), vQ));
             const auto cellI = _mm256_cvttps_epi32 (at);
             const auto f = _mm256_sub_ps (at, _mm256_cvtepi32_ps (cellI));
             const auto places = _mm256_madd_epi16 (_mm256_or_si256 (cellI, _mm256_slli_epi32 (stepsI, 16)), strides);
+            auto near = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), vK), vAmount);
+            auto far = _mm256_mul_ps (_mm256_mul_ps (f, vK), vAmount);
+            if constexpr (skyline == Skyline::ofColumn)
+            {
+                // The lanes past the segment's last column read its skyline.
+                const auto seen = step + 7 < width ? _mm256_loadu_ps (horizon + step)
+                                                   : _mm256_i32gather_ps (horizon, _mm256_min_epi32 (stepsI, _mm256_set1_epi32 (last)), 4);
+                const auto row = _mm256_cvtepi32_ps (cellI);
+                near = _mm256_and_ps (near, _mm256_cmp_ps (row, seen, _CMP_LT_OQ));
+                far = _mm256_and_ps (far, _mm256_cmp_ps (_mm256_add_ps (row, one), seen, _CMP_LT_OQ));
+            }
+            else if constexpr (skyline == Skyline::ofTwoColumns)
+            {
+                // The lanes past the segment's last row may stray off the plane: they read column 0.
+                const auto column = _mm256_and_si256 (cellI, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (last + 1), stepsI));
+                near = _mm256_and_ps (near, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon, column, 4), _CMP_LT_OQ));
+                far = _mm256_and_ps (far, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon + 1, column, 4), _CMP_LT_OQ));
+            }
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.place + to), places);
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.across + to), _mm256_add_epi32 (places, vAcross));
-            _mm256_storeu_ps (run.near + to, _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), vK), vAmount));
-            _mm256_storeu_ps (run.far + to, _mm256_mul_ps (_mm256_mul_ps (f, vK), vAmount));
+            _mm256_storeu_ps (run.near + to, near);
+            _mm256_storeu_ps (run.far + to, far);
         }
         run.count += last - first + 1;
     }
 };
  #endif
 
-// A block's segments behind no horizon on a compact plane, set up, then
-// those inside laid into the run, those reaching an edge through line()
-// after the run before them is added, those wholly beyond an edge left out
-// (line() would light nothing), and the rare one too long for the run
-// stepped alone.
-template <typename Lanes>
+// A block's segments on a compact plane, set up, then those inside laid
+// into the run, those reaching an edge through line() after the run before
+// them is added, those wholly beyond an edge left out (line() would light
+// nothing), and the rare one too long for the run stepped alone.
+template <typename Lanes, bool withHorizon>
 [[gnu::always_inline]] inline void lightBlockWith (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
                                                    StepRun& run) noexcept
 {
@@ -460,49 +532,96 @@ template <typename Lanes>
             if (block.away[i] != 0)
                 continue;
             run.addInto (canvas.pixels);
-            canvas.line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
+            canvas.line (block.x[i], block.y[i], block.toX[i], block.toY[i], amount);
             continue;
         }
+        const auto steep = block.steep[i] != 0;
         const auto steps = block.last[i] - block.first[i] + 1;
         if (run.count + steps > StepRun::capacity)
         {
             run.addInto (canvas.pixels);
             if (steps > StepRun::capacity)
             {
-                stepUnhidden (canvas.pixels, block.strides[i] >> 16, block.across[i], true, block.first[i], block.last[i], block.ua[i],
-                              block.va[i], block.q[i], block.k[i], amount);
+                if (! withHorizon)
+                    stepUnhidden (canvas.pixels, block.strides[i] >> 16, block.across[i], true, block.first[i], block.last[i], block.ua[i],
+                                  block.va[i], block.q[i], block.k[i], amount);
+                else if (steep)
+                    stepRowsInside<true> (canvas.pixels, canvas.width, canvas.horizon, block.va[i], block.ua[i], block.q[i], block.k[i],
+                                          block.first[i], block.last[i], amount);
+                else
+                    stepColumnsInside<true> (canvas.pixels, canvas.width, canvas.horizon, block.ua[i], block.va[i], block.q[i], block.k[i],
+                                             block.first[i], block.last[i], amount);
                 continue;
             }
         }
-        Lanes::lay (run, block, i, amount);
+        if (! withHorizon)
+            Lanes::template lay<Skyline::none> (run, block, i, amount, nullptr, canvas.width);
+        else if (steep)
+            Lanes::template lay<Skyline::ofTwoColumns> (run, block, i, amount, canvas.horizon, canvas.width);
+        else
+            Lanes::template lay<Skyline::ofColumn> (run, block, i, amount, canvas.horizon, canvas.width);
     }
 }
 
 using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
 
+template <bool withHorizon>
 void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount, StepRun& run) noexcept
 {
-    lightBlockWith<FourLanes> (canvas, block, segments, margin, amount, run);
+    lightBlockWith<FourLanes, withHorizon> (canvas, block, segments, margin, amount, run);
 }
 
  #if TAVO_WIDE_LIGHT
 // The set-up too takes the shorter instructions of the processors with AVX2.
+template <bool withHorizon>
 __attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
                                                        StepRun& run) noexcept
 {
-    lightBlockWith<EightLanes> (canvas, block, segments, margin, amount, run);
+    lightBlockWith<EightLanes, withHorizon> (canvas, block, segments, margin, amount, run);
 }
  #endif
 
-BlockLighter blockLighter() noexcept
+BlockLighter blockLighter (bool withHorizon) noexcept
 {
  #if TAVO_WIDE_LIGHT
     static const bool wide = __builtin_cpu_supports ("avx2");
     if (wide)
-        return lightBlockWide;
+        return withHorizon ? lightBlockWide<true> : lightBlockWide<false>;
  #endif
-    return lightBlock;
+    return withHorizon ? lightBlock<true> : lightBlock<false>;
 }
+
+// Blocks of a canvas's segments lit one after another through one run; the
+// rows their inside segments reach join the canvas's lit rows at the end,
+// once the last steps are added.
+class BlockPass
+{
+public:
+    explicit BlockPass (const Canvas& c) noexcept
+        : canvas (c), lightBlock (blockLighter (c.horizon != nullptr)), litTop (static_cast<float> (c.height))
+    {
+    }
+
+    void light (SegmentBlock& block, int segments, float amount) noexcept
+    {
+        lightBlock (canvas, block, segments, insideMargin, amount, run);
+        litTop = std::min (litTop, block.top);
+        litBottom = std::max (litBottom, block.bottom);
+    }
+
+    void finish() noexcept
+    {
+        run.addInto (canvas.pixels);
+        if (canvas.lit != nullptr && litTop <= litBottom)
+            canvas.lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+    }
+
+private:
+    const Canvas& canvas;
+    StepRun run;
+    BlockLighter lightBlock;
+    float litTop, litBottom = -1.0f;
+};
 #endif
 } // namespace
 
@@ -590,20 +709,19 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     // Most segments lie well inside the buffer: they need none of the tests
     // a pixel or a segment that keep a line in bounds, and their rows are
     // lit once for all of them. Only those that reach an edge take line().
-    constexpr float margin = 0.01f;
+    constexpr auto margin = insideMargin;
     const auto right = static_cast<float> (width - 1) - margin, bottom = static_cast<float> (height - 1) - margin;
     const auto inside = [&] (juce::Point<float> p) { return p.x >= margin && p.y >= margin && p.x < right && p.y < bottom; };
     auto litTop = static_cast<float> (height), litBottom = -1.0f;
 
 #if defined(__SSE2__)
-    // A block of segments at a time: the strands, and the ground's rows
-    // behind their skyline. Only the strands on a plane too wide for
-    // stepUnhidden's places go one segment at a time.
-    if (horizon != nullptr || placesCompact (width, height))
+    // A block of segments at a time, their steps laid into a run: the
+    // strands, and the ground's rows behind their skyline. Only a plane too
+    // wide for the run's places goes one segment at a time.
+    if (placesCompact (width, height))
     {
         SegmentBlock block;
-        StepRun run;
-        const auto lightUnhidden = blockLighter();
+        BlockPass pass (*this);
         for (int from = 0; from + 1 < count; from += SegmentBlock::size)
         {
             const auto segments = std::min (SegmentBlock::size, count - 1 - from);
@@ -618,34 +736,9 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
                 block.x[i] = block.x[segments];
                 block.y[i] = block.y[segments];
             }
-            if (horizon == nullptr)
-            {
-                lightUnhidden (*this, block, segments, margin, amount, run);
-                litTop = std::min (litTop, block.top);
-                litBottom = std::max (litBottom, block.bottom);
-                continue;
-            }
-            block.setUp (segments, margin, width, height);
-            litTop = std::min (litTop, block.top);
-            litBottom = std::max (litBottom, block.bottom);
-            for (int i = 0; i < segments; ++i)
-            {
-                if (block.inside[i] == 0)
-                {
-                    if (block.away[i] == 0)
-                        line (block.x[i], block.y[i], block.x[i + 1], block.y[i + 1], amount);
-                    continue;
-                }
-                const auto steep = block.steep[i] != 0;
-                if (steep)
-                    stepRowsInside<true> (pixels, width, horizon, block.va[i], block.ua[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
-                else
-                    stepColumnsInside<true> (pixels, width, horizon, block.ua[i], block.va[i], block.q[i], block.k[i], block.first[i], block.last[i], amount);
-            }
+            pass.light (block, segments, amount);
         }
-        run.addInto (pixels);
-        if (lit != nullptr && litTop <= litBottom)
-            lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
+        pass.finish();
         return;
     }
 #endif
@@ -673,6 +766,50 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
         lit->include (static_cast<int> (litTop), static_cast<int> (litBottom) + 1);
 }
 
+void Canvas::lines (const juce::Point<float>* from, const juce::Point<float>* to, int count, int stride, float s, float amount) const noexcept
+{
+    if (pixels == nullptr || stride < 1)
+        return;
+#if defined(__SSE2__)
+    // Set up a block at a time and laid into a run as a polyline's segments
+    // are: each pixel still sums the lines' light in their order.
+    if (placesCompact (width, height))
+    {
+        SegmentBlock block;
+        block.toX = block.endX;
+        block.toY = block.endY;
+        BlockPass pass (*this);
+        for (int i = 0; i < count;)
+        {
+            int segments = 0;
+            for (; i < count && segments < SegmentBlock::size; i += stride, ++segments)
+            {
+                const auto p = from[i] * s, q = to[i] * s;
+                block.x[segments] = p.x;
+                block.y[segments] = p.y;
+                block.endX[segments] = q.x;
+                block.endY[segments] = q.y;
+            }
+            for (int pad = segments; pad < segments + 4; ++pad)
+            {
+                block.x[pad] = block.x[segments - 1];
+                block.y[pad] = block.y[segments - 1];
+                block.endX[pad] = block.endX[segments - 1];
+                block.endY[pad] = block.endY[segments - 1];
+            }
+            pass.light (block, segments, amount);
+        }
+        pass.finish();
+        return;
+    }
+#endif
+    for (int i = 0; i < count; i += stride)
+    {
+        const auto p = from[i] * s, q = to[i] * s;
+        line (p.x, p.y, q.x, q.y, amount);
+    }
+}
+
 // line() for a segment known to lie inside the buffer with a margin: the
 // same columns or rows and the same light, without the bounds.
 void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept
@@ -689,6 +826,102 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
         stepRowsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
     else
         stepUnhidden (pixels, width, 1, compact, ceilOf (ya), static_cast<int> (yb), ya, xa, q, k, amount);
+}
+
+namespace
+{
+// Lowers the skyline over the columns first .. last to a segment from
+// (x, y) with the given slope: y + (column - x) * slope, or what it was if
+// lower.
+void lowerColumns (float* horizon, int first, int last, float x, float y, float slope) noexcept
+{
+    int col = first;
+#if defined(__SSE2__)
+    // Four columns at a time, each lane the one column's arithmetic, and
+    // the last four once more where the columns do not fill whole fours:
+    // the lower of the same two floats is the same. Their skyline is read
+    // before any of the segment's is written, so that no read waits for a
+    // write it only half overlaps, and the next segment's columns begin
+    // past those written last.
+    if (last - first >= 3)
+    {
+        const auto vx = _mm_set1_ps (x), vy = _mm_set1_ps (y), vSlope = _mm_set1_ps (slope);
+        const auto at = [&] (int from)
+        {
+            const auto cols = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from), _mm_setr_epi32 (0, 1, 2, 3)));
+            return _mm_add_ps (vy, _mm_mul_ps (_mm_sub_ps (cols, vx), vSlope));
+        };
+        const auto lastFour = _mm_min_ps (at (last - 3), _mm_loadu_ps (horizon + last - 3));
+        for (; col + 3 <= last; col += 4)
+            _mm_storeu_ps (horizon + col, _mm_min_ps (at (col), _mm_loadu_ps (horizon + col)));
+        _mm_storeu_ps (horizon + last - 3, lastFour);
+        return;
+    }
+#endif
+    for (; col <= last; ++col)
+    {
+        const auto lowered = y + (static_cast<float> (col) - x) * slope;
+        if (lowered < horizon[col])
+            horizon[col] = lowered;
+    }
+}
+} // namespace
+
+void lowerSkyline (float* horizon, int width, const juce::Point<float>* points, int count, float s) noexcept
+{
+#if defined(__SSE2__)
+    // The segments' columns and slopes four segments at a time, lane by lane
+    // the one segment's arithmetic: worked out one by one, each segment's
+    // division and rounding would stand between its columns and the next's.
+    constexpr int blockSize = 64;
+    alignas (16) float x[blockSize + 4], y[blockSize + 4], slopes[blockSize];
+    alignas (16) int firsts[blockSize], lasts[blockSize];
+    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), before = _mm_set1_ps (-1.0f);
+    const auto past = _mm_set1_ps (static_cast<float> (width)), lastColumn = _mm_set1_ps (static_cast<float> (width - 1));
+    for (int from = 0; from + 1 < count; from += blockSize)
+    {
+        const auto segments = std::min (blockSize, count - 1 - from);
+        for (int i = 0; i <= segments; ++i)
+        {
+            const auto p = points[from + i] * s;
+            x[i] = p.x;
+            y[i] = p.y;
+        }
+        // Lanes past the last segment repeat its end: of no width, they lower nothing.
+        for (int i = segments + 1; i < segments + 4; ++i)
+        {
+            x[i] = x[segments];
+            y[i] = y[segments];
+        }
+        for (int i = 0; i < segments; i += 4)
+        {
+            const auto px = _mm_load_ps (x + i), py = _mm_load_ps (y + i);
+            const auto qx = _mm_loadu_ps (x + i + 1), qy = _mm_loadu_ps (y + i + 1);
+            // stepRange's columns, the ends first brought within -1 .. width,
+            // which leaves the range as it was and keeps the conversions exact.
+            const auto a = _mm_min_ps (_mm_max_ps (px, before), past), b = _mm_min_ps (_mm_max_ps (qx, before), past);
+            const auto aWhole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a)); // truncation: the ceiling below 0
+            const auto lo = _mm_max_ps (zero, _mm_add_ps (aWhole, _mm_and_ps (one, _mm_cmplt_ps (aWhole, a))));
+            const auto hi = _mm_min_ps (lastColumn, _mm_cvtepi32_ps (_mm_cvttps_epi32 (b)));
+            const auto lowers = _mm_castps_si128 (_mm_and_ps (_mm_cmplt_ps (px, qx), _mm_cmple_ps (lo, hi)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + i), _mm_and_si128 (lowers, _mm_cvttps_epi32 (lo)));
+            // No columns: last -1 before first 0.
+            _mm_store_si128 (reinterpret_cast<__m128i*> (lasts + i),
+                             _mm_or_si128 (_mm_and_si128 (lowers, _mm_cvttps_epi32 (hi)), _mm_andnot_si128 (lowers, _mm_set1_epi32 (-1))));
+            _mm_store_ps (slopes + i, _mm_div_ps (_mm_sub_ps (qy, py), _mm_sub_ps (qx, px)));
+        }
+        for (int i = 0; i < segments; ++i)
+            lowerColumns (horizon, firsts[i], lasts[i], x[i], y[i], slopes[i]);
+    }
+#else
+    for (int i = 1; i < count; ++i)
+    {
+        const auto p = points[i - 1] * s, q = points[i] * s;
+        int first = 0, last = -1;
+        if (p.x < q.x && stepRange (p.x, q.x, width, first, last))
+            lowerColumns (horizon, first, last, p.x, p.y, (q.y - p.y) / (q.x - p.x));
+    }
+#endif
 }
 
 LitRows LightBuffer::litRows() const noexcept

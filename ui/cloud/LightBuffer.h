@@ -59,9 +59,20 @@ struct Canvas
     // and then moved sideways by shiftX.
     void polyline (const juce::Point<float>* points, int count, float s, float amount, float shiftX = 0.0f) const noexcept;
 
+    // A line from each point of `from` to the point of `to` at the same
+    // place, for the places 0, stride, 2 * stride ... below count, in that
+    // order; the points scaled by s.
+    void lines (const juce::Point<float>* from, const juce::Point<float>* to, int count, int stride, float s, float amount) const noexcept;
+
 private:
     void insideLine (float x0, float y0, float x1, float y1, float amount) const noexcept;
 };
+
+// Lowers a skyline of `width` floats (see Canvas::horizon) to a polyline's
+// points scaled by s: each column between two consecutive points, the
+// second to the right of the first, takes the lower of its skyline and the
+// segment's y there. Where the polyline turns back nothing is lowered.
+void lowerSkyline (float* horizon, int width, const juce::Point<float>* points, int count, float s) noexcept;
 
 // Additive light at the display's physical resolution: lines that cross or lie
 // close add up and glow, and each channel saturates at full brightness. A pass
