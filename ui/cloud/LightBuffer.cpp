@@ -362,8 +362,9 @@ struct SegmentBlock
     }
 };
 
-// The steps of consecutive segments, worked out ahead and laid end to end: step j adds near[j] at the pixel `place[j]` floats into
-// the plane and far[j] at the one `across[j]` floats in. A strand's segments
+// The steps of consecutive segments, worked out ahead and laid end to end:
+// step j adds near[j] at the pixel `place[j]` floats into the plane and
+// far[j] at the one `across[j]` floats in. A strand's segments
 // are only a few steps long; stepped one by one, most of a segment's steps
 // would fall to a short tail, and a segment's additions could hardly start
 // before the last one's were done. Laid out, a segment is a round or two of
