@@ -1,11 +1,24 @@
 #include "editor/TavoBrumEditor.h"
 
+#include "engine/ModuleGroups.h"
+
 namespace
 {
 using tavo::brum::getParamSpec;
 
-// VAIVÉN's own rows show no heard value: the strip shows what the ferry plays.
-bool vaivenRow (int index) { return (index >= 40 && index <= 46) || (index >= 48 && index <= 50); }
+// Whether a control marks the value the audio last used. VAIVÉN's own rows do
+// not: the strip shows what the ferry plays. TEMPO and MIX LOCK are VAIVÉN rows
+// by the table but not the ferry's: TEMPO is the app's clock, not a sound the
+// audio plays back, so it shows none either; MIX LOCK does.
+bool showsHeard (int index)
+{
+    using namespace tavo::brum;
+    if (index == param::tempo)
+        return false;
+    if (index == param::mixLock)
+        return true;
+    return ! isInModule (index, Module::vaiven);
+}
 
 // The value bubble is a child of the editor: as a window of its own it is an
 // opaque square where no compositor runs, and it could not keep clear of the
@@ -32,7 +45,7 @@ void TavoBrumEditor::choice (Box& box, int index, const juce::String& tooltip)
         std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (proc.apvts, row.id, box));
     box.onChange = [this, &box] { choiceChanged (box); };
     content.addAndMakeVisible (box);
-    if (! vaivenRow (index))
+    if (showsHeard (index))
         heardChoices.emplace_back (&box, index);
 }
 
@@ -47,9 +60,7 @@ void TavoBrumEditor::knob (Slider& slider, int index, const juce::String& captio
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (proc.apvts, row.id, slider));
     slider.setDoubleClickReturnValue (true, row.def);
     content.addAndMakeVisible (slider);
-
-    // TEMPO is the app's clock, not a sound the audio plays back.
-    if (! (index >= 40 && index <= 50))
+    if (showsHeard (index))
         heardKnobs.emplace_back (&slider, index);
     if (caption.isNotEmpty())
         captions.emplace_back (&slider, caption);
@@ -69,7 +80,7 @@ void TavoBrumEditor::toggle (Switch& button, int index, const juce::String& tool
     buttonAttachments.push_back (
         std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (proc.apvts, row.id, button));
     content.addAndMakeVisible (button);
-    if (! vaivenRow (index))
+    if (showsHeard (index))
         heardToggles.emplace_back (&button, index);
 }
 
