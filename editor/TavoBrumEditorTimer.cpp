@@ -43,9 +43,7 @@ void TavoBrumEditor::timerCallback()
     midiKey.setToggleState (proc.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
 
     const float freezeBefore = view.freeze;
-    proc.engineA.viewLock.enter();
-    view = proc.engineA.view;
-    proc.engineA.viewLock.exit();
+    view = proc.engineA.readView();
     cloudView.view = view;
 
     const auto now = juce::Time::getMillisecondCounter();
