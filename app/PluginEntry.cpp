@@ -1,10 +1,13 @@
+#include "app/ShellPorts.h"
 #include "editor/CreateEditor.h"
 #include "processor/TavoBrumProcessor.h"
 
 // The shell asks for exactly one processor; it owns what it gets. The
-// processor shows the product's own window.
+// processor shows the product's own window, whose MIDI menu reaches the
+// shell's device settings through the hook handed to it here.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    TavoBrumProcessor::editorMaker = createTavoBrumEditor;
+    TavoBrumProcessor::editorMaker = [] (TavoBrumProcessor& processor)
+    { return createTavoBrumEditor (processor, openShellPorts); };
     return new TavoBrumProcessor();
 }

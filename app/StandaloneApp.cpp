@@ -12,11 +12,11 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "app/ShellPorts.h"
 #include "common/RegularFile.h"
 #include "common/SafeXml.h"
 #include "common/SettingsFile.h"
 #include "common/StateFrame.h"
-#include "editor/CreateEditor.h"
 #include "processor/TavoBrumProcessor.h"
 
 #include <cerrno>
@@ -173,12 +173,6 @@ public:
             if (auto* processor = dynamic_cast<TavoBrumProcessor*> (mainWindow->getAudioProcessor()))
                 if (processor->onStatus != nullptr)
                     processor->onStatus (tavo::settingsMovedMessage (moved));
-        // The window's MIDI menu reaches the shell's device settings through this.
-        openStandalonePorts = []
-        {
-            if (auto* holder = juce::StandalonePluginHolder::getInstance())
-                holder->showAudioSettingsDialog();
-        };
     }
 
     void shutdown() override
@@ -188,7 +182,6 @@ public:
             juce::LinuxEventLoop::unregisterFdCallback (quitPipe[0]);
         if (settings != nullptr)
             settings->removeChangeListener (this);
-        openStandalonePorts = nullptr;
         mainWindow = nullptr;
         saveSettings();
         settings = nullptr;
@@ -286,4 +279,10 @@ private:
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
     return new StandaloneApp();
+}
+
+void openShellPorts()
+{
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        holder->showAudioSettingsDialog();
 }

@@ -7,4 +7,7 @@ juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor)
     return new TavoBrumEditor (processor);
 }
 
-std::function<void()> openStandalonePorts;
+juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor, std::function<void()> openPorts)
+{
+    return new TavoBrumEditor (processor, std::move (openPorts));
+}

@@ -9,6 +9,6 @@ class TavoBrumProcessor;
 // The processor's window; installed as TavoBrumProcessor::editorMaker.
 juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor);
 
-// Opens the standalone shell's audio and MIDI device settings. Installed by
-// the standalone application only; empty in a plug-in host and in tests.
-extern std::function<void()> openStandalonePorts;
+// The same window with the hook that opens the standalone shell's audio and
+// MIDI device settings, which only the standalone application has.
+juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor, std::function<void()> openPorts);

@@ -14,8 +14,8 @@ tavo::brum::Skin storedSkin (const juce::String& stored)
 }
 } // namespace
 
-TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner)
-    : juce::AudioProcessorEditor (owner), proc (owner)
+TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner, std::function<void()> openPortsHook)
+    : juce::AudioProcessorEditor (owner), proc (owner), openPorts (std::move (openPortsHook))
 {
     // Menus, dialogs and tooltips drawn outside the editor use the same look.
     setLookAndFeel (&lookAndFeel);

@@ -25,6 +25,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <utility>
@@ -45,7 +46,9 @@ class TavoBrumEditor : public juce::AudioProcessorEditor,
                        public tavo::brum::ui::GestureHost
 {
 public:
-    explicit TavoBrumEditor (TavoBrumProcessor& owner);
+    // openPorts opens the standalone shell's audio and MIDI device settings;
+    // the application hands it over, a plug-in host and the tests have none.
+    explicit TavoBrumEditor (TavoBrumProcessor& owner, std::function<void()> openPorts = {});
     ~TavoBrumEditor() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -239,6 +242,7 @@ private:
     bool rawOn (int index) const;
 
     TavoBrumProcessor& proc;
+    const std::function<void()> openPorts; // empty outside the standalone application
     tavo::brum::LookAndFeel lookAndFeel;
     Content content { *this };
 

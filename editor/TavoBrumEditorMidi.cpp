@@ -52,7 +52,7 @@ juce::PopupMenu TavoBrumEditor::buildMidiLinks() const
     menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)), channels);
     menu.addItem (programChangeId, "PROGRAM CHANGE PICKS PRESETS", true, proc.midiProgramChange.load());
 
-    if (openStandalonePorts)
+    if (openPorts)
         menu.addItem (portsId, "PORTS ...  (the standalone's audio and MIDI devices)");
     else
         menu.addItem (hostPortsId, "PORTS: the host's (in a DAW or CANALO, the host routes MIDI)", false);
@@ -107,8 +107,8 @@ void TavoBrumEditor::answerMidiLinks (int id)
     }
     else if (id == portsId)
     {
-        if (openStandalonePorts)
-            openStandalonePorts();
+        if (openPorts)
+            openPorts();
         say ("MIDI  |  PORTS");
     }
 }

@@ -80,10 +80,13 @@ protected:
         map().forgetAll();
     }
 
-    void TearDown() override
+    // The window as the standalone application makes it, with the hook to the
+    // shell's device settings; an empty hook makes it as a host would.
+    void reopenWithPorts (std::function<void()> openPorts)
     {
-        openStandalonePorts = nullptr;
-        EditorFixture::TearDown();
+        closeEditor();
+        editor.reset (dynamic_cast<TavoBrumEditor*> (createTavoBrumEditor (*processor, std::move (openPorts))));
+        ASSERT_NE (editor, nullptr);
     }
 
     MidiMap& map() { return *processor->midiMap; }
@@ -318,12 +321,12 @@ TEST_F (EditorMidi, MidiKeyMenuWithNothingLearned)
 
 TEST_F (EditorMidi, MidiKeyMenuListsLinksAndSettings)
 {
+    reopenWithPorts ([] {});
     link (16, 127, 8);
     link (1, 74, 4);
     map().startLearn (3);
     processor->midiChannel = 5;
     processor->midiProgramChange = false;
-    openStandalonePorts = [] {};
 
     const auto menu = Probe::buildMidiLinks (*editor);
     expectRows (rowsOf (menu),
@@ -377,10 +380,12 @@ TEST_F (EditorMidi, MidiKeyAnswers)
         { 1063, true, 0, true, 1, "MIDI  |  PORTS" }, // a disabled row: nothing
         { 1017, true, 0, true, 1, "MIDI  |  PORTS" },
     };
+    bool standalone = false; // the fixture's window has no hook
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        openStandalonePorts = c.standalone ? std::function<void()> ([&] { ++portsOpened; }) : nullptr;
+        if (std::exchange (standalone, c.standalone) != c.standalone)
+            reopenWithPorts (c.standalone ? std::function<void()> ([&] { ++portsOpened; }) : nullptr);
         Probe::answerMidiLinks (*editor, c.id);
         EXPECT_EQ (processor->midiChannel.load(), c.channel);
         EXPECT_EQ (processor->midiProgramChange.load(), c.programChange);
