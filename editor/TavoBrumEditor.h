@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/KeyNames.h"
+#include "common/window/KeyNames.h"
 #include "editor/WindowSight.h"
 #include "engine/EngineView.h"
 #include "engine/ParamTable.h"

@@ -1,6 +1,6 @@
 #include "editor/TavoBrumEditor.h"
 
-#include "common/MenuClick.h"
+#include "common/window/MenuClick.h"
 
 namespace
 {

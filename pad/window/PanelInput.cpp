@@ -1,6 +1,6 @@
 #include "pad/window/Panel.h"
 
-#include "common/MenuClick.h"
+#include "common/window/MenuClick.h"
 
 #include <cmath>
 

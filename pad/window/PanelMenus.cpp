@@ -1,6 +1,6 @@
 #include "pad/window/Panel.h"
 
-#include "common/KeyNames.h"
+#include "common/window/KeyNames.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "tests/support/EditorFixture.h"
 
-#include "common/MenuClick.h"
+#include "common/window/MenuClick.h"
 #include "ui/stepnames/HistoryPanel.h"
 
 namespace tavo::test

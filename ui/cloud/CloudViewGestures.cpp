@@ -1,6 +1,6 @@
 #include "ui/cloud/CloudView.h"
 
-#include "common/MenuClick.h"
+#include "common/window/MenuClick.h"
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
 #include "processor/TavoBrumProcessor.h"

@@ -1,6 +1,6 @@
 #include "ui/thanks/NameSpot.h"
 
-#include "common/MenuClick.h"
+#include "common/window/MenuClick.h"
 
 namespace tavo::thanks
 {

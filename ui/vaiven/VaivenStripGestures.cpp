@@ -1,8 +1,8 @@
 #include "ui/vaiven/VaivenStrip.h"
 
 #include "common/Finite.h"
-#include "common/MenuClick.h"
 #include "common/Utf8.h"
+#include "common/window/MenuClick.h"
 #include "engine/ParamTable.h"
 #include "ui/midi/MidiMenus.h"
 #include "ui/stepnames/HistoryPanel.h"

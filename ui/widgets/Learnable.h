@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/MenuClick.h"
+#include "common/window/MenuClick.h"
 #include "ui/widgets/GestureHost.h"
 
 #include <utility>

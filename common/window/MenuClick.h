@@ -6,8 +6,8 @@ namespace tavo::brum::ui
 {
 // The click that opens a menu instead of working the control: the right button
 // or a click with ctrl (cmd) held. One rule for the editor's window and the pad
-// window alike, so it sits below both; header-only, and the one file here that
-// speaks of the mouse (nothing of common/ includes it). The framework's own
+// window alike, so it sits below both, among the header-only window rules
+// (tavo_common's data code never includes it). The framework's own
 // juce::ModifierKeys::isPopupMenu() knows only the right button on Linux.
 inline bool isMenuClick (const juce::ModifierKeys& mods)
 {
