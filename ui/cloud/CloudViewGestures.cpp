@@ -1,7 +1,7 @@
 #include "ui/cloud/CloudView.h"
 
 #include "common/window/MenuClick.h"
-#include "engine/Engine.h"
+#include "engine/ChoiceValues.h"
 #include "engine/ParamTable.h"
 #include "processor/TavoBrumProcessor.h"
 #include "ui/stepnames/HistoryPanel.h"
