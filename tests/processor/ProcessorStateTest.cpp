@@ -644,7 +644,7 @@ TEST_F (ProcessorState, AnyAcceptedStateIsSavedSoTheNextStartReadsIt)
         EXPECT_EQ (pad->getNumAttributes(), (int) padSettings.size());
         for (const auto& [name, value] : padSettings)
             EXPECT_EQ (pad->getStringAttribute (name), name == "c2" && juce::String (c.junkAt) == "PAD c2"
-                                                           ? junk (tavo::maxNameLength)
+                                                           ? junk (61) + "..."
                                                            : value)
                 << name;
         const auto junkIn = [] (const juce::XmlElement& element)
@@ -703,9 +703,9 @@ TEST_F (ProcessorState, NamesFromTheStateAreCappedAtACharacterBoundary)
     const auto longName = juce::String::repeatedString (threeBytes, 400000);
     restore (*processor, blobOf ("<VAIVEN><SHORE index=\"1\" name=\"" + longName + "\"/></VAIVEN>",
                                  "presetName=\"" + juce::String::repeatedString ("P", 2000000) + "\""));
-    EXPECT_EQ (processor->presetName, juce::String::repeatedString ("P", tavo::maxNameLength));
+    EXPECT_EQ (processor->presetName, juce::String::repeatedString ("P", 61) + "...");
     ASSERT_TRUE (processor->shores[1].has_value());
-    EXPECT_EQ (processor->shores[1]->name, juce::String::repeatedString (threeBytes, tavo::maxNameLength));
+    EXPECT_EQ (processor->shores[1]->name, juce::String::repeatedString (threeBytes, 61) + "...");
     EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (processor->shores[1]->name.toRawUTF8(), 1 << 20));
 
     restore (*processor, blobOf ("<VAIVEN><SHORE index=\"1\" name=\"short\"/></VAIVEN>", "presetName=\"Harbour\""));
