@@ -585,8 +585,9 @@ TEST_F (ProcessorState, AnyAcceptedStateIsSavedSoTheNextStartReadsIt)
             return own;
         };
         auto pad = padSettings;
-        if (junkAt == "PAD c2")
-            pad[15].second = junk (bytes);
+        for (auto& [name, value] : pad)
+            if (junkAt == "PAD " + name)
+                value = junk (bytes);
         return blobOf (params + "<PAD" + on ("PAD", attributes (pad)) + "/>"
                            + "<MIDI_MAP><LINK" + on ("LINK", " channel=\"2\" cc=\"74\" param=\"decay\"") + "/></MIDI_MAP>"
                            + "<MIDI_SETTINGS" + on ("MIDI_SETTINGS", " channel=\"5\"") + "/>"
