@@ -130,17 +130,18 @@ bool isPlainShortNumber (const juce::String& text)
 // dropped. A number in a plain short form stays the text it was; any other
 // text that reads as a number becomes that number, held within +-1e9
 // (dropped when it is not finite, so the default holds), since the pad's
-// conversions of it would not be defined; other text stays text. Every text
-// is capped like a name: no setting of the pad is longer (a flag, a number, a
-// parameter ID, the template's name), and a megabyte-long one would be saved
-// again into a settings file too large for the next start to read.
+// conversions of it would not be defined; other text stays text, capped like
+// a name: no setting of the pad is longer (a flag, a parameter ID, the
+// template's name), and a megabyte-long one would be saved again into a
+// settings file too large for the next start to read.
 void putPadProperty (juce::ValueTree& pad, const juce::Identifier& name, const juce::String& text)
 {
     const auto trimmed = text.trim();
     const bool numeric = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789+-.eE")
                          && (juce::CharacterFunctions::isDigit (trimmed[0]) || trimmed[0] == '-' || trimmed[0] == '+'
                              || trimmed[0] == '.');
-    if (name == tavo::pad::padKeys().templateName || ! numeric || isPlainShortNumber (trimmed))
+    const bool plainAndShort = isPlainShortNumber (trimmed) && trimmed.length() <= tavo::maxNameLength;
+    if (name == tavo::pad::padKeys().templateName || ! numeric || plainAndShort)
     {
         pad.setProperty (name, tavo::cappedName (text), nullptr);
         return;

@@ -587,7 +587,7 @@ TEST_F (ProcessorState, AnyAcceptedStateIsSavedSoTheNextStartReadsIt)
         auto pad = padSettings;
         for (auto& [name, value] : pad)
             if (junkAt == "PAD " + name)
-                value = junk (bytes);
+                value = name == "size" ? "0.4" + juce::String::repeatedString ("5", bytes) : junk (bytes);
         return blobOf (params + "<PAD" + on ("PAD", attributes (pad)) + "/>"
                            + "<MIDI_MAP><LINK" + on ("LINK", " channel=\"2\" cc=\"74\" param=\"decay\"") + "/></MIDI_MAP>"
                            + "<MIDI_SETTINGS" + on ("MIDI_SETTINGS", " channel=\"5\"") + "/>"
@@ -607,7 +607,7 @@ TEST_F (ProcessorState, AnyAcceptedStateIsSavedSoTheNextStartReadsIt)
             cases.push_back ({ junkAt, megabytes });
     // Spread over many attributes, in a setting the pad has, and on the
     // blob's own children.
-    for (const auto* junkAt : { "root spread", "PAD spread", "PAD c2", "LINK", "MIDI_SETTINGS", "SHORE" })
+    for (const auto* junkAt : { "root spread", "PAD spread", "PAD c2", "PAD size", "LINK", "MIDI_SETTINGS", "SHORE" })
         cases.push_back ({ junkAt, 3.9 });
 
     ShellSettings shell (home.path().getChildFile (".config").getChildFile ("TAVO BRUM.settings"));
@@ -644,10 +644,15 @@ TEST_F (ProcessorState, AnyAcceptedStateIsSavedSoTheNextStartReadsIt)
         ASSERT_NE (pad, nullptr);
         EXPECT_EQ (pad->getNumAttributes(), (int) padSettings.size());
         for (const auto& [name, value] : padSettings)
-            EXPECT_EQ (pad->getStringAttribute (name), name == "c2" && juce::String (c.junkAt) == "PAD c2"
-                                                           ? junk (61) + "..."
-                                                           : value)
-                << name;
+        {
+            const bool junkHere = juce::String (c.junkAt) == "PAD " + name;
+            if (junkHere && name == "size")
+                EXPECT_NEAR (pad->getDoubleAttribute (name), 0.4 + 1.0 / 18.0, 1e-12); // the number it spelt
+            else if (junkHere)
+                EXPECT_EQ (pad->getStringAttribute (name), junk (61) + "...");
+            else
+                EXPECT_EQ (pad->getStringAttribute (name), value) << name;
+        }
         const auto junkIn = [] (const juce::XmlElement& element)
         {
             for (int i = 0; i < element.getNumAttributes(); ++i)
