@@ -29,16 +29,17 @@ juce::String padLabel (const std::vector<std::pair<juce::Identifier, juce::var>>
 
     for (const auto& [key, value] : changes)
     {
-        const auto onOff = [&value] { return (bool) value ? juce::String ("ON") : juce::String ("OFF"); };
+        const bool isOn = value;
+        const juce::String onOff (isOn ? "ON" : "OFF");
         const auto name = key.toString();
         if (name == "drive")
-            return "WXYZ  DRIVE " + onOff();
+            return "WXYZ  DRIVE " + onOff;
         if (name == "hold")
-            return "WXYZ  HOLD " + onOff();
+            return "WXYZ  HOLD " + onOff;
         if (name == "on")
-            return "WXYZ  " + onOff();
+            return "WXYZ  " + onOff;
         if (name == "corners")
-            return (bool) value ? "WXYZ  CORNERS" : "WXYZ  AXES";
+            return isOn ? "WXYZ  CORNERS" : "WXYZ  AXES";
     }
     return changes.empty() ? otherwise : juce::String ("WXYZ");
 }

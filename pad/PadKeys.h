@@ -7,7 +7,7 @@
 namespace tavo::pad
 {
 // The PAD child and its property names, made once; shared by the files of
-// tavo::pad::Engine only.
+// tavo::pad::Engine and by the processor's restore, which keeps these only.
 struct PadKeys
 {
     const juce::Identifier pad { "PAD" };
@@ -23,6 +23,19 @@ struct PadKeys
             c[slot] = "c" + juce::String ((int) slot);
             d[slot] = "d" + juce::String ((int) slot);
         }
+    }
+
+    // The key of that name, or none when the pad has no such setting.
+    const juce::Identifier* find (const juce::String& name) const
+    {
+        for (const auto* key : { &on, &corners, &hold, &drive, &shape, &rate, &size, &templateName })
+            if (key->toString() == name)
+                return key;
+        for (const auto* table : { &t, &c, &d })
+            for (const auto& key : *table)
+                if (key.toString() == name)
+                    return &key;
+        return nullptr;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ParamTable.h"
 #include "common/SafeXml.h"
 #include "common/StateFrame.h"
+#include "pad/PadKeys.h"
 #include "processor/ShoreText.h"
 
 #include <array>
@@ -125,26 +126,24 @@ bool isPlainShortNumber (const juce::String& text)
     return p.isEmpty();
 }
 
-// A PAD property as the pad reads it. A number in a plain short form stays
-// the text it was; any other text that reads as a number becomes that
-// number, held within +-1e9 (dropped when it is not finite, so the default
-// holds), since the pad's conversions of it would not be defined; other text,
-// and the template's name (capped), stay text.
+// A PAD property as the pad reads it; properties the pad does not have are
+// dropped. A number in a plain short form stays the text it was; any other
+// text that reads as a number becomes that number, held within +-1e9
+// (dropped when it is not finite, so the default holds), since the pad's
+// conversions of it would not be defined; other text stays text, capped like
+// a name: no setting of the pad is longer (a flag, a parameter ID, the
+// template's name), and a megabyte-long one would be saved again into a
+// settings file too large for the next start to read.
 void putPadProperty (juce::ValueTree& pad, const juce::Identifier& name, const juce::String& text)
 {
-    if (name == juce::Identifier ("template"))
-    {
-        pad.setProperty (name, tavo::cappedName (text), nullptr);
-        return;
-    }
-
     const auto trimmed = text.trim();
     const bool numeric = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789+-.eE")
                          && (juce::CharacterFunctions::isDigit (trimmed[0]) || trimmed[0] == '-' || trimmed[0] == '+'
                              || trimmed[0] == '.');
-    if (! numeric || isPlainShortNumber (trimmed))
+    const bool plainAndShort = isPlainShortNumber (trimmed) && trimmed.length() <= tavo::maxNameLength;
+    if (name == tavo::pad::padKeys().templateName || ! numeric || plainAndShort)
     {
-        pad.setProperty (name, text, nullptr);
+        pad.setProperty (name, tavo::cappedName (text), nullptr);
         return;
     }
     const double number = tavo::readNumber (trimmed);
@@ -153,19 +152,21 @@ void putPadProperty (juce::ValueTree& pad, const juce::Identifier& name, const j
 }
 
 // The parameter tree a restore installs, built in one pass over the
-// element's children: the root's properties (the preset name capped), the
-// first PARAM child of each parameter with its ID and its value as a number
-// (none when the text is not a finite number: the parameter then takes its
-// default), and the first PAD child's properties. Everything else is dropped
-// here, so a state full of unknown children or duplicates costs one pass and
-// is not saved again.
+// element's children: the root's own properties (each capped like the preset
+// name: the save writes all three afresh), the first PARAM child of each
+// parameter with its ID and its value as a number (none when the text is not
+// a finite number: the parameter then takes its default), and the first PAD
+// child's settings. Everything else is dropped here, so a state full of
+// unknown children, attributes or duplicates costs one pass and is not saved
+// again: what the next save writes stays small whatever was restored, and the
+// shell's settings file holding it stays readable at the next start.
 juce::ValueTree parameterTreeFromXml (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& apvts)
 {
     juce::ValueTree tree (apvts.state.getType());
     for (int i = 0; i < root.getNumAttributes(); ++i)
-        tree.setProperty (root.getAttributeName (i), root.getAttributeValue (i), nullptr);
-    if (tree.hasProperty (presetNameKey))
-        tree.setProperty (presetNameKey, tavo::cappedName (tree[presetNameKey].toString()), nullptr);
+        for (const auto* key : { &presetNameKey, &factoryKey, &versionKey })
+            if (root.getAttributeName (i) == key->toString())
+                tree.setProperty (*key, tavo::cappedName (root.getAttributeValue (i)), nullptr);
 
     const juce::Identifier paramType ("PARAM");
     const juce::Identifier padType ("PAD");
@@ -195,7 +196,8 @@ juce::ValueTree parameterTreeFromXml (const juce::XmlElement& root, juce::AudioP
             padSeen = true;
             juce::ValueTree pad (padType);
             for (int i = 0; i < child->getNumAttributes(); ++i)
-                putPadProperty (pad, child->getAttributeName (i), child->getAttributeValue (i));
+                if (const auto* key = tavo::pad::padKeys().find (child->getAttributeName (i)))
+                    putPadProperty (pad, *key, child->getAttributeValue (i));
             tree.appendChild (pad, nullptr);
         }
     }

@@ -44,7 +44,8 @@ const std::type_info& propertyChangeType()
         juce::Array<const juce::UndoableAction*> actions;
         undo.getActionsInCurrentTransaction (actions);
         jassert (actions.size() == 1);
-        return typeid (*actions.getFirst());
+        const auto* recorded = actions.getFirst();
+        return typeid (*recorded);
     }();
     return type;
 }

@@ -2,6 +2,7 @@
 
 #include "common/NameCap.h"
 #include "engine/FactoryPresets.h"
+#include "tests/support/GlyphRecorder.h"
 #include "tests/support/HostileFiles.h"
 
 #include <vector>
@@ -380,13 +381,13 @@ TEST_F (Presets, LongNamesSaveAndTooLongOnesSayNotSaved)
     }
 }
 
-// A long file name becomes a preset name of 64 characters, in the menu and
-// when loaded.
+// A long file name becomes a preset name of 64 characters that ends in an
+// ellipsis, in the menu and when loaded.
 TEST_F (Presets, UserPresetNamesAreCapped)
 {
     const auto longName = juce::String::repeatedString ("Long ", 40);
     const auto file = writePreset (longName, tavo::brum::getDefaultValues());
-    const auto capped = longName.substring (0, tavo::maxNameLength);
+    const auto capped = longName.substring (0, 61) + "...";
 
     const auto menu = editor->buildPresetMenu (juce::Array<juce::File> { file });
     const auto entries = entriesOf (menu);
@@ -395,6 +396,40 @@ TEST_F (Presets, UserPresetNamesAreCapped)
 
     editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
     EXPECT_EQ (processor->presetName, capped);
+}
+
+// The status line showed a name cut to 64 characters as if it were whole. A
+// name of 64 is shown whole; a longer one ends in an ellipsis, and the line
+// draws every character of the report, the mark included.
+TEST_F (Presets, StatusLineMarksACutName)
+{
+    struct Case
+    {
+        juce::String fileName;
+        juce::String shown;
+    };
+    const auto wide = juce::String::repeatedString ("W", 64);
+    const Case cases[] = {
+        { wide, wide },
+        { wide + "W", juce::String::repeatedString ("W", 61) + "..." },
+        { juce::String::repeatedString ("Harbour Fog ", 8), juce::String::repeatedString ("HARBOUR FOG ", 5) + "H..." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = writePreset (c.fileName, tavo::brum::getDefaultValues());
+        editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
+        ASSERT_EQ (status(), "PRESET  |  " + c.shown);
+
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            editor->paintEntireComponent (g, false);
+        }
+        EXPECT_TRUE (recorder.drewWhole (status(), brum::LookAndFeel::font (11.0f)));
+        file.deleteFile();
+    }
 }
 
 // The suggested file always lies in the Presets folder, whatever a restored

@@ -241,7 +241,7 @@ TEST (PadTemplates, NamesFromTheFileAreCapped)
                                                            + "\"/><TEMPLATE name=\"SHORT\"/></PADTEMPLATES>"));
     const auto list = pad::readTemplateFile (folder.file());
     ASSERT_EQ (list.size(), 2u);
-    EXPECT_EQ (list[0].name, longName.substring (0, tavo::maxNameLength));
+    EXPECT_EQ (list[0].name, longName.substring (0, 61) + "...");
     EXPECT_EQ (list[1].name, "SHORT");
 }
 

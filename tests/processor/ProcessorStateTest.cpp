@@ -12,6 +12,7 @@
 #include "common/NameCap.h"
 #include "common/RegularFile.h"
 #include "common/SafeXml.h"
+#include "common/SettingsFile.h"
 
 #include <chrono>
 #include <cmath>
@@ -495,6 +496,179 @@ TEST_F (ProcessorState, JunkRestoresInOnePassAndIsNotSavedAgain)
     EXPECT_EQ (processor->apvts.state.getChildWithName ("PAD").getProperty ("t0").toString(), "decay");
 }
 
+// The shell keeps its session in its settings file as the framework's
+// standalone holder does (the state in base64 under "filterState", beside the
+// audio device and the window's place), written through the settings writer;
+// the next start reads the file only when the start-up check passes it.
+class ShellSettings
+{
+public:
+    explicit ShellSettings (const juce::File& fileToUse) : file (fileToUse) {}
+
+    bool saveSession (TavoBrumProcessor& processor)
+    {
+        auto settings = open();
+        settings->setValue ("audioSetup", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\"/>");
+        settings->setValue ("windowX", 40);
+        settings->setValue ("windowY", 60);
+        settings->setValue ("filterState", save (processor).toBase64Encoding());
+        return tavo::writeSettingsFile (file, settings->getAllProperties());
+    }
+
+    // What the next start finds: nothing when the check refused the file
+    // (it is then moved aside with the device and the window's place).
+    std::optional<juce::MemoryBlock> sessionAtNextStart()
+    {
+        const auto check = tavo::checkSettingsFile (file);
+        if (! check.readable || check.movedTo != juce::File())
+            return std::nullopt;
+        auto settings = open();
+        if (settings->getValue ("windowX") != "40")
+            return std::nullopt;
+        juce::MemoryBlock state;
+        if (! state.fromBase64Encoding (settings->getValue ("filterState")))
+            return std::nullopt;
+        return state;
+    }
+
+private:
+    std::unique_ptr<juce::PropertiesFile> open() const
+    {
+        juce::PropertiesFile::Options options;
+        options.doNotSave = true;
+        options.millisecondsBeforeSaving = -1;
+        return std::make_unique<juce::PropertiesFile> (file, options);
+    }
+
+    juce::File file;
+};
+
+// A state just under the reader's cap whose root or PAD carried attributes
+// of its own kept them and saved them again; in base64 the shell's settings
+// file then grew past the start-up check's cap, and the next start refused
+// the whole file and moved it aside. Whatever a restore accepts is now saved
+// in a form the next start reads, with every setting the state defines.
+TEST_F (ProcessorState, AnyAcceptedStateIsSavedSoTheNextStartReadsIt)
+{
+    const std::vector<std::pair<juce::String, juce::String>> padSettings = {
+        { "on", "0" },    { "corners", "1" }, { "hold", "1" },  { "drive", "0" }, { "shape", "3" },
+        { "rate", "4" },  { "size", "0.45" }, { "template", "Harbour Set" },      { "t0", "decay" },
+        { "c0", "mix" },  { "d0", "1" },      { "t1", "" },     { "c1", "size" }, { "d1", "0" },
+        { "t2", "cold" }, { "c2", "" },       { "d2", "1" },    { "t3", "width" }, { "c3", "early" },
+        { "d3", "0" },
+    };
+    const auto junk = [] (int bytes) { return juce::String::repeatedString ("j", bytes); };
+    const auto attributes = [] (const std::vector<std::pair<juce::String, juce::String>>& pairs)
+    {
+        juce::String text;
+        for (const auto& [name, value] : pairs)
+            text << " " << name << "=\"" << value << "\"";
+        return text;
+    };
+    // A whole state: the root, the parameters from a clean save, the PAD with
+    // every setting, the MIDI settings, a link and a shore; `junkAt` puts the
+    // junk on one of them.
+    const auto cleanXml = tavo::parseXmlSafely (textOf (save (*processor)));
+    ASSERT_NE (cleanXml, nullptr);
+    juce::String params;
+    for (const auto* child : cleanXml->getChildWithTagNameIterator ("PARAM"))
+        params << child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto state = [&] (const juce::String& junkAt, int bytes)
+    {
+        const auto on = [&] (const char* element, juce::String own)
+        {
+            if (junkAt == element)
+                own << " junk=\"" << junk (bytes) << "\"";
+            else if (junkAt == juce::String (element) + " spread")
+                for (int i = 0; i < 200; ++i)
+                    own << " junk" << i << "=\"" << junk (bytes / 200) << "\"";
+            return own;
+        };
+        auto pad = padSettings;
+        for (auto& [name, value] : pad)
+            if (junkAt == "PAD " + name)
+                value = name == "size" ? "0.4" + juce::String::repeatedString ("5", bytes) : junk (bytes);
+        return blobOf (params + "<PAD" + on ("PAD", attributes (pad)) + "/>"
+                           + "<MIDI_MAP><LINK" + on ("LINK", " channel=\"2\" cc=\"74\" param=\"decay\"") + "/></MIDI_MAP>"
+                           + "<MIDI_SETTINGS" + on ("MIDI_SETTINGS", " channel=\"5\"") + "/>"
+                           + "<VAIVEN><SHORE" + on ("SHORE", " index=\"3\" name=\"Wet\" values=\"decay=30\"") + "/></VAIVEN>",
+                       on ("root", " presetName=\"Harbour\" factory=\"7\" version=\"0.3.1\""));
+    };
+
+    const int megabyte = 1 << 20;
+    struct Case
+    {
+        const char* junkAt;
+        double megabytes;
+    };
+    std::vector<Case> cases;
+    for (const double megabytes : { 2.9, 3.1, 3.9 })
+        for (const auto* junkAt : { "root", "PAD" })
+            cases.push_back ({ junkAt, megabytes });
+    // Spread over many attributes, in a setting the pad has, and on the
+    // blob's own children.
+    for (const auto* junkAt : { "root spread", "PAD spread", "PAD c2", "PAD size", "LINK", "MIDI_SETTINGS", "SHORE" })
+        cases.push_back ({ junkAt, 3.9 });
+
+    ShellSettings shell (home.path().getChildFile (".config").getChildFile ("TAVO BRUM.settings"));
+    auto nextStart = tavo::test::makeStandaloneProcessor();
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.megabytes, 1) + " MB of junk on " + c.junkAt;
+        SCOPED_TRACE (what);
+        const auto blob = state (c.junkAt, (int) (c.megabytes * megabyte));
+        ASSERT_LE (blob.getSize(), (size_t) tavo::maxXmlBytes + 9);
+        ASSERT_GT (blob.getSize(), (size_t) (c.megabytes * megabyte));
+        processor->presetName = "before";
+        restore (*processor, blob);
+        ASSERT_EQ (processor->presetName, "Harbour"); // the restore took it
+
+        ASSERT_TRUE (shell.saveSession (*processor));
+        const auto session = shell.sessionAtNextStart();
+        ASSERT_TRUE (session.has_value());
+
+        nextStart->presetName = "before";
+        restore (*nextStart, *session);
+        EXPECT_EQ (nextStart->presetName, "Harbour");
+        EXPECT_EQ (nextStart->factoryIndex, 7);
+        EXPECT_EQ (nextStart->midiChannel.load(), 5);
+        ASSERT_EQ (nextStart->midiMap->getLinks().size(), 1u);
+        ASSERT_TRUE (nextStart->shores[3].has_value());
+        EXPECT_EQ (nextStart->shores[3]->name, "Wet");
+
+        // Every setting the state defines came through; nothing else did.
+        const auto saved = tavo::parseXmlSafely (textOf (save (*nextStart)));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getNumAttributes(), 3);
+        const auto* pad = saved->getChildByName ("PAD");
+        ASSERT_NE (pad, nullptr);
+        EXPECT_EQ (pad->getNumAttributes(), (int) padSettings.size());
+        for (const auto& [name, value] : padSettings)
+        {
+            const bool junkHere = juce::String (c.junkAt) == "PAD " + name;
+            if (junkHere && name == "size")
+                EXPECT_NEAR (pad->getDoubleAttribute (name), 0.4 + 1.0 / 18.0, 1e-12); // the number it spelt
+            else if (junkHere)
+                EXPECT_EQ (pad->getStringAttribute (name), junk (61) + "...");
+            else
+                EXPECT_EQ (pad->getStringAttribute (name), value) << name;
+        }
+        const auto junkIn = [] (const juce::XmlElement& element)
+        {
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                if (element.getAttributeName (i).startsWith ("junk"))
+                    return true;
+            return false;
+        };
+        for (const auto* child : saved->getChildIterator())
+        {
+            EXPECT_FALSE (junkIn (*child)) << child->getTagName();
+            for (const auto* grandchild : child->getChildIterator())
+                EXPECT_FALSE (junkIn (*grandchild)) << grandchild->getTagName();
+        }
+    }
+}
+
 // Numbers the framework's readers overflowed on, or that wrapped around into
 // a valid slot, read as the number they are and are then clamped or refused.
 TEST_F (ProcessorState, NumbersBeyondAnyRangeAreReadWithoutWrapping)
@@ -535,9 +709,9 @@ TEST_F (ProcessorState, NamesFromTheStateAreCappedAtACharacterBoundary)
     const auto longName = juce::String::repeatedString (threeBytes, 400000);
     restore (*processor, blobOf ("<VAIVEN><SHORE index=\"1\" name=\"" + longName + "\"/></VAIVEN>",
                                  "presetName=\"" + juce::String::repeatedString ("P", 2000000) + "\""));
-    EXPECT_EQ (processor->presetName, juce::String::repeatedString ("P", tavo::maxNameLength));
+    EXPECT_EQ (processor->presetName, juce::String::repeatedString ("P", 61) + "...");
     ASSERT_TRUE (processor->shores[1].has_value());
-    EXPECT_EQ (processor->shores[1]->name, juce::String::repeatedString (threeBytes, tavo::maxNameLength));
+    EXPECT_EQ (processor->shores[1]->name, juce::String::repeatedString (threeBytes, 61) + "...");
     EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (processor->shores[1]->name.toRawUTF8(), 1 << 20));
 
     restore (*processor, blobOf ("<VAIVEN><SHORE index=\"1\" name=\"short\"/></VAIVEN>", "presetName=\"Harbour\""));

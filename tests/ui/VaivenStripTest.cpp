@@ -327,16 +327,17 @@ TEST_F (VaivenStripTest, PipesDevicesAndLongNamesFromTheShoreMenu)
     }
 
     const auto longName = juce::String::repeatedString ("Shore ", 30);
+    const auto cut = longName.substring (0, 61) + "...";
     const auto file = folder.getChildFile (longName + ".brum");
     ASSERT_TRUE (tavo::writeFileSafely (file, processor->makeStateTree().toXmlString()));
     const auto menu = strip->buildShoreMenu (5, { file });
     bool listed = false;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        listed = listed || it.getItem().text == longName.substring (0, tavo::maxNameLength);
+        listed = listed || it.getItem().text == cut;
     EXPECT_TRUE (listed);
     strip->answerShoreMenu (1000, 5, { file });
     ASSERT_TRUE (processor->shores[5].has_value());
-    EXPECT_EQ (processor->shores[5]->name, longName.substring (0, tavo::maxNameLength));
+    EXPECT_EQ (processor->shores[5]->name, cut);
 }
 
 //==============================================================================
