@@ -108,6 +108,9 @@ private:
     // clock; the timer passes the real clock, tests their own.
     void tick (double nowMs);
     void ensureSetup();
+    // A restored state or an undo moved the axes: they are taken in as they
+    // are, and the open touch is forgotten, before anything else reads them.
+    void takeRehome();
     // Takes in the axes' moves and carries them to the targets; moves no hand
     // made are carried as motion.
     void carryMoves (bool byHand, juce::uint32 nowCounter);
@@ -169,6 +172,8 @@ private:
     void writeAxis (int axis, float normalised);
     void blendCorners();
     void driveStep (double dt);
+    // Puts into the current undo step what DRIVE moves, as it stands at a switch.
+    void recordDriven();
     void endGesturesOf (const std::vector<std::pair<int, float>>& entries);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)

@@ -3,14 +3,75 @@
 #include "common/Finite.h"
 #include "pad/PadKeys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavo::pad
 {
+namespace
+{
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+
+using HeldValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
+
+// The dot and the targets DRIVE moves, as they stood when DRIVE was switched.
+// The drive's own motion never reaches the history, so without them an undo
+// or a redo across the switch would leave them wherever the drive last put
+// them. Undo and redo both put them back: the switch itself moves nothing.
+class DriveSwitch : public juce::UndoableAction
+{
+public:
+    DriveSwitch (juce::AudioProcessorValueTreeState& tree, HeldValues held) : apvts (tree), values (std::move (held)) {}
+
+    bool perform() override
+    {
+        // Recorded at the switch, where they stand already.
+        if (first)
+            first = false;
+        else
+            put();
+        return true;
+    }
+
+    bool undo() override
+    {
+        put();
+        return true;
+    }
+
+private:
+    // Through the tree, as every undo writes a parameter, so that each lands
+    // on its value exactly. The tree may not hold the drive's last value yet:
+    // it takes it first, so that the switch's value is always a change.
+    void put()
+    {
+        for (const auto& [parameter, plain] : values)
+        {
+            const auto id = parameter->getParameterID();
+            auto node = apvts.state.getChildWithProperty (idKey, id);
+            const auto* raw = apvts.getRawParameterValue (id);
+            if (! node.isValid() || raw == nullptr)
+                continue;
+            node.setProperty (valueKey, raw->load(), nullptr);
+            node.setProperty (valueKey, plain, nullptr);
+        }
+    }
+
+    juce::AudioProcessorValueTreeState& apvts;
+    HeldValues values;
+    bool first = true;
+};
+} // namespace
+
 void Engine::setDrive (bool on)
 {
     if (isDriveOn() == on)
         return;
+
+    // A move of the dot that no tick has carried yet belongs before the
+    // switch, where the switch's step holds what it moved.
+    carryMoves (touching, juce::Time::getMillisecondCounter());
 
     if (on)
     {
@@ -23,6 +84,34 @@ void Engine::setDrive (bool on)
         endTouch();
     }
     set (padKeys().drive.toString(), on);
+    recordDriven();
+}
+
+void Engine::recordDriven()
+{
+    auto* history = setup.history != nullptr ? setup.history : apvts.undoManager;
+    if (history == nullptr || history->isPerformingUndoRedo())
+        return;
+
+    HeldValues held;
+    const auto hold = [this, &held] (juce::RangedAudioParameter* parameter)
+    {
+        if (parameter == nullptr
+            || std::any_of (held.begin(), held.end(), [parameter] (const auto& h) { return h.first == parameter; }))
+            return;
+        if (const auto* raw = apvts.getRawParameterValue (parameter->getParameterID()))
+            held.emplace_back (parameter, raw->load());
+    };
+
+    // The drive moves X and Y: in AXES mode their two targets, in CORNERS
+    // mode the four corners' blend.
+    hold (axes[0]);
+    hold (axes[1]);
+    const auto corners = isCorners();
+    for (int slot = 0; slot < (corners ? 4 : 2); ++slot)
+        hold (targetParameter (corners ? cornerTarget (slot) : axisTarget (slot)));
+
+    history->perform (new DriveSwitch (apvts, std::move (held)));
 }
 
 void Engine::driveStep (double dt)

@@ -63,6 +63,9 @@ void Engine::handMove (int axis, float normalised)
 
 void Engine::letGo()
 {
+    // A state restored or an undo made while the hand held the pad, before a
+    // tick took it in: what it put there stands, nothing springs back over it.
+    takeRehome();
     // A stroke quicker than a tick: its last moves reach the targets now, as
     // the hand's, before the touch ends.
     carryMoves (true, juce::Time::getMillisecondCounter());

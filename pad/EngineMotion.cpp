@@ -23,22 +23,7 @@ void Engine::tick (double nowMs)
 {
     const auto nowCounter = (juce::uint32) (juce::int64) nowMs;
 
-    if (rehome.exchange (false))
-    {
-        // The restored axes become the engine's own without moving a target.
-        // The open gestures are ended so that no host is left with one open.
-        auto open = std::move (touched);
-        touched.clear();
-        gestureOpen = false;
-        endGesturesOf (open);
-        for (int axis = 0; axis < 4; ++axis)
-        {
-            axisMoved[(size_t) axis].exchange (false);
-            axisValue[(size_t) axis] = axisNow (axis);
-        }
-        anchor = { axisValue[0], axisValue[1] };
-    }
-
+    takeRehome();
     ensureSetup();
     carryMoves (touching, nowCounter);
 
@@ -51,6 +36,25 @@ void Engine::tick (double nowMs)
         driveStep (dt);
     else if (gestureOpen && ! touching && (juce::uint32) (nowCounter - lastMoveMs) > gestureEndMs)
         endTouch();
+}
+
+void Engine::takeRehome()
+{
+    if (! rehome.exchange (false))
+        return;
+
+    // The restored axes become the engine's own without moving a target.
+    // The open gestures are ended so that no host is left with one open.
+    auto open = std::move (touched);
+    touched.clear();
+    gestureOpen = false;
+    endGesturesOf (open);
+    for (int axis = 0; axis < 4; ++axis)
+    {
+        axisMoved[(size_t) axis].exchange (false);
+        axisValue[(size_t) axis] = axisNow (axis);
+    }
+    anchor = { axisValue[0], axisValue[1] };
 }
 
 void Engine::carryMoves (bool byHand, juce::uint32 nowCounter)

@@ -172,10 +172,15 @@ bool Engine::movedByUndoOrRedo() const
     return juce::MessageManager::existsAndIsCurrentThread() && history != nullptr && history->isPerformingUndoRedo();
 }
 
-void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree.hasType (padKeys().pad))
-        ++revision;
+    if (! tree.hasType (padKeys().pad))
+        return;
+    ++revision;
+    // An undo or redo across a DRIVE switch puts the dot back itself (see
+    // setDrive): a move the drive made just before is not carried after it.
+    if (property == padKeys().drive && movedByUndoOrRedo())
+        rehome.exchange (true);
 }
 
 void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)

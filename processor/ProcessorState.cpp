@@ -294,7 +294,10 @@ void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
     factoryIndex = wholeAttribute (*xml, factoryKey, 0, 0, juce::jmax (getNumPrograms(), 1) - 1);
 
     // The parameters follow their PARAM children, and the pad engine re-homes
-    // on the redirected tree at its next tick.
+    // on the redirected tree at its next tick; a touch open now ends first, so
+    // that letting go of the pad springs back nothing the state replaced.
+    if (padEngine != nullptr)
+        padEngine->endTouch();
     const auto stored = storedParameterValues (tree);
     apvts.replaceState (tree);
     // The tree's flush on replacement takes whatever value each parameter

@@ -49,6 +49,15 @@ void writeChanged (TavoBrumProcessor& p, const ParamValues& current, const Param
             writeParameter (p, i, wanted[i]);
 }
 
+// A whole set of values replaces what a touch of the pad started from: the
+// touch ends first, so that letting go springs back nothing the set replaced
+// and the pad's next move starts from the new values.
+void endPadTouch (TavoBrumProcessor& p)
+{
+    if (p.padEngine != nullptr)
+        p.padEngine->endTouch();
+}
+
 // The tree takes parameter values over only when flushed, which copyState does;
 // without it the changes would land in whichever step is open at the next timer tick.
 void recordInCurrentStep (TavoBrumProcessor& p)
@@ -115,6 +124,7 @@ const juce::String shoresKey ("SHORES");
 
 void TavoBrumProcessor::setValues (const ParamValues& wanted, const juce::String& stepName)
 {
+    endPadTouch (*this);
     undoManager.beginNewTransaction (stepName);
     writeChanged (*this, liveValues (*this), wanted);
     recordInCurrentStep (*this);
@@ -242,6 +252,7 @@ void TavoBrumProcessor::blendLive (float amount)
     if (! rollBlend.has_value())
         return;
 
+    endPadTouch (*this);
     auto& blend = *rollBlend;
     const auto current = liveValues (*this);
 

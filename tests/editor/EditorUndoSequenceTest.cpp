@@ -371,6 +371,83 @@ TEST_F (UndoSequence, UndoAndRedoWalkTheNamedStepsWhileMotionRunsOn)
     }
 }
 
+// DRIVE's motion is in no step, so the DRIVE ON and OFF steps hold where the
+// dot and its targets stood at the switch: UNDO back to the opened window
+// brings back every value as it was then (BODY and DECAY, or the corners'
+// targets, and the dot), and REDO to the end every value as it was there,
+// however long DRIVE ran in between. Rows: the fresh pad (AXES) and a CORNERS
+// template.
+TEST_F (UndoSequence, UndoAndRedoAcrossDriveBringBackEveryValue)
+{
+    struct Row
+    {
+        const char* what;
+        int templateIndex;   // built-in template applied before the history starts; -1 keeps the fresh pad
+    };
+    const Row rows[] = { { "THE CLOUD", -1 }, { "FOUR SKIES", 8 } };
+
+    const auto all = [this]
+    {
+        std::vector<float> values;
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            values.push_back (value (i));
+        return values;
+    };
+    const auto expectSame = [] (const std::vector<float>& actual, const std::vector<float>& expected, const char* when)
+    {
+        ASSERT_EQ (actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+            EXPECT_EQ (actual[i], expected[i]) << when << ": parameter " << i;
+    };
+    const auto driveKey = [this]
+    {
+        click (padKey ("DRIVE"));
+        click (member ("padKey"));
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        TearDown();
+        SetUp();
+        if (row.templateIndex >= 0)
+        {
+            auto& pad = *processor->padEngine;
+            pad.applyTemplate (pad.setup.templates[(size_t) row.templateIndex], false);
+            startHistoryHere();
+        }
+
+        const auto opened = all();
+        driveKey();
+        letDriveRun();
+        dragKnob (param::ground, 40.0f);
+        letDriveRun();
+        driveKey();
+        dragKnob (param::width, -30.0f);
+        processor->apvts.copyState();
+        const auto last = all();
+        expectNames (undoLabels(), { "WIDTH  *", "WXYZ  DRIVE OFF", "GROUND  x 1.10 > *", "WXYZ  DRIVE ON" },
+                     "after the sequence");
+        EXPECT_NE (last[(size_t) padX], opened[(size_t) padX]) << "DRIVE moved the dot";
+
+        while (processor->undoManager.canUndo())
+        {
+            undoKey();
+            letDriveRun();
+        }
+        processor->apvts.copyState();
+        expectSame (all(), opened, "after UNDO to the opened window");
+
+        while (processor->undoManager.canRedo())
+        {
+            redoKey();
+            letDriveRun();
+        }
+        processor->apvts.copyState();
+        expectSame (all(), last, "after REDO to the end");
+    }
+}
+
 // A menu click (ctrl or the right button) on any of the nine choice boxes
 // opens the MIDI-learn menu and never the box's list, and makes no step; a
 // plain click opens the list, whose answer is one step named after the box.
