@@ -303,10 +303,11 @@ TEST_F (Keep, NonFiniteShownPointCountsAsZero)
 // only: both engines then play one setting, so all of the blend can be kept.
 ParamValues blendedShore (int k)
 {
-    constexpr std::array<float, 4> decay { 0.0f, 12.0f, 0.5f, 5.0f };
+    constexpr std::array<float, 4> decay { 0.0f, 30.0f, 0.3f, 12.0f };
+    constexpr std::array<float, 4> size { 0.0f, 0.95f, 0.05f, 0.7f };
     auto v = vaiven::knobValues();
     v[param::decay] = decay[(size_t) k];
-    v[param::size] = 0.2f * (float) k;
+    v[param::size] = size[(size_t) k];
     v[param::cold] = 2000.0f * (float) k;
     return v;
 }
@@ -329,7 +330,7 @@ float levelDb (const std::vector<std::vector<float>>& blocks, size_t from, size_
 TEST_F (Keep, TheSoundHeardGoesOnUnchanged)
 {
     constexpr int slowCrossing = 8; // "16 BARS": half a minute per hop at 120 BPM
-    constexpr int burst = 48, pause = 24, tail = 96; // blocks: 0.5 s of noise, then silence
+    constexpr int burst = 48, pause = 24, tail = 144; // blocks: 0.5 s of noise, then silence
     for (const bool pad : { false, true })
         for (const float p : { 0.25f, 0.48f, 0.75f })
         {
@@ -352,7 +353,7 @@ TEST_F (Keep, TheSoundHeardGoesOnUnchanged)
             knobs[param::vaivenPad] = pad ? 1.0f : 0.0f;
             knobs[param::vaivenPos] = pad ? 0.0f : p;
             knobs[param::vaivenPadX] = pad ? p : 0.0f;
-            knobs[param::vaivenPadY] = pad ? p : 0.0f;
+            knobs[param::vaivenPadY] = pad ? 1.0f - p : 0.0f; // every corner plays
             TavoBrumProcessor::Shores shores;
             for (int k = 1; k <= 3; ++k)
                 shores[(size_t) k] = TavoBrumProcessor::Shore { "Shore " + juce::String (k), blendedShore (k) };
