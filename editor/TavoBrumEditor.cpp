@@ -51,8 +51,7 @@ TavoBrumEditor::TavoBrumEditor (TavoBrumProcessor& owner, std::function<void()> 
     buildControls();
 
     keepKey.getProperties().set ("style", "pill");
-    keepKey.setTooltip ("KEEP: the blend you hear becomes the knobs (one undo step); the ferry and the puck stay "
-                      "where they are");
+    keepKey.setTooltip ("KEEP: the blend you hear becomes the knobs (one undo step); the ferry rests at A");
     keepKey.onClick = [this] { keepBlend(); };
     content.addAndMakeVisible (keepKey);
 

@@ -20,6 +20,11 @@ float shownCoordinate (const std::atomic<float>& shown)
     return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
 }
 
+bool padFace (const TavoBrumProcessor& proc)
+{
+    return proc.rawValues[param::vaivenPad]->load() >= 0.5f;
+}
+
 Vector normalised (const TavoBrumProcessor& proc, const ParamValues& plain)
 {
     Vector v {};
@@ -40,7 +45,7 @@ Vector heardBlend (const TavoBrumProcessor& proc, const Vector& live)
     const auto& modes = proc.ferry.modes;
     Vector out {};
 
-    if (proc.rawValues[param::vaivenPad]->load() >= 0.5f)
+    if (padFace (proc))
     {
         const float x = shownCoordinate (proc.ferry.shownPad.x);
         const float y = shownCoordinate (proc.ferry.shownPad.y);
@@ -56,8 +61,10 @@ Vector heardBlend (const TavoBrumProcessor& proc, const Vector& live)
             switch ((CarryMode) modes[j])
             {
                 case CarryMode::Blended:
-                    out[j] = weight[1] * stations[1][j] + weight[0] * stations[0][j] + weight[2] * stations[2][j]
-                           + weight[3] * stations[3][j];
+                    // The rounded weights can sum to a hair over 1.
+                    out[j] = juce::jlimit (0.0f, 1.0f,
+                                          weight[1] * stations[1][j] + weight[0] * stations[0][j]
+                                              + weight[2] * stations[2][j] + weight[3] * stations[3][j]);
                     break;
                 case CarryMode::Switched: out[j] = stations[heaviest][j]; break;
                 case CarryMode::Kept:
@@ -104,16 +111,38 @@ void TavoBrumEditor::keepBlend()
     const auto out = heardBlend (proc, live);
 
     ParamValues values {};
+    for (size_t j = 0; j < (size_t) numParams; ++j)
+        values[j] = proc.params[j]->convertFrom0to1 (out[j]);
+
+    // The knobs are the blend now, so the ferry rests at A (the puck at
+    // corner W): left where it was it would blend them with the shores again.
+    const tavo::vaiven::Ferry::Landing from { shownCoordinate (proc.ferry.shownPosition),
+                                              { shownCoordinate (proc.ferry.shownPad.x),
+                                                shownCoordinate (proc.ferry.shownPad.y) } };
+    auto to = from;
+    to.restartTide = true;
+    if (padFace (proc))
+    {
+        values[param::vaivenPadX] = 0.0f;
+        values[param::vaivenPadY] = 0.0f;
+        to.pad = {};
+    }
+    else
+    {
+        values[param::vaivenPos] = 0.0f;
+        to.position = 0.0f;
+    }
+
     bool changes = false;
     for (size_t j = 0; j < (size_t) numParams; ++j)
-    {
-        values[j] = proc.params[j]->convertFrom0to1 (out[j]);
         changes = changes || std::abs (values[j] - knobs[j]) > 1.0e-6f;
-    }
 
     // A named step with nothing under it would wait and label the next change.
     if (changes)
+    {
         proc.setValues (values, tavo::brum::ui::HistoryPanel::name (tavo::utf8 ("VAIVÉN  KEEP")));
+        proc.landFerryInStep (from, to);
+    }
     proc.endRandomSession();
     say (tavo::utf8 ("VAIVÉN  |  KEPT  |  THE KNOBS ARE THE BLEND NOW (UNDO TAKES IT BACK)"));
 }

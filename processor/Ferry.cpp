@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace tavo::vaiven
 {
@@ -59,6 +60,66 @@ double smoothHop (double x, int i) noexcept
 {
     const double g = clamp01 ((x - i - 0.5) * 2.0);
     return g * g * (3.0 - 2.0 * g);
+}
+
+// The tide's point on the pad at phase fraction f, around the hand's point.
+Ferry::Point padTidePoint (int shape, double f, Ferry::Point target) noexcept
+{
+    const double cx = juce::jlimit (0.3f, 0.7f, target.x);
+    const double cy = juce::jlimit (0.3f, 0.7f, target.y);
+    double px = 0.0, py = 0.0;
+    switch (shape)
+    {
+        case ramp: // a figure of eight
+            px = cx + 0.3 * std::sin (juce::MathConstants<double>::twoPi * f);
+            py = cy + 0.18 * std::sin (2.0 * juce::MathConstants<double>::twoPi * f);
+            break;
+        case step:
+        {
+            const auto& corner = tour[(size_t) std::min (std::floor (4.0 * f), 3.0)];
+            px = corner.x;
+            py = corner.y;
+            break;
+        }
+        case hold:
+        {
+            const double x = 4.0 * f;
+            const int i = (int) std::min (std::floor (x), 3.0);
+            const double g = smoothHop (x, i);
+            const auto& from = tour[(size_t) i];
+            const auto& to = tour[(size_t) ((i + 1) % 4)];
+            px = from.x + g * (to.x - from.x);
+            py = from.y + g * (to.y - from.y);
+            break;
+        }
+        default: // a circle
+            px = cx + 0.3 * std::cos (juce::MathConstants<double>::twoPi * f);
+            py = cy + 0.3 * std::sin (juce::MathConstants<double>::twoPi * f);
+            break;
+    }
+    return { clamp01 ((float) px), clamp01 ((float) py) };
+}
+
+// Where a restarted tide begins its cycle on the pad: the phase at which its
+// shape comes nearest corner W, the knobs (STEP and HOLD begin on W itself;
+// the circle and the figure of eight never reach it).
+double padTideStart (int shape, Ferry::Point target) noexcept
+{
+    constexpr int steps = 360;
+    double best = 0.0;
+    float bestWeight = -1.0f;
+    for (int k = 0; k < steps; ++k)
+    {
+        const double f = (double) k / steps;
+        const auto p = padTidePoint (shape, f, target);
+        const float weightW = (1.0f - p.x) * (1.0f - p.y);
+        if (weightW > bestWeight)
+        {
+            bestWeight = weightW;
+            best = f;
+        }
+    }
+    return best;
 }
 } // namespace
 
@@ -115,9 +176,22 @@ void Ferry::emptyShore (int slot)
     ++version;
 }
 
+void Ferry::land (const Landing& landing)
+{
+    Landing clean = landing;
+    clean.position = clamp01 (landing.position);
+    clean.pad = { clamp01 (landing.pad.x), clamp01 (landing.pad.y) };
+    const juce::SpinLock::ScopedLockType held (lock);
+    pendingLanding = clean;
+    ++landingVersion;
+}
+
 void Ferry::park (const brum::ParamValues& values) noexcept
 {
     takeShores();
+    // While VAIVÉN is off the point is the knobs': a landing has nothing to move.
+    Landing dropped;
+    takeLanding (dropped);
     position = clamp01 (values[brum::param::vaivenPos]);
     pad = { clamp01 (values[brum::param::vaivenPadX]), clamp01 (values[brum::param::vaivenPadY]) };
     shownPosition.store (position, std::memory_order_relaxed);
@@ -143,6 +217,21 @@ void Ferry::takeShores() noexcept
     lock.exit();
 }
 
+bool Ferry::takeLanding (Landing& landing) noexcept
+{
+    // One compare-and-swap, as for the shores: a busy lock lands a block later.
+    if (! lock.tryEnter())
+        return false;
+    const bool landed = landingVersion != seenLandingVersion;
+    if (landed)
+    {
+        landing = pendingLanding;
+        seenLandingVersion = landingVersion;
+    }
+    lock.exit();
+    return landed;
+}
+
 const Ferry::Vector& Ferry::station (int k, const Vector& live) const noexcept
 {
     if (k >= 1 && k < numShores && audioPresent[(size_t) k])
@@ -150,15 +239,28 @@ const Ferry::Vector& Ferry::station (int k, const Vector& live) const noexcept
     return live;
 }
 
-double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, double beats) noexcept
+double Ferry::advanceTide (bool tideOn, int tideIndex, const Clock& clock, double beats,
+                           std::optional<double> restartAt) noexcept
 {
     if (! tideOn)
+    {
+        // A tide switched on again keeps to the host's bars.
+        tideShiftBeats = 0.0;
         return 0.0;
+    }
     const double cycleBeats = std::max (tideBeats[(size_t) tideIndex], 0.25);
     const bool followHost = clock.transport.hostSync && clock.positionKnown && clock.transport.isPlaying;
     // A host position of NaN, inf or 1e300 must not poison the point.
-    const double phase = tavo::usablePosition (followHost ? clock.transport.ppqPosition / cycleBeats
-                                                          : tidePhase + beats / cycleBeats);
+    const double ppq = clock.transport.ppqPosition;
+    if (restartAt.has_value())
+        tideShiftBeats = *restartAt * cycleBeats - std::fmod (tavo::usablePosition (ppq), cycleBeats);
+    double phase = 0.0;
+    if (followHost)
+        phase = tavo::usablePosition ((ppq + tideShiftBeats) / cycleBeats);
+    else if (restartAt.has_value())
+        phase = *restartAt;
+    else
+        phase = tavo::usablePosition (tidePhase + beats / cycleBeats);
     tidePhase = phase;
     return phase - std::floor (phase);
 }
@@ -222,7 +324,7 @@ float Ferry::routeBlend (int stations, bool tideOn, int shape, int crossing, dou
                 blendB[i] = odd[i];
                 break;
             case CarryMode::Blended:
-                blendA[i] = blendB[i] = a[i] + (b[i] - a[i]) * frac;
+                blendA[i] = blendB[i] = clamp01 (a[i] + (b[i] - a[i]) * frac);
                 break;
             case CarryMode::Kept:
             default:
@@ -288,39 +390,7 @@ float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double be
 {
     if (tideOn)
     {
-        const double cx = juce::jlimit (0.3f, 0.7f, target.x);
-        const double cy = juce::jlimit (0.3f, 0.7f, target.y);
-        double px = 0.0, py = 0.0;
-        switch (shape)
-        {
-            case ramp: // a figure of eight
-                px = cx + 0.3 * std::sin (juce::MathConstants<double>::twoPi * f);
-                py = cy + 0.18 * std::sin (2.0 * juce::MathConstants<double>::twoPi * f);
-                break;
-            case step:
-            {
-                const auto& corner = tour[(size_t) std::min (std::floor (4.0 * f), 3.0)];
-                px = corner.x;
-                py = corner.y;
-                break;
-            }
-            case hold:
-            {
-                const double x = 4.0 * f;
-                const int i = (int) std::min (std::floor (x), 3.0);
-                const double g = smoothHop (x, i);
-                const auto& from = tour[(size_t) i];
-                const auto& to = tour[(size_t) ((i + 1) % 4)];
-                px = from.x + g * (to.x - from.x);
-                py = from.y + g * (to.y - from.y);
-                break;
-            }
-            default: // a circle
-                px = cx + 0.3 * std::cos (juce::MathConstants<double>::twoPi * f);
-                py = cy + 0.3 * std::sin (juce::MathConstants<double>::twoPi * f);
-                break;
-        }
-        pad = { clamp01 ((float) px), clamp01 ((float) py) };
+        pad = padTidePoint (shape, f, target);
     }
     else if (crossing <= 0)
     {
@@ -362,9 +432,11 @@ float Ferry::padBlend (bool tideOn, int shape, int crossing, double f, double be
                 blendB[i] = heldB[i];
                 break;
             case CarryMode::Blended:
-                blendA[i] = blendB[i] = ((weights[0] * live[i] + weights[1] * (*corners[1])[i])
-                                         + weights[2] * (*corners[2])[i])
-                                        + weights[3] * (*corners[3])[i];
+                // Four rounded weights can sum to a hair over 1: a row at its
+                // top on every corner would leave its range.
+                blendA[i] = blendB[i] = clamp01 (((weights[0] * live[i] + weights[1] * (*corners[1])[i])
+                                                  + weights[2] * (*corners[2])[i])
+                                                 + weights[3] * (*corners[3])[i]);
                 break;
             case CarryMode::Kept:
             default:
@@ -395,12 +467,25 @@ float Ferry::blend (brum::ParamValues& values, brum::ParamValues& valuesB, Vecto
                             clamp01 (values[brum::param::vaivenPadY]) };
 
     takeShores();
+    // A landing puts the point down before it moves this block; a preview leaves it waiting.
+    Landing landing;
+    const bool landed = showing && takeLanding (landing);
+    if (landed)
+    {
+        position = landing.position;
+        pad = landing.pad;
+    }
 
     double tempo = clock.transport.bpm > 0.0 ? clock.transport.bpm : 120.0;
     tempo = tempo < 20.0 ? 20.0 : std::min (tempo, 999.0);
     const double beats = clock.sampleRate > 0.0 ? clock.numSamples / clock.sampleRate * tempo / 60.0 : 0.0;
 
-    const double f = advanceTide (tideOn, tideIndex, clock, beats);
+    // A restarted tide begins where its cycle comes nearest A: on the route
+    // every shape starts there.
+    std::optional<double> restartAt;
+    if (landed && landing.restartTide && tideOn)
+        restartAt = padMode ? padTideStart (shape, padTarget) : 0.0;
+    const double f = advanceTide (tideOn, tideIndex, clock, beats, restartAt);
 
     const float w = padMode
         ? padBlend (tideOn, shape, crossing, f, beats, padTarget, live, blendA, blendB)
@@ -427,6 +512,7 @@ float Ferry::preview (brum::ParamValues& values, brum::ParamValues& valuesB, Vec
     const auto keptPad = pad;
     const auto keptCorners = engineCorner;
     const auto keptTide = tidePhase;
+    const auto keptShift = tideShiftBeats;
     showing = false;
     const float w = blend (values, valuesB, live, blendA, blendB, clock);
     showing = true;
@@ -434,6 +520,7 @@ float Ferry::preview (brum::ParamValues& values, brum::ParamValues& valuesB, Vec
     pad = keptPad;
     engineCorner = keptCorners;
     tidePhase = keptTide;
+    tideShiftBeats = keptShift;
     return w;
 }
 

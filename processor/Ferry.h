@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace tavo::test
@@ -52,6 +53,17 @@ public:
         std::atomic<float> y { 0.0f };
     };
 
+    // Where the point is put down by the program rather than carried: a
+    // route position and a pad point, each 0..1. With `restartTide` a running
+    // tide begins its cycle again in that block, from where the cycle comes
+    // nearest A: station A on the route, corner W for STEP and HOLD on the pad.
+    struct Landing
+    {
+        float position = 0.0f;
+        Point pad;
+        bool restartTide = false;
+    };
+
     // What the blend needs to know of the block's time: the engine's
     // transport, whether the host gave a position, and the block's length.
     struct Clock
@@ -73,6 +85,8 @@ public:
     void putShore (int slot, const Vector& normalised);
     // Marks shore `slot` (1..7) empty: it then behaves as the knobs.
     void emptyShore (int slot);
+    // The point lands at the next block VAIVÉN plays, without a crossing.
+    void land (const Landing& landing);
 
     //==== audio thread ========================================================
     // One block's blend while VAIVÉN is on. `values` is the block's snapshot on
@@ -109,14 +123,18 @@ private:
     std::array<Vector, numShores> pending {};
     std::array<bool, numShores> present {};
     int version = 0;
+    Landing pendingLanding;                 // also guarded by lock
+    int landingVersion = 0;
 
     std::array<Vector, numShores> audioShores {};   // audio thread from here on
     std::array<bool, numShores> audioPresent {};
     int seenVersion = 0;
+    int seenLandingVersion = 0;
     float position = 0.0f;
     Point pad;
     std::array<int, 2> engineCorner { 0, 1 };
     double tidePhase = 0.0;
+    double tideShiftBeats = 0.0; // a playing host's beats to the tide's restart
     bool showing = true; // false while previewing
 
     // Each row's last conversion, kept while its value stays the same bits:
@@ -139,7 +157,9 @@ public:
 
 private:
     void takeShores() noexcept;
-    double advanceTide (bool tideOn, int tideIndex, const Clock& clock, double beats) noexcept;
+    bool takeLanding (Landing& landing) noexcept;
+    double advanceTide (bool tideOn, int tideIndex, const Clock& clock, double beats,
+                        std::optional<double> restartAt) noexcept;
     float routeBlend (int stations, bool tideOn, int shape, int crossing, double phaseFraction,
                       double beats, float target, const Vector& live,
                       Vector& blendA, Vector& blendB) noexcept;

@@ -10,6 +10,29 @@ namespace
 using tavo::brum::numParams;
 using tavo::vaiven::Ferry;
 
+// The point put down where a step leaves it, and back where it was on undo,
+// so that the step's knobs are heard at the point they were made for.
+struct FerryLanding : juce::UndoableAction
+{
+    FerryLanding (Ferry& f, const Ferry::Landing& b, const Ferry::Landing& a) : ferry (f), before (b), after (a) {}
+
+    bool perform() override
+    {
+        ferry.land (after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        ferry.land (before);
+        return true;
+    }
+
+    Ferry& ferry;
+    Ferry::Landing before;
+    Ferry::Landing after;
+};
+
 template <typename T>
 bool sameBits (const T& a, const T& b) noexcept
 {
@@ -43,6 +66,11 @@ void TavoBrumProcessor::putShores (const Shores& newShores)
         }
         ferry.putShore (k, normalised);
     }
+}
+
+void TavoBrumProcessor::landFerryInStep (const Ferry::Landing& from, const Ferry::Landing& to)
+{
+    undoManager.perform (new FerryLanding (ferry, from, to));
 }
 
 void TavoBrumProcessor::runBothEngines (juce::AudioBuffer<float>& buffer, const tavo::brum::Transport& transport,

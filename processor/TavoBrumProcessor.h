@@ -138,6 +138,8 @@ public:
     void addHeldStep (const Held& before);
     // Installs `wanted` and records the swap in the current step, unless nothing differs.
     void swapShoresInStep (const Shores& wanted);
+    // Lands the VAIVÉN point at `to` as part of the current step; undo lands it back at `from`.
+    void landFerryInStep (const tavo::vaiven::Ferry::Landing& from, const tavo::vaiven::Ferry::Landing& to);
     // Puts the modules named by the keys (and, with "SHORES", the shores) back
     // as one step; returns the keys that took effect.
     juce::StringArray applyReset (const juce::StringArray& keys);

@@ -1,8 +1,13 @@
 #include "tests/support/EditorFixture.h"
 
 #include "common/Utf8.h"
+#include "tests/support/PeerMouse.h"
+#include "tests/support/ProcessorFixture.h"
+#include "tests/support/ProcessorProbe.h"
+#include "tests/support/VaivenRig.h"
 #include "ui/stepnames/HistoryPanel.h"
 
+#include <cmath>
 #include <limits>
 
 namespace tavo::test
@@ -102,9 +107,10 @@ protected:
 
     // After KEEP: blended rows hold the blend the processor played, switched
     // rows the values of station `station` (0 the knobs, k shore k or the
-    // knobs where it is empty), every other row what it held.
+    // knobs where it is empty), the point of the face in use rests at A, and
+    // every other row holds what it held.
     void expectKept (const char* name, const ParamValues& before, const ParamValues& played, int station,
-                     unsigned filled)
+                     unsigned filled, bool pad)
     {
         const auto after = raw();
         const bool stationFilled = station > 0 && ((filled >> station) & 1u) != 0;
@@ -112,6 +118,12 @@ protected:
         for (int j = 0; j < numParams; ++j)
         {
             const auto& row = tavo::brum::getParamSpec (j).id;
+            const bool point = pad ? (j == param::vaivenPadX || j == param::vaivenPadY) : j == param::vaivenPos;
+            if (point)
+            {
+                EXPECT_EQ (after[(size_t) j], 0.0f) << name << ": " << row;
+                continue;
+            }
             switch (mode (j))
             {
                 case CarryMode::Blended:
@@ -172,14 +184,14 @@ TEST_F (Keep, TheKnobsBecomeTheBlendThatIsHeard)
 
         editor->keepBlend();
 
-        expectKept (c.name, before, played, c.station, c.filled);
+        expectKept (c.name, before, played, c.station, c.filled, c.pad);
         EXPECT_EQ (status(), tavo::utf8 ("VAIVÉN  |  KEPT  |  THE KNOBS ARE THE BLEND NOW (UNDO TAKES IT BACK)"))
             << c.name;
     }
 }
 
-// KEEP is one step: it undoes whole and redoes; the ferry and the puck stay,
-// and a RANDOM roll can no longer be taken back to its ORIGINAL.
+// KEEP is one step: it undoes whole and redoes; the ferry rests at A, and a
+// RANDOM roll can no longer be taken back to its ORIGINAL.
 TEST_F (Keep, IsOneStepThatUndoesWhole)
 {
     fillShores (0xFEu);
@@ -194,7 +206,7 @@ TEST_F (Keep, IsOneStepThatUndoesWhole)
 
     EXPECT_EQ (lastStep(), tavo::utf8 ("VAIVÉN  KEEP"));
     EXPECT_FALSE (processor->randomSession.original.has_value());
-    EXPECT_EQ (kept[param::vaivenPos], before[param::vaivenPos]);
+    EXPECT_EQ (kept[param::vaivenPos], 0.0f);
     EXPECT_NE (kept[param::decay], before[param::decay]);
 
     ASSERT_TRUE (processor->undoManager.undo());
@@ -272,16 +284,131 @@ TEST_F (Keep, NonFiniteShownPointCountsAsZero)
         editor->keepBlend();
 
         const auto expected = c.station == 0 ? before : shoreValues (c.station);
+        auto kept = before; // and the point at A
+        kept[c.pad ? param::vaivenPadX : param::vaivenPos] = 0.0f;
+        kept[c.pad ? param::vaivenPadY : param::vaivenPos] = 0.0f;
         const auto after = raw();
         for (int j = 0; j < numParams; ++j)
         {
-            const auto want = mode (j) == CarryMode::Kept ? before[(size_t) j] : expected[(size_t) j];
+            const auto want = mode (j) == CarryMode::Kept ? kept[(size_t) j] : expected[(size_t) j];
             ASSERT_TRUE (std::isfinite (after[(size_t) j])) << c.name;
             EXPECT_NEAR (normalised (j, after[(size_t) j]), normalised (j, want), 2e-5f)
                 << c.name << ": " << tavo::brum::getParamSpec (j).id;
         }
-        EXPECT_EQ (processor->undoManager.canUndo(), c.station != 0) << c.name;
+        EXPECT_TRUE (processor->undoManager.canUndo()) << c.name << ": the point came to A";
     }
+}
+
+// Shores that differ from the knobs, and from one another, in blended rows
+// only: both engines then play one setting, so all of the blend can be kept.
+ParamValues blendedShore (int k)
+{
+    constexpr std::array<float, 4> decay { 0.0f, 30.0f, 0.3f, 12.0f };
+    constexpr std::array<float, 4> size { 0.0f, 0.95f, 0.05f, 0.7f };
+    auto v = vaiven::knobValues();
+    v[param::decay] = decay[(size_t) k];
+    v[param::size] = size[(size_t) k];
+    v[param::cold] = 2000.0f * (float) k;
+    return v;
+}
+
+// Output level of a run of blocks, in dB.
+float levelDb (const std::vector<std::vector<float>>& blocks, size_t from, size_t to)
+{
+    std::vector<float> joined;
+    for (size_t b = from; b < to && b < blocks.size(); ++b)
+        joined.insert (joined.end(), blocks[b].begin(), blocks[b].end());
+    return 20.0f * std::log10 (vaiven::rms (joined) + 1.0e-12f);
+}
+
+// What the user hears goes on unchanged through a press of KEEP: the knobs
+// become the blend and the ferry rests at A (the puck at W), even while a slow
+// CROSSING would otherwise carry it back over the shores. A twin processor
+// that nobody touches plays on what was heard before the press. UNDO (the
+// real key) puts the knobs, the position and the puck back, and the ferry
+// with them.
+TEST_F (Keep, TheSoundHeardGoesOnUnchanged)
+{
+    constexpr int slowCrossing = 8; // "16 BARS": half a minute per hop at 120 BPM
+    constexpr int burst = 48, pause = 24, tail = 144; // blocks: 0.5 s of noise, then silence
+    for (const bool pad : { false, true })
+        for (const float p : { 0.25f, 0.48f, 0.75f })
+        {
+            const auto name = juce::String (pad ? "pad at " : "route at ") + juce::String (p);
+            SCOPED_TRACE (name);
+            // A new processor and window for each case, so that the twins start alike.
+            closeEditor();
+            processor->releaseResources();
+            processor = makeStandaloneProcessor();
+            processor->setPlayConfigDetails (2, 2, vaiven::rate, vaiven::blockSize);
+            processor->prepareToPlay (vaiven::rate, vaiven::blockSize);
+            openEditor();
+            PeerMouse mouse (*editor);
+            ASSERT_TRUE (mouse.ready());
+            auto& keepKey = *TavoBrumEditorProbe::members (*editor).at ("keepKey");
+            auto& undoKey = *TavoBrumEditorProbe::members (*editor).at ("undoKey");
+            auto knobs = vaiven::knobValues();
+            knobs[param::vaivenOn] = 1.0f;
+            knobs[param::vaivenCrossing] = 0.0f;
+            knobs[param::vaivenPad] = pad ? 1.0f : 0.0f;
+            knobs[param::vaivenPos] = pad ? 0.0f : p;
+            knobs[param::vaivenPadX] = pad ? p : 0.0f;
+            knobs[param::vaivenPadY] = pad ? 1.0f - p : 0.0f; // every corner plays
+            TavoBrumProcessor::Shores shores;
+            for (int k = 1; k <= 3; ++k)
+                shores[(size_t) k] = TavoBrumProcessor::Shore { "Shore " + juce::String (k), blendedShore (k) };
+
+            auto twin = vaiven::preparedProcessor (knobs);
+            for (int i = 0; i < numParams; ++i)
+                setPlain (i, knobs[(size_t) i]);
+            for (auto* proc : { processor.get(), twin.get() })
+            {
+                proc->putShores (shores);
+                // Both engines run from silence before the sound starts.
+                auto silence = [] (int) {};
+                for (int b = 0; b < 400 && ! ProcessorProbe::engineBRunning (*proc); ++b)
+                    vaiven::render (*proc, 1, silence, 0);
+                ASSERT_TRUE (ProcessorProbe::engineBRunning (*proc));
+                vaiven::setPlainOn (*proc, param::vaivenCrossing, (float) slowCrossing);
+            }
+            startHistoryHere();
+
+            const auto noWrites = [] (int) {};
+            const auto heardBefore = vaiven::render (*processor, burst + pause, noWrites, burst);
+            const auto twinBefore = vaiven::render (*twin, burst + pause, noWrites, burst);
+            ASSERT_NEAR (levelDb (heardBefore, burst, burst + pause), levelDb (twinBefore, burst, burst + pause), 0.05f)
+                << "the twins play alike";
+            const auto before = raw();
+            const float shownPosition = processor->ferry.shownPosition.load();
+            const float shownX = processor->ferry.shownPad.x.load();
+            const float shownY = processor->ferry.shownPad.y.load();
+
+            mouse.click (keepKey);
+            ASSERT_TRUE (pumpMessagesUntil ([this] { return lastStep() == tavo::utf8 ("VAIVÉN  KEEP"); }));
+            const auto kept = raw();
+            EXPECT_EQ (kept[pad ? param::vaivenPadX : param::vaivenPos], 0.0f);
+            EXPECT_EQ (kept[param::vaivenPadY], pad ? 0.0f : before[param::vaivenPadY]);
+            EXPECT_NE (kept[param::decay], before[param::decay]);
+
+            const auto heardAfter = vaiven::render (*processor, tail, noWrites, 0);
+            const auto twinAfter = vaiven::render (*twin, tail, noWrites, 0);
+            EXPECT_NEAR (levelDb (heardAfter, 0, 1), levelDb (twinAfter, 0, 1), 0.5f) << "the block after KEEP";
+            for (size_t from = 0; from < (size_t) tail; from += 24)
+                EXPECT_NEAR (levelDb (heardAfter, from, from + 24), levelDb (twinAfter, from, from + 24), 0.5f)
+                    << "the quarter second from block " << from << " after KEEP";
+            EXPECT_EQ (processor->ferry.shownPosition.load(), pad ? shownPosition : 0.0f);
+            EXPECT_EQ (processor->ferry.shownPad.x.load(), pad ? 0.0f : shownX);
+
+            mouse.click (undoKey);
+            ASSERT_TRUE (pumpMessagesUntil ([this] { return ! processor->undoManager.canUndo(); }));
+            for (int j = 0; j < numParams; ++j)
+                EXPECT_NEAR (normalised (j, raw()[(size_t) j]), normalised (j, before[(size_t) j]), 1e-6f)
+                    << tavo::brum::getParamSpec (j).id;
+            vaiven::render (*processor, 1, noWrites, 0);
+            EXPECT_NEAR (processor->ferry.shownPosition.load(), shownPosition, 1e-6f) << "the ferry is back";
+            EXPECT_NEAR (processor->ferry.shownPad.x.load(), shownX, 1e-6f) << "the puck is back";
+            EXPECT_NEAR (processor->ferry.shownPad.y.load(), shownY, 1e-6f) << "the puck is back";
+        }
 }
 } // namespace
 } // namespace tavo::test

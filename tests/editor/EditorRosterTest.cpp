@@ -253,8 +253,7 @@ TEST_F (Roster, KeysCarryTheirTooltipsTargetsAndOrder)
                     "TEMPLATES, HOLD, DRIVE and MIDI LEARN. Not VAIVEN's PAD, which crosses presets", -1, 11 },
         { "skinKey", "SKIN (NOCHE / TAVO) and SIZE (70 to 175 %). You can also drag the bottom-right corner.", -1, 12 },
         { "cloudView", nullptr, -1, 13 },
-        { "keepKey", "KEEP: the blend you hear becomes the knobs (one undo step); the ferry and the puck stay where "
-                    "they are", -1, 66 },
+        { "keepKey", "KEEP: the blend you hear becomes the knobs (one undo step); the ferry rests at A", -1, 66 },
         { "vaivenStrip", nullptr, -1, 67 },
     };
     for (const auto& key : keys)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -499,5 +500,161 @@ TEST (Ferry, ParkingPutsThePointOnTheKnobs)
     rig.run (0.01, clock);
     EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.7f, 1.0e-3f);
     EXPECT_LT (FerryProbe::position (rig.ferry), 0.7f);
+}
+
+// Every blended value the ferry hands on is a normalised value the host
+// parameter converts back, which asserts outside 0..1. With every row at the
+// top of its range, four rounded corner weights sum to 1.00000012 at these pad
+// points (and the editor's KEEP sums the same); at the bottom nothing may dip
+// below 0 either, and the route's ends are checked alike.
+TEST (Ferry, BlendStaysInTheNormalisedRange)
+{
+    struct Case { const char* name; bool padMode; float pos, x, y; };
+    const Case cases[] = {
+        { "pad, weights over 1 (a)", true, 0.0f, 0.547505379f, 0.0639087409f },
+        { "pad, weights over 1 (b)", true, 0.0f, 0.848699927f, 0.362255633f },
+        { "pad, weights over 1 (c)", true, 0.0f, 0.109017834f, 0.32460466f },
+        { "pad, weights over 1 (d)", true, 0.0f, 0.0446495488f, 0.200616136f },
+        { "route near its end", false, 0.999999f, 0.0f, 0.0f },
+        { "route a third in", false, 0.3333333f, 0.0f, 0.0f },
+    };
+    for (const bool top : { true, false })
+        for (const auto& c : cases)
+        {
+            Rig rig;
+            for (int i = 0; i < tavo::brum::numParams; ++i)
+                if ((CarryMode) rig.ferry.modes[(size_t) i] == CarryMode::Blended)
+                {
+                    const auto& spec = tavo::brum::getParamSpec (i);
+                    rig.in[(size_t) i] = top ? spec.max : spec.min;
+                }
+            for (int k = 1; k <= 3; ++k)
+                rig.put (k, rig.in);
+            rig.in[param::vaivenPad] = c.padMode ? 1.0f : 0.0f;
+            rig.in[param::vaivenPos] = c.pos;
+            rig.in[param::vaivenPadX] = c.x;
+            rig.in[param::vaivenPadY] = c.y;
+            rig.run();
+            for (int i = 0; i < tavo::brum::numParams; ++i)
+            {
+                const auto& row = tavo::brum::getParamSpec (i).id;
+                EXPECT_TRUE (rig.blendA[(size_t) i] >= 0.0f && rig.blendA[(size_t) i] <= 1.0f)
+                    << c.name << (top ? " at the top: " : " at the bottom: ") << row << " A "
+                    << std::setprecision (9) << rig.blendA[(size_t) i];
+                EXPECT_TRUE (rig.blendB[(size_t) i] >= 0.0f && rig.blendB[(size_t) i] <= 1.0f)
+                    << c.name << (top ? " at the top: " : " at the bottom: ") << row << " B "
+                    << std::setprecision (9) << rig.blendB[(size_t) i];
+            }
+        }
+}
+
+// A landing puts the point down in the next block, however slow the crossing
+// (KEEP rests the ferry at A; its undo puts it back); a preview leaves it
+// waiting for the block that plays.
+TEST (Ferry, LandingPutsThePointDownAtOnce)
+{
+    Ferry::Clock clock;
+    clock.transport.bpm = 120.0;
+
+    Rig route;
+    route.put (1, shore (2.0f, 9.0f));
+    route.in[param::vaivenPos] = 0.48f;
+    route.run (0.01, clock);
+    route.in[param::vaivenCrossing] = 8.0f; // 16 bars a hop
+    route.in[param::vaivenPos] = 0.0f;
+    route.ferry.land ({ 0.0f, {}, true });
+    auto previewed = route.in;
+    ParamValues previewB {};
+    route.ferry.preview (previewed, previewB, route.live, route.blendA, route.blendB, clock);
+    EXPECT_EQ (FerryProbe::position (route.ferry), 0.48f) << "a preview lands nothing";
+    route.run (0.01, clock);
+    EXPECT_EQ (FerryProbe::position (route.ferry), 0.0f);
+    EXPECT_EQ (route.ferry.shownPosition.load(), 0.0f);
+    EXPECT_EQ (route.w, 0.0f);
+    EXPECT_NEAR (normalised (param::decay, route.a[param::decay]), normalised (param::decay, route.in[param::decay]),
+                 1.0e-6f) << "at A the knobs alone are heard";
+
+    route.in[param::vaivenPos] = 0.48f;
+    route.ferry.land ({ 0.48f, {}, false });
+    route.run (0.01, clock);
+    EXPECT_EQ (FerryProbe::position (route.ferry), 0.48f) << "and back, without a glide";
+
+    Rig pad;
+    pad.in[param::vaivenPad] = 1.0f;
+    pad.in[param::vaivenPadX] = 0.7f;
+    pad.in[param::vaivenPadY] = 0.4f;
+    pad.run (0.01, clock);
+    pad.in[param::vaivenCrossing] = 8.0f;
+    pad.in[param::vaivenPadX] = 0.0f;
+    pad.in[param::vaivenPadY] = 0.0f;
+    pad.ferry.land ({ 0.0f, {}, true });
+    pad.run (0.01, clock);
+    EXPECT_EQ (FerryProbe::pad (pad.ferry).x, 0.0f);
+    EXPECT_EQ (FerryProbe::pad (pad.ferry).y, 0.0f);
+    EXPECT_EQ (pad.ferry.shownPad.x.load(), 0.0f);
+}
+
+// A running tide that lands with a restart begins its cycle where it comes
+// nearest A, then moves on at its pace: on its own clock and on a playing
+// host's, for every route shape; on the pad STEP and HOLD begin on corner W,
+// and the circle and the eight at their point nearest W.
+TEST (Ferry, RestartedTideMovesOnFromA)
+{
+    Ferry::Clock own;
+    own.transport.bpm = 120.0;
+    Ferry::Clock host = own;
+    host.transport.hostSync = true;
+    host.positionKnown = true;
+    host.transport.isPlaying = true;
+    host.transport.ppqPosition = 6.0; // halfway through a 1 BAR cycle
+
+    // TIDE RATE "1 BAR", 2 s at 120 BPM; half a second on, f = 0.25.
+    struct Case { const char* name; float shape; float later; };
+    const Case cases[] = {
+        { "sine", 0.0f, 0.5f }, { "ramp", 1.0f, 0.25f }, { "step", 2.0f, 0.0f }, { "hold", 3.0f, 0.5f },
+    };
+    for (const auto& c : cases)
+        for (const bool followHost : { false, true })
+        {
+            const auto trace = std::string (c.name) + (followHost ? " with a host" : " on its own");
+            auto clock = followHost ? host : own;
+            Rig rig;
+            rig.in[param::vaivenTide] = 1.0f;
+            rig.in[param::vaivenTideRate] = 2.0f;
+            rig.in[param::vaivenTideShape] = c.shape;
+            rig.in[param::vaivenRoute] = 1.0f; // 3 stations
+            rig.runFor (0.7, clock);
+            rig.ferry.land ({ 0.0f, {}, true });
+            rig.run (0.01, clock);
+            EXPECT_NEAR (FerryProbe::position (rig.ferry), 0.0f, 1.0e-6f) << trace;
+            if (followHost)
+            {
+                clock.transport.ppqPosition += 1.0;
+                rig.run (0.01, clock);
+            }
+            else
+            {
+                rig.runFor (0.5, clock);
+            }
+            EXPECT_NEAR (FerryProbe::position (rig.ferry), c.later, 1.0e-4f) << trace;
+        }
+
+    struct PadCase { const char* name; float shape; float weightW; };
+    const PadCase padCases[] = {
+        { "circle", 0.0f, 0.83f }, { "eight", 1.0f, 0.82f }, { "step", 2.0f, 1.0f }, { "hold", 3.0f, 1.0f },
+    };
+    for (const auto& c : padCases)
+    {
+        Rig rig;
+        rig.in[param::vaivenPad] = 1.0f;
+        rig.in[param::vaivenTide] = 1.0f;
+        rig.in[param::vaivenTideRate] = 2.0f;
+        rig.in[param::vaivenTideShape] = c.shape;
+        rig.runFor (0.7, own);
+        rig.ferry.land ({ 0.0f, {}, true });
+        rig.run (0.01, own);
+        const auto point = FerryProbe::pad (rig.ferry);
+        EXPECT_GE ((1.0f - point.x) * (1.0f - point.y), c.weightW - 1.0e-3f) << c.name;
+    }
 }
 } // namespace
