@@ -57,7 +57,10 @@ bool catchQuitSignals()
     action.sa_flags = SA_RESTART;
     sigaction (SIGINT, &action, nullptr);
     sigaction (SIGTERM, &action, nullptr);
-    sigaction (SIGHUP, &action, nullptr);
+    // Started under nohup, a closed terminal is to be ignored still.
+    struct sigaction hangup {};
+    if (sigaction (SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+        sigaction (SIGHUP, &action, nullptr);
     return true;
 }
 

@@ -99,9 +99,9 @@ TEST_F (ProcessorSession, EveryChangeToTheStateIsToldOnceAndRestIsSilent)
         { "a controller learned on the audio thread", [&]
           {
               processor->midiMap->startLearn (param::mix);
-              block (controller (2, 21, 0));
+              block (controller (7, 21, 0)); // on the channel set above
           } },
-        { "the learned controller moving its knob", [&] { block (controller (2, 21, 127)); } },
+        { "the learned controller moving its knob", [&] { block (controller (7, 21, 127)); } },
         { "a shore stored", [&]
           {
               auto shores = processor->shores;
