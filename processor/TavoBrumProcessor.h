@@ -26,7 +26,7 @@ struct ProcessorProbe;
 // Its operations are split by concern: construction and host interface
 // (TavoBrumProcessor.cpp), the host parameters (ProcessorLayout.cpp), the
 // audio block (ProcessorAudio.cpp), and further files beside them for VAIVÉN,
-// MIDI, undo steps and saved state. Pure pieces stand in their own units:
+// MIDI, undo steps, saved state and the session watch. Pure pieces stand in their own units:
 // MidiInput, ShoreText and the MIDI map's target names.
 class TavoBrumProcessor : public juce::AudioProcessor,
                           public juce::Timer
