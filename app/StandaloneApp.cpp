@@ -1,11 +1,14 @@
 // The standalone application: JUCE's plug-in shell with these changes.
-// SIGINT (Ctrl+C in the terminal) and SIGTERM quit the way closing the window
-// does, so the state is saved instead of thrown away; looking for a JACK
-// server that is not running prints nothing. The settings file is checked by
-// the safe reader before the framework reads it (one it refuses is moved
-// aside, said at start) and written through the safe writer, so a full disk
-// keeps the old file whole; a state file from the Options menu is read only
-// when it is a regular file within the size cap.
+// SIGINT (Ctrl+C in the terminal), SIGTERM and SIGHUP (the terminal closed)
+// quit the way closing the window does, so the state is saved instead of
+// thrown away; the state is also saved a few seconds after each change and
+// when the display's connection breaks, so a crash, a kill or a lost display
+// keeps the session. Without a display it says what to do and stops.
+// Looking for a JACK server that is not running prints nothing. The settings
+// file is checked by the safe reader before the framework reads it (one it
+// refuses is moved aside, said at start) and written through the safe writer,
+// so a full disk keeps the old file whole; a state file from the Options menu
+// is read only when it is a regular file within the size cap.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -17,6 +20,7 @@
 #include "common/SafeXml.h"
 #include "common/SettingsFile.h"
 #include "common/StateFrame.h"
+#include "app/DisplayConnection.h"
 #include "processor/TavoBrumProcessor.h"
 
 #include <cerrno>
@@ -53,6 +57,10 @@ bool catchQuitSignals()
     action.sa_flags = SA_RESTART;
     sigaction (SIGINT, &action, nullptr);
     sigaction (SIGTERM, &action, nullptr);
+    // Started under nohup, a closed terminal is to be ignored still.
+    struct sigaction hangup {};
+    if (sigaction (SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+        sigaction (SIGHUP, &action, nullptr);
     return true;
 }
 
@@ -74,12 +82,6 @@ void quietenJackMessages()
     }
 }
 
-void printToTerminal (const juce::String& text)
-{
-    std::fprintf (stderr, "TAVO BRUM: %s\n", text.toRawUTF8());
-    std::fflush (stderr);
-}
-
 // The shell's window with the Options menu's "Load a saved state..." read
 // through the regular-file reader: the framework's own reads whatever the
 // name points at, and a pipe or a device there froze the window for good.
@@ -87,6 +89,9 @@ class ShellWindow final : public juce::StandaloneFilterWindow
 {
 public:
     using StandaloneFilterWindow::StandaloneFilterWindow;
+
+    // Told after "Reset to default state" has made a new processor.
+    std::function<void()> onNewProcessor;
 
 private:
     void buttonClicked (juce::Button*) override
@@ -106,6 +111,8 @@ private:
                 safe->askUserToLoadState();
             else
                 safe->handleMenuResult (result);
+            if (result == 4 && safe != nullptr && safe->onNewProcessor != nullptr)
+                safe->onNewProcessor();
         });
     }
 
@@ -150,6 +157,16 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The framework's window code would crash without a display.
+        const auto advice = tavo::shell::missingDisplayAdvice();
+        if (advice.isNotEmpty())
+        {
+            std::fputs (advice.toRawUTF8(), stderr);
+            std::fflush (stderr);
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
         // After JUCE's own set-up, which takes SIGINT for a plain quit.
         if (catchQuitSignals())
             juce::LinuxEventLoop::registerFdCallback (quitPipe[0], [this] (int fd)
@@ -159,7 +176,7 @@ public:
                 systemRequestedQuit();
             });
         quietenJackMessages();
-        const auto moved = openSettings();
+        openSettings();
         settings->addChangeListener (this);
         mainWindow = std::make_unique<ShellWindow> (
             getApplicationName(),
@@ -169,10 +186,13 @@ public:
         // of its own would stay in the stock look's colours whatever the skin.
         mainWindow->removeColour (juce::ResizableWindow::backgroundColourId);
         mainWindow->setVisible (true);
-        if (moved != juce::File())
+        mainWindow->onNewProcessor = [this] { watchSession(); };
+        watchSession();
+        tavo::shell::onDisplayLost ([this] { saveAtOnce(); });
+        if (settingsStatus.isNotEmpty())
             if (auto* processor = dynamic_cast<TavoBrumProcessor*> (mainWindow->getAudioProcessor()))
                 if (processor->onStatus != nullptr)
-                    processor->onStatus (tavo::settingsMovedMessage (moved));
+                    processor->onStatus (settingsStatus);
     }
 
     void shutdown() override
@@ -182,6 +202,7 @@ public:
             juce::LinuxEventLoop::unregisterFdCallback (quitPipe[0]);
         if (settings != nullptr)
             settings->removeChangeListener (this);
+        tavo::shell::onDisplayLost ({});
         mainWindow = nullptr;
         saveSettings();
         settings = nullptr;
@@ -189,6 +210,7 @@ public:
 
     void systemRequestedQuit() override
     {
+        sessionWaiting = false;
         if (mainWindow != nullptr)
             mainWindow->pluginHolder->savePluginState();
 
@@ -207,9 +229,10 @@ public:
     }
 
 private:
-    // Opens "~/.config/TAVO BRUM.settings" after the safe reader's check;
-    // returns where a refused file was moved (none when nothing moved).
-    juce::File openSettings()
+    // Opens "~/.config/TAVO BRUM.settings" after the safe reader's check; what
+    // the check found is said in the terminal now and on the status line once
+    // the window is there.
+    void openSettings()
     {
         juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
@@ -222,16 +245,12 @@ private:
 
         const auto file = options.getDefaultFile();
         const auto check = tavo::checkSettingsFile (file);
-        if (check.movedTo != juce::File())
-            printToTerminal ("the settings file " + file.getFullPathName() + " could not be read; it was moved to "
-                             + check.movedTo.getFullPathName() + " and the application starts on its defaults");
-        else if (! check.readable)
-            printToTerminal ("the settings file " + file.getFullPathName()
-                             + " could not be read nor moved aside; it is left alone and nothing is saved into it");
+        if (const auto report = tavo::settingsCheckReport (file, check); report.isNotEmpty())
+            tavo::tellTerminal (report);
+        settingsStatus = tavo::settingsCheckStatus (file, check);
 
         settingsFile = check.readable ? file : juce::File();
         settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
-        return check.movedTo;
     }
 
     void saveSettings()
@@ -246,8 +265,8 @@ private:
         else if (! saveFailed)
         {
             saveFailed = true;
-            printToTerminal ("the settings could not be saved to " + settingsFile.getFullPathName()
-                             + " (is the disk full?); the file there is kept as it was");
+            tavo::tellTerminal ("the settings could not be saved to " + settingsFile.getFullPathName()
+                                + " (is the disk full?); the file there is kept as it was");
         }
     }
 
@@ -260,18 +279,56 @@ private:
             startTimer (saveDelayMs);
     }
 
+    // A change to the session waits on the same timer: the state is taken
+    // once when it fires, however many changes came meanwhile.
+    void watchSession()
+    {
+        if (auto* processor = dynamic_cast<TavoBrumProcessor*> (mainWindow->getAudioProcessor()))
+            processor->watchSession ([this]
+            {
+                sessionWaiting = true;
+                if (! isTimerRunning())
+                    startTimer (saveDelayMs);
+            });
+    }
+
+    void storeSession()
+    {
+        if (! sessionWaiting || mainWindow == nullptr)
+            return;
+        sessionWaiting = false;
+        mainWindow->pluginHolder->savePluginState();
+        // The settings' change message is taken now, while the timer runs,
+        // instead of starting the timer again once it has stopped.
+        if (settings != nullptr)
+            settings->dispatchPendingMessages();
+    }
+
     void timerCallback() override
     {
+        storeSession();
         saveSettings();
         if (settings == nullptr || ! settings->needsToBeSaved())
             stopTimer();
+    }
+
+    // The display is gone and the process ends when this returns.
+    void saveAtOnce()
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+        sessionWaiting = true;
+        storeSession();
+        saveSettings();
     }
 
     static constexpr int saveDelayMs = 3000;
 
     std::unique_ptr<juce::PropertiesFile> settings;
     juce::File settingsFile;
+    juce::String settingsStatus;
     bool saveFailed = false;
+    bool sessionWaiting = false;
     std::unique_ptr<ShellWindow> mainWindow;
 };
 } // namespace

@@ -80,4 +80,30 @@ juce::String settingsMovedMessage (const juce::File& movedTo)
     // The folder's name too: the shell's file and the window's have the same name.
     return "SETTINGS UNREADABLE  |  KEPT AS " + movedTo.getParentDirectory().getFileName() + "/" + movedTo.getFileName();
 }
+
+juce::String settingsCheckStatus (const juce::File& file, const SettingsCheck& check)
+{
+    if (check.movedTo != juce::File())
+        return settingsMovedMessage (check.movedTo);
+    if (! check.readable)
+        return "SETTINGS UNREADABLE  |  NOT SAVED: " + file.getParentDirectory().getFileName() + "/" + file.getFileName();
+    return {};
+}
+
+juce::String settingsCheckReport (const juce::File& file, const SettingsCheck& check)
+{
+    if (check.movedTo != juce::File())
+        return "the settings file " + file.getFullPathName() + " could not be read; it was moved to "
+               + check.movedTo.getFullPathName() + " and the application starts on its defaults";
+    if (! check.readable)
+        return "the settings file " + file.getFullPathName()
+               + " could not be read nor moved aside; it is left alone and nothing is saved into it";
+    return {};
+}
+
+void tellTerminal (const juce::String& text)
+{
+    std::fprintf (stderr, "TAVO BRUM: %s\n", text.toRawUTF8());
+    std::fflush (stderr);
+}
 } // namespace tavo

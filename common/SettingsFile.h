@@ -33,4 +33,13 @@ bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& val
 
 // What the status line says about a moved file (the settings are then the defaults).
 juce::String settingsMovedMessage (const juce::File& movedTo);
+
+// What the status line and the terminal say about the check of `file`: the
+// moved file's new name, or that a file that could not be moved is left
+// alone and nothing is saved into it; empty when the file was read.
+juce::String settingsCheckStatus (const juce::File& file, const SettingsCheck& check);
+juce::String settingsCheckReport (const juce::File& file, const SettingsCheck& check);
+
+// Writes one line, after the product's name, to the terminal it was started from.
+void tellTerminal (const juce::String& text);
 } // namespace tavo

@@ -177,13 +177,18 @@ juce::PropertiesFile::Options TavoBrumEditor::settingsOptions()
 std::unique_ptr<juce::PropertiesFile> TavoBrumEditor::openSettings()
 {
     // The framework's reader never sees a file the safe reader refuses: it is
-    // moved aside, said on the status line, and the settings start empty.
+    // moved aside, said on the status line and in the terminal, and the
+    // settings start empty.
     const auto options = settingsOptions();
-    const auto check = tavo::checkSettingsFile (options.getDefaultFile());
-    if (check.movedTo != juce::File())
-        say (tavo::settingsMovedMessage (check.movedTo));
-    // One that could not be moved stays untouched; the settings live in
-    // memory only (a file-less property file neither reads nor writes).
+    const auto file = options.getDefaultFile();
+    const auto check = tavo::checkSettingsFile (file);
+    if (const auto report = tavo::settingsCheckReport (file, check); report.isNotEmpty())
+    {
+        say (tavo::settingsCheckStatus (file, check));
+        tavo::tellTerminal (report);
+    }
+    // One that could not be moved stays untouched, and says so: the settings
+    // live in memory only (a file-less property file neither reads nor writes).
     return check.readable ? std::make_unique<juce::PropertiesFile> (options)
                           : std::make_unique<juce::PropertiesFile> (juce::File(), options);
 }

@@ -25,6 +25,9 @@ TavoBrumProcessor::TavoBrumProcessor()
 
     buildMidiMap();
 
+    // Host and MIDI writes reach the tree through its own flush on the
+    // message thread: the watch never runs on the audio thread.
+    apvts.state.addListener (&treeWatch);
     startTimer (100);
 }
 
@@ -32,6 +35,7 @@ TavoBrumProcessor::~TavoBrumProcessor()
 {
     // The timer would otherwise call into members that are being destroyed.
     stopTimer();
+    apvts.state.removeListener (&treeWatch);
 }
 
 const juce::String TavoBrumProcessor::getName() const
@@ -120,4 +124,5 @@ void TavoBrumProcessor::timerCallback()
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
     runMidi();
+    checkSession();
 }

@@ -26,7 +26,7 @@ struct ProcessorProbe;
 // Its operations are split by concern: construction and host interface
 // (TavoBrumProcessor.cpp), the host parameters (ProcessorLayout.cpp), the
 // audio block (ProcessorAudio.cpp), and further files beside them for VAIVÉN,
-// MIDI, undo steps and saved state. Pure pieces stand in their own units:
+// MIDI, undo steps, saved state and the session watch. Pure pieces stand in their own units:
 // MidiInput, ShoreText and the MIDI map's target names.
 class TavoBrumProcessor : public juce::AudioProcessor,
                           public juce::Timer
@@ -148,6 +148,15 @@ public:
     // Forgets the RANDOM session and the last roll.
     void endRandomSession();
 
+    // Whoever keeps the saved state (the application's settings file) hears
+    // through this, at the processor's next tick on the message thread, that
+    // something the state holds has changed since it was last told: a
+    // parameter (whichever thread wrote it), the pad, the preset identity,
+    // the shores, the MIDI map or the MIDI settings. Installing it takes what
+    // is there now as known, so a state just restored is not news. Nothing is
+    // said while nothing changes, and never on the audio thread.
+    void watchSession (std::function<void()> onChange);
+
     // Members in declaration order. Public are those the window reaches (the
     // pad engine for the pad window); the rest belongs to the processor's own files.
     std::function<void (const juce::String&)> onStatus;
@@ -239,6 +248,41 @@ public:
 
 private:
     friend struct tavo::test::ProcessorProbe;
+
+    // What the saved state holds beside the parameter tree, as the session
+    // watch last saw it (ProcessorSession.cpp); the tree tells its own changes.
+    struct SessionMarks
+    {
+        juce::String presetName;
+        int factoryIndex = 0;
+        std::array<int, 4> midiSettings {};
+        Shores shores;
+        std::array<int, tavo::MidiMap::numSlots> links {};
+
+        bool sameAs (const SessionMarks& other) const;
+    };
+
+    class TreeWatch final : public juce::ValueTree::Listener
+    {
+    public:
+        // Set by any change in the tree, read and cleared by the session check.
+        std::atomic<bool> changed { false };
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed = true; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed = true; }
+        void valueTreeRedirected (juce::ValueTree&) override { changed = true; }
+    };
+
+    SessionMarks readSessionMarks() const;
+    // The timer's part: tells the watcher once when anything changed.
+    void checkSession();
+
+    TreeWatch treeWatch;
+    SessionMarks sessionMarks;
+    std::function<void()> onSessionChange;
 
     // MIDI: the learned map read from "MIDI Map.xml" (construction) and the
     // timer's MIDI work (reports, programs, actions).

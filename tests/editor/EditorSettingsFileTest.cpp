@@ -94,6 +94,46 @@ TEST_F (SettingsFile, AnUnreadableFileIsMovedAsideAndTheWindowOpensOnDefaults)
     tavo::brum::currentSkin() = tavo::brum::Skin::Noche;
 }
 
+// A refused file that cannot be moved aside (every name beside it taken) was
+// left alone without a word, and the window's choices were silently not kept:
+// the status line and the terminal now say so, as for the application's own
+// settings file, and the file stays untouched through a change of skin.
+TEST_F (SettingsFile, AnUnreadableFileThatCannotBeMovedIsToldAndLeftAlone)
+{
+    const auto file = settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const std::string bytes = "<PROPERTIES><?x?>b</PROPERTIES>";
+    ASSERT_TRUE (writeBytes (file, bytes));
+
+    // Every name a move could take during the coming minute.
+    constexpr int coveredSeconds = 60;
+    const auto start = juce::Time::getCurrentTime();
+    for (int second = -1; second <= coveredSeconds; ++second)
+    {
+        const auto stem = file.getFileName() + ".unreadable-"
+                          + (start + juce::RelativeTime::seconds (second)).formatted ("%Y%m%d-%H%M%S");
+        for (int attempt = 1; attempt < 100; ++attempt)
+            ASSERT_TRUE (file.getSiblingFile (attempt == 1 ? stem : stem + "-" + juce::String (attempt)).create());
+    }
+    const auto namesTaken = movedFiles().size();
+
+    ::testing::internal::CaptureStderr();
+    openEditor();
+    const auto terminal = ::testing::internal::GetCapturedStderr();
+    ASSERT_LT ((juce::Time::getCurrentTime() - start).inSeconds(), coveredSeconds) << "the machine was too slow for the fixture";
+
+    EXPECT_EQ (TavoBrumEditorProbe::status (*editor), "SETTINGS UNREADABLE  |  NOT SAVED: Quillmoor/TAVO BRUM.settings");
+    EXPECT_NE (terminal.find ("TAVO BRUM: the settings file " + file.getFullPathName().toStdString()
+                              + " could not be read nor moved aside; it is left alone and nothing is saved into it\n"),
+               std::string::npos)
+        << terminal;
+
+    editor->answerViewMenu (2);
+    closeEditor();
+    EXPECT_TRUE (bytesOf (file) == bytes);
+    EXPECT_EQ (movedFiles().size(), namesTaken);
+}
+
 // A file of ours is read as before and left where it is.
 TEST_F (SettingsFile, AReadableFileStaysAndIsRead)
 {
