@@ -165,7 +165,9 @@ TEST_F (HandStep, AGestureIsItsStepWhateverElseWritesTheKnob)
             writeAndCheck();
         mouse->release();
 
-        ASSERT_EQ (steps().size(), 2) << steps().joinIntoString (" | ");
+        EXPECT_EQ (steps().size(), 2) << steps().joinIntoString (" | ");
+        if (steps().size() != 2)
+            continue;
         EXPECT_EQ (steps()[0], "BODY  " + textOf (body, found) + " > " + textOf (body, moved));
 
         ASSERT_TRUE (processor->undoManager.undo());
