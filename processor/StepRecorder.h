@@ -27,8 +27,8 @@ namespace tavo::brum
 // step and the latest one.
 //
 // A hand's parameter change is recorded the moment it is made, from the value
-// the parameter held just before to the hand's own value, and the tree takes
-// it at once. Waiting for the tree's flush would let any other writer of the
+// the parameter held when the hand's gesture began to the hand's own value,
+// and the tree takes it at once. Waiting for the tree's flush would let any other writer of the
 // same parameter in the meantime decide what the flush finds, and the hand's
 // step would be lost or carry the other writer's value.
 class StepRecorder : private juce::ValueTree::Listener,
