@@ -186,6 +186,14 @@ void TavoBrumEditor::nameGesture()
     if (um.getNumActionsInCurrentTransaction() <= 0 || um.getCurrentTransactionName().isNotEmpty())
         return;
 
+    // A gesture that ended where it began (a pad stroke that sprang back)
+    // leaves no step, and REDO stays as it was.
+    if (proc.recorder.currentStepChangesNothing())
+    {
+        um.undoCurrentTransactionOnly();
+        return;
+    }
+
     // Named from what the step itself holds: the value each parameter had
     // before the gesture began, and what it holds now. Motion under the
     // gesture (DRIVE, a controller) is in no step, so it names nothing.

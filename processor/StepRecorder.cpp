@@ -166,7 +166,15 @@ StepRecorder::StepRecorder (juce::AudioProcessorValueTreeState& tree, juce::Undo
     resync();
     apvts.state.addListener (this);
     for (auto* p : apvts.processor.getParameters())
+    {
+        const auto index = p->getParameterIndex();
+        if (juce::isPositiveAndBelow (index, (int) maxParameters))
+        {
+            parameters[(size_t) index] = dynamic_cast<juce::RangedAudioParameter*> (p);
+            lastNormalised[(size_t) index].store (p->getValue());
+        }
         p->addListener (this);
+    }
 }
 
 StepRecorder::~StepRecorder()
@@ -185,16 +193,65 @@ void StepRecorder::parameterGestureChanged (int index, bool starting)
         ++depth;
     else if (depth.load() > 0)
         --depth;
+
+    // A hand's change starts from the value its gesture found, whatever
+    // wrote the parameter between the press and the first move.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    auto& start = gestureStart[(size_t) index];
+    if (starting && ! gestures.inMotion() && parameters[(size_t) index] != nullptr)
+        start = parameters[(size_t) index]->getValue();
+    else
+        start.reset();
 }
 
-void StepRecorder::parameterValueChanged (int index, float)
+void StepRecorder::parameterValueChanged (int index, float newValue)
 {
-    // Any thread, the audio thread included: atomics and a thread test only.
-    if (! juce::isPositiveAndBelow (index, (int) maxParameters))
+    // Any thread, the audio thread included: atomics and a thread test only,
+    // until the change proves to be a hand's.
+    if (! juce::isPositiveAndBelow (index, (int) maxParameters) || parameters[(size_t) index] == nullptr)
         return;
-    const bool hand = juce::MessageManager::existsAndIsCurrentThread() && gestureDepth[(size_t) index].load() > 0
-                   && ! gestures.inMotion();
-    handMade[(size_t) index].store (hand);
+    // The value the parameter held before this write, for a hand's change
+    // that no gesture's start tells. On the message thread it is what the
+    // parameter reads now, which covers a value landed inside this write on
+    // undo. Another thread keeps its own value: by the time its listeners
+    // run, the parameter may read the hand's, which would then seem unchanged.
+    const bool messageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const float reading = messageThread ? parameters[(size_t) index]->getValue() : newValue;
+    const float before = lastNormalised[(size_t) index].exchange (reading);
+    const bool hand = messageThread && gestureDepth[(size_t) index].load() > 0 && ! gestures.inMotion()
+                   && ! history.isPerformingUndoRedo() && ! handingToTree;
+    if (hand)
+        recordHandChange (index, before, newValue);
+}
+
+void StepRecorder::recordHandChange (int index, float normalisedBefore, float written)
+{
+    auto& parameter = *parameters[(size_t) index];
+    auto& start = gestureStart[(size_t) index];
+    const float before = parameter.convertFrom0to1 (start.value_or (normalisedBefore));
+    start.reset();
+    // The hand's own value as the tree reads it: the parameter keeps the plain
+    // form of what it is given and reports that. Taken from the write itself,
+    // as another thread may have written the parameter again already.
+    const float after = parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (written)));
+    auto node = apvts.state.getChildWithProperty (idKey, parameter.paramID);
+    if (before == after || ! node.isValid())
+        return;
+
+    // From the value the hand found to the hand's own, whatever moves the
+    // parameter before or after it; runs of these fold into one action.
+    history.perform (new RecordedChanges ({ Change { node, valueKey, true, (double) before, true, (double) after } },
+                                          true));
+
+    // The tree takes the value now rather than at its flush, so that an undo
+    // before the flush finds a change to put back. The value is the one the
+    // tree's own flush would write, so the tree hands nothing back.
+    if (auto* raw = apvts.getRawParameterValue (parameter.paramID))
+    {
+        const juce::ScopedValueSetter<bool> handing (handingToTree, true);
+        node.setProperty (valueKey, raw->load(), nullptr);
+    }
 }
 
 void StepRecorder::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
@@ -218,13 +275,10 @@ void StepRecorder::valueTreePropertyChanged (juce::ValueTree& node, const juce::
         return;
     }
 
-    bool byHand = true;
-    if (node.hasType (parameterNode) && property == valueKey)
-    {
-        auto* parameter = apvts.getParameter (node[idKey].toString());
-        const int index = parameter != nullptr ? parameter->getParameterIndex() : -1;
-        byHand = juce::isPositiveAndBelow (index, (int) maxParameters) && handMade[(size_t) index].load();
-    }
+    // A parameter's value reaches the tree by its flush and carries whoever
+    // wrote last. A hand's change was recorded when it was made (see
+    // recordHandChange), so what a flush brings is motion.
+    const bool byHand = ! (node.hasType (parameterNode) && property == valueKey);
 
     latest->change = std::move (change);
     latest->byHand = byHand;
@@ -325,5 +379,24 @@ std::vector<std::pair<juce::Identifier, juce::var>> StepRecorder::padChangesInCu
         }
     }
     return result;
+}
+
+bool StepRecorder::currentStepChangesNothing() const
+{
+    juce::Array<const juce::UndoableAction*> actions;
+    history.getActionsInCurrentTransaction (actions);
+    if (actions.isEmpty())
+        return false;
+
+    for (const auto* action : actions)
+    {
+        const auto* recorded = dynamic_cast<const RecordedChanges*> (action);
+        if (recorded == nullptr)
+            return false;
+        for (const auto& c : recorded->recorded())
+            if (c.hadBefore != c.hasAfter || (c.hasAfter && c.before != c.after))
+                return false;
+    }
+    return true;
 }
 } // namespace tavo::brum

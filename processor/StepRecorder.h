@@ -25,6 +25,12 @@ namespace tavo::brum
 // (its PAD child) always count as a hand's. What one step records of the tree
 // is one action per run of changes, keeping per property the value before the
 // step and the latest one.
+//
+// A hand's parameter change is recorded the moment it is made, from the value
+// the parameter held when the hand's gesture began to the hand's own value,
+// and the tree takes it at once. Waiting for the tree's flush would let any other writer of the
+// same parameter in the meantime decide what the flush finds, and the hand's
+// step would be lost or carry the other writer's value.
 class StepRecorder : private juce::ValueTree::Listener,
                      private juce::AudioProcessorParameter::Listener
 {
@@ -47,6 +53,9 @@ public:
     // The pad settings the current step changed, in the order first changed:
     // each key with the value it holds now.
     std::vector<std::pair<juce::Identifier, juce::var>> padChangesInCurrentStep() const;
+    // True when the current step holds changes and every one of them ended
+    // where it began (a stroke that sprang back), so that it changes nothing.
+    bool currentStepChangesNothing() const;
 
     struct Latest;
 
@@ -60,6 +69,7 @@ private:
     void parameterValueChanged (int index, float newValue) override;
     void parameterGestureChanged (int index, bool starting) override;
 
+    void recordHandChange (int index, float normalisedBefore, float written);
     juce::ValueTree shadowOf (const juce::ValueTree& node) const;
     void resync();
     void keepCollectorLast();
@@ -74,10 +84,17 @@ private:
     std::shared_ptr<Latest> latest;
     juce::Array<const juce::UndoableAction*> intakeActions;
 
-    // Per parameter index: open change gestures, and whether its latest change was a hand's.
+    // Per parameter index: the parameter, its open change gestures, the
+    // normalised value it held when a hand's gesture began (message thread,
+    // until the gesture's first change or its end), and the value it
+    // reported last, whoever wrote it.
     static constexpr size_t maxParameters = 64;
+    std::array<juce::RangedAudioParameter*, maxParameters> parameters {};
     std::array<std::atomic<int>, maxParameters> gestureDepth {};
-    std::array<std::atomic<bool>, maxParameters> handMade {};
+    std::array<std::optional<float>, maxParameters> gestureStart {};
+    std::array<std::atomic<float>, maxParameters> lastNormalised {};
+    // Set while a hand's value is handed to the tree.
+    bool handingToTree = false;
 
     JUCE_DECLARE_NON_COPYABLE (StepRecorder)
 };

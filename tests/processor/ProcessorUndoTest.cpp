@@ -313,8 +313,8 @@ TEST (ProcessorUndo, LoadingAPresetEndsTheRandomSession)
 TEST (ProcessorUndo, HieloStepHoldsHieloAndNothingElse)
 {
     Rig rig;
-    rig.set (param::decay, 9.0f); // a change the tree has not taken over yet
     rig.processor.undoManager.beginNewTransaction (HistoryPanel::name ("DECAY"));
+    rig.set (param::decay, 9.0f);
     rig.processor.apvts.copyState();
     const auto beforeHielo = rig.live();
 
