@@ -208,9 +208,7 @@ protected:
 
     bool waitForMapped (bool wanted)
     {
-        for (int i = 0; i < 300 && mapped() != wanted; ++i)
-            pump (10);
-        return mapped() == wanted;
+        return pumpMessagesUntil ([&] { return mapped() == wanted; });
     }
 
     // Lets the window finish what was asked of it before now (an expose after
