@@ -36,16 +36,43 @@ place_shell_window() {
         "$shell_settings"
 }
 
-# Screen point of canvas point ($1, $2) at the current scale.
-sx() { awk -v o="$ox" -v p="$1" -v s="$pct" 'BEGIN { printf "%d", o + p * s / 100 + 0.5 }'; }
-sy() { awk -v o="$oy" -v p="$1" -v s="$pct" 'BEGIN { printf "%d", o + p * s / 100 + 0.5 }'; }
+# Screen point of canvas point ($1, $2) at the current scale, rounded (in the
+# shell: a busy machine makes every process started a wait of its own).
+sx() { echo $((ox + ($1 * pct + 50) / 100)); }
+sy() { echo $((oy + ($1 * pct + 50) / 100)); }
 move_to() { xdotool mousemove "$(sx "$1")" "$(sy "$2")"; }
-click_at() { move_to "$1" "$2"; xdotool click 1; sleep 0.6; }
+click_at() { move_to "$1" "$2"; xdotool click 1; }
 
 open_menu_at() {
     click_at "$1" "$2"
     wait_for 100 menus_open 1 || fail "no menu opened at canvas ($1, $2) ($run)"
-    sleep 0.3
+}
+
+# Shoots the window as $1 until the test "$2 ..." holds for the picture (the
+# window shows what was asked of it), at most $3 times; the last picture stays.
+shoot_until() {
+    local name="$1" tries="$3" test="$2"
+    shift 3
+    for _ in $(seq "$tries"); do
+        shoot "$name"
+        "$test" "$name" "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Whether canvas box $3 of screenshot $1 differs from screenshot $2 in more
+# (more_than) or fewer (fewer_than) than $4 pixels.
+more_than() { [ "$(changed "$2" "$1" "$3")" -gt "$4" ]; }
+fewer_than() { [ "$(changed "$2" "$1" "$3")" -lt "$4" ]; }
+
+# Hovers over canvas point ($1, $2) for longer than a tooltip takes to show
+# (the tip is drawn inside the window: photographs only, nothing checked on it).
+hover_for_tip() {
+    move_to "$1" "$2"
+    sleep 0.2
+    move_to $(($1 + 1)) $(($2 + 1))
+    sleep 1.2
 }
 
 # Re-reads the window's place and size; the editor's origin follows.
@@ -98,7 +125,6 @@ drag_decay() {
     press_and_move 295 395 0 -60 10 0.05
     xdotool mouseup 1
     move_to 500 250
-    sleep 0.8
 }
 
 decay_box="262 362 66 66"
@@ -108,13 +134,11 @@ decay_box="262 362 66 66"
 expect_undo_reaches_window() {
     local before="$1" what="$2"
     drag_decay
-    shoot "$run-$what-dragged"
-    [ "$(changed "$before" "$run-$what-dragged" "$decay_box")" -gt 20 ] || fail "the drag did not move DECAY ($run, $what)"
+    shoot_until "$run-$what-dragged" more_than 100 "$before" "$decay_box" 20 \
+        || fail "the drag did not move DECAY ($run, $what)"
     "${@:3}"
     xdotool key ctrl+z
-    sleep 0.8
-    shoot "$run-$what-undone"
-    [ "$(changed "$before" "$run-$what-undone" "$decay_box")" -lt 20 ] \
+    shoot_until "$run-$what-undone" fewer_than 100 "$before" "$decay_box" 20 \
         || fail "ctrl+Z after $what did not reach the window ($run)"
 }
 
@@ -123,27 +147,27 @@ close_menu_with_escape() {
     shoot_screen "$run-view-menu"
     xdotool key Escape
     wait_for 100 menus_open 0 || fail "the view menu did not close ($run)"
-    sleep 0.3
 }
 
 open_and_cancel_save() {
     click_at "$save_x" 29
     dialog_shown() { [ -n "$(xdotool search --onlyvisible --name 'Save these settings' 2>/dev/null | head -n 1)" ]; }
     wait_for 100 dialog_shown || fail "SAVE showed no dialog ($run)"
-    sleep 0.5
-    local dialog
+    local dialog list stock
     dialog="$(xdotool search --onlyvisible --name 'Save these settings' | head -n 1)"
-    import -window "$dialog" "$shots/$run-save-dialog.png" 2>>"$work/import.log" || fail "no screenshot of the dialog"
-    local list stock
-    list="$(share_of "$shots/$run-save-dialog.png" "$field")"
-    # The stock list colour; NOCHE's own greys lie near it, so a narrow match.
-    stock="$(share_of "$shots/$run-save-dialog.png" '#263238' 1.5%)"
-    awk -v l="$list" -v s="$stock" 'BEGIN { exit !(l > 0.15 && s < 0.01) }' \
+    # Photographed until painted in the skin (a dialog is shown before it is painted).
+    dialog_in_skin() {
+        import -window "$dialog" "$shots/$run-save-dialog.png" 2>>"$work/import.log" || fail "no screenshot of the dialog"
+        list="$(share_of "$shots/$run-save-dialog.png" "$field")"
+        # The stock list colour; NOCHE's own greys lie near it, so a narrow match.
+        stock="$(share_of "$shots/$run-save-dialog.png" '#263238' 1.5%)"
+        awk -v l="$list" -v s="$stock" 'BEGIN { exit !(l > 0.15 && s < 0.01) }'
+    }
+    wait_for 100 dialog_in_skin \
         || fail "SAVE's dialog is not in the skin ($run: $list of it in the skin's field colour, $stock stock)"
     xdotool key Escape
     dialog_gone() { ! dialog_shown; }
     wait_for 100 dialog_gone || fail "Escape did not close SAVE's dialog ($run)"
-    sleep 0.3
 }
 
 one_run() {
@@ -167,12 +191,10 @@ one_run() {
     case "$3" in 70) downs=3 ;; 100) downs=5 ;; 175) downs=9 ;; esac
     open_menu_at 964 29
     menu_keys "$downs" Return
-    sleep 0.5
     pct="$3"
-    read_window
-    local want_w
-    want_w=$(awk -v p="$pct" 'BEGIN { printf "%d", 1000 * p / 100 + 0.5 }')
-    [ "$WIDTH" -eq $((want_w + 8)) ] || fail "the window is $WIDTH wide at $pct %, not $((want_w + 8)) ($run)"
+    local want_w=$((10 * pct))
+    resized() { read_window; [ "$WIDTH" -eq $((want_w + 8)) ]; }
+    wait_for 100 resized || fail "the window is $WIDTH wide at $pct %, not $((want_w + 8)) ($run)"
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] \
         || fail "the window ran off the screen: ${WIDTH}x${HEIGHT} at ($X, $Y) ($run)"
     if [ "$pct" -lt 175 ]; then
@@ -180,20 +202,20 @@ one_run() {
     fi
     log "$run: ${WIDTH}x${HEIGHT} at ($X, $Y)"
     move_to 500 250
-    sleep 0.5
-    shoot "$run-start"
 
     #---- 3: the shell's title bar and Options menu -------------------------------
+    # Photographed until the window at its new size is painted.
     local bar
-    bar="$(convert "$shots/$run-start.png" -crop 200x10+300+8 +repage "$work/bar.png" && share_of "$work/bar.png" "$field")"
-    awk -v b="$bar" 'BEGIN { exit !(b > 0.9) }' || fail "the title bar is not in the skin ($run: $bar)"
+    bar_in_skin() {
+        bar="$(convert "$shots/$1.png" -crop 200x10+300+8 +repage "$work/bar.png" && share_of "$work/bar.png" "$field")"
+        awk -v b="$bar" 'BEGIN { exit !(b > 0.9) }'
+    }
+    shoot_until "$run-start" bar_in_skin 100 || fail "the title bar is not in the skin ($run: $bar)"
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
     wait_for 100 menus_open 1 || fail "the Options button opened no menu ($run)"
-    sleep 0.4
     shoot_screen "$run-options-menu"
     xdotool key Escape
     wait_for 100 menus_open 0 || fail "the Options menu did not close ($run)"
-    sleep 0.3
 
     #---- 8: ctrl+Z after a menu and after the save dialog, without a click -------
     shoot "$run-before"
@@ -201,15 +223,9 @@ one_run() {
     expect_undo_reaches_window "$run-before" dialog open_and_cancel_save
 
     #---- 1 and 2: UNDO's tooltip; DECAY's bubble beside its tooltip --------------
-    move_to 807 29
-    sleep 0.2
-    move_to 808 30
-    sleep 1.2
+    hover_for_tip 807 29
     shoot "$run-undo-tip"
-    move_to 297 397
-    sleep 0.2
-    move_to 298 398
-    sleep 1.2
+    hover_for_tip 297 397
     shoot "$run-bubble"
     crop_canvas "$run-bubble" bubble "130 360 400 110"
     local black
@@ -217,19 +233,20 @@ one_run() {
     awk -v b="$black" 'BEGIN { exit !(b < 0.002) }' || fail "a black square around the bubble ($run: $black)"
 
     #---- 6: KEEP's tooltip ------------------------------------------------------------
-    move_to 936 524
-    sleep 0.2
-    move_to 937 525
-    sleep 1.2
+    hover_for_tip 936 524
     shoot "$run-keep-tip"
 
     #---- 5: the RANDOM result line beside ORIGINAL; shores with long names -------------
+    # The dock over the lower modules takes the keys once it is there; Return
+    # rolls (its result line fills in) and Escape puts it away again.
+    local dock="30 560 590 150"
     click_at 781 29
+    move_to 500 250
+    shoot_until "$run-random-open" more_than 100 "$run-keep-tip" "$dock" 2000 || fail "RANDOM showed no dock ($run)"
     xdotool key Return
-    sleep 0.8
-    shoot "$run-random"
+    shoot_until "$run-random" more_than 30 "$run-random-open" "40 680 300 30" 50 || true
     xdotool key Escape
-    sleep 0.6
+    shoot_until "$run-random-closed" more_than 100 "$run-random" "$dock" 2000 || fail "Escape left the RANDOM dock ($run)"
     local box
     for box in 1 2 3; do
         open_menu_at $((650 + 39 * box + 19)) 560
@@ -240,26 +257,27 @@ one_run() {
         esac
     done
     move_to 500 250
-    sleep 0.4
-    shoot "$run-shores"
+    # Photographed once the shores show the presets they took.
+    shoot_until "$run-shores" more_than 30 "$run-random-closed" "690 547 290 28" 100 || true
 
     #---- 1 and 7: the pad's hint; its dot against the left edge ------------------
     click_at 911 29
     move_to 500 250
-    sleep 0.5
-    shoot "$run-pad"
+    # Photographed once the pad covers the VAIVÉN module's lower part.
+    shoot_until "$run-pad" more_than 100 "$run-shores" "150 600 700 100" 2000 || fail "PAD showed no pad ($run)"
     press_and_move 534 585 -240 0 6 0.15
-    sleep 0.5
-    # Photographed while the hand holds it there (without HOLD it springs back).
-    shoot "$run-pad-edge"
-    xdotool mouseup 1
-    # The dot stands at the left edge (pad point (0, 0.5), 8 units in), light
-    # (the accent while held)...
+    # Photographed while the hand holds it there (without HOLD it springs back),
+    # once the dot stands at the left edge (pad point (0, 0.5), 8 units in),
+    # light (the accent while held)...
     local r g b at
-    at="$(awk -v s="$pct" 'BEGIN { printf "%d,%d", 4 + 376 * s / 100 + 0.5, 30 + 585 * s / 100 + 0.5 }')"
-    read -r r g b <<<"$(convert "$shots/$run-pad-edge.png" -format \
-        "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:)"
-    [ $((r + g + b)) -gt 400 ] || fail "the drag did not take the dot to the edge ($run: $r $g $b)"
+    at="$((4 + (376 * pct + 50) / 100)),$((30 + (585 * pct + 50) / 100))"
+    dot_at_edge() {
+        read -r r g b <<<"$(convert "$shots/$1.png" -format \
+            "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:)"
+        [ $((r + g + b)) -gt 400 ]
+    }
+    shoot_until "$run-pad-edge" dot_at_edge 100 || fail "the drag did not take the dot to the edge ($run: $r $g $b)"
+    xdotool mouseup 1
     # ...and the window left of the pad square, 2 to 26 units out, is as it was.
     [ "$(changed "$run-pad" "$run-pad-edge" "340 462 26 246")" -lt 10 ] \
         || fail "the pad's dot or gauges were drawn past the pad's left edge ($run)"

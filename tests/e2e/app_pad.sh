@@ -86,6 +86,19 @@ open_menu() {
 # "r g b" brighter than 190 in every channel: the dot's ink in both skins.
 bright() { read -r r g b <<<"$1"; [ "$r" -gt 190 ] && [ "$g" -gt 190 ] && [ "$b" -gt 190 ]; }
 
+# Shoots the window as $1 until "$2 $1 ..." holds (the window shows what was
+# asked of it), a hundred times at most; the last picture stays for the checks.
+shoot_until() {
+    local name="$1" test="$2"
+    shift 2
+    for _ in $(seq 100); do
+        shoot "$name"
+        "$test" "$name" "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Opens the pad window from the WXYZ key; it must cover its place and show
 # the dot at pad point ($2, $3).
 open_pad() {
@@ -94,11 +107,15 @@ open_pad() {
     sleep 0.3
     shoot "$run-closed"
     click_at "$(centre "$wxyz_key")"
-    shoot "$run-pad"
-    [ "$(changed "$run-closed" "$run-pad" "$pad_left $pad_top 700 300")" -gt 2000 ] \
-        || fail "the WXYZ key did not open the pad window ($run)"
     local dot
     read -r -a dot <<<"$(pad_point "$2" "$3")"
+    pad_shown() {
+        [ "$(changed "$run-closed" "$1" "$pad_left $pad_top 700 300")" -gt 2000 ] \
+            && bright "$(pixel "$shots/$1.png" "${dot[0]}" "${dot[1]}")"
+    }
+    shoot_until "$run-pad" pad_shown
+    [ "$(changed "$run-closed" "$run-pad" "$pad_left $pad_top 700 300")" -gt 2000 ] \
+        || fail "the WXYZ key did not open the pad window ($run)"
     bright "$(pixel "$shots/$run-pad.png" "${dot[0]}" "${dot[1]}")" \
         || fail "no dot at ($2, $3) in the pad window ($run): $(pixel "$shots/$run-pad.png" "${dot[0]}" "${dot[1]}")"
 }
@@ -127,8 +144,10 @@ for step in $(seq 1 10); do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.8
-shoot noche-dragged
+dot_moved() {
+    bright "$(pixel "$shots/$1.png" "$to_x" "$to_y")" && ! bright "$(pixel "$shots/$1.png" "$from_x" "$from_y")"
+}
+shoot_until noche-dragged dot_moved
 bright "$(pixel "$shots/noche-dragged.png" "$to_x" "$to_y")" || fail "the dot is not where it was dragged to"
 bright "$(pixel "$shots/noche-dragged.png" "$from_x" "$from_y")" && fail "the dot is still in the middle after the drag"
 quit_app noche window
@@ -156,9 +175,9 @@ open_menu "$(centre "$y_target" pad)"
 menu_keys 9 Right Down Down Down Down Down Down Return
 click_at "$(centre "$reset_key" pad)"
 xdotool mousemove $((ox + 500)) $((oy + 300))
-sleep 1.5
-shoot tavo-targets
 read -r -a middle <<<"$(pad_point 0.5 0.5)"
+dot_back() { bright "$(pixel "$shots/$1.png" "${middle[0]}" "${middle[1]}")"; }
+shoot_until tavo-targets dot_back
 bright "$(pixel "$shots/tavo-targets.png" "${middle[0]}" "${middle[1]}")" || fail "RESET did not bring the dot back"
 
 # The level of a recording in 200 ms windows (dB), as "p10 p90 spread".

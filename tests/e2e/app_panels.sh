@@ -21,7 +21,6 @@ start_session
 make_home
 
 shoot() {
-    sleep 0.6
     import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
 }
 
@@ -33,9 +32,22 @@ changed() {
     compare -metric AE -fuzz 4% "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//'
 }
 
+# Shoots the window as $2 until design box $4..$7 differs from screenshot $3
+# in more ($1 = more) or fewer ($1 = fewer) than $8 pixels: the window shows
+# what was asked of it. The last picture stays.
+shoot_until() {
+    local how="$1" name="$2" before="$3" count
+    for _ in $(seq 100); do
+        shoot "$name"
+        count="$(changed "$before" "$name" "$4" "$5" "$6" "$7")"
+        if [ "$how" = more ]; then [ "$count" -gt "$8" ] && return 0; else [ "$count" -lt "$8" ] && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
 click() {
     xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-    sleep 0.3
 }
 
 # The header keys, 26 units apart from x 768 (centres at +13).
@@ -50,27 +62,20 @@ run_skin() {
     shoot "$run-start"
 
     click "$random_key" 29
-    shoot "$run-random"
-    [ "$(changed "$run-start" "$run-random" 24 460 600 260)" -gt 2000 ] || fail "RANDOM did not open ($run)"
+    shoot_until more "$run-random" "$run-start" 24 460 600 260 2000 || fail "RANDOM did not open ($run)"
 
     xdotool key Return
-    shoot "$run-rolled"
-    [ "$(changed "$run-random" "$run-rolled" 36 360 576 70)" -gt 30 ] \
-        || fail "Return did not roll the CLOUD knobs ($run)"
+    shoot_until more "$run-rolled" "$run-random" 36 360 576 70 30 || fail "Return did not roll the CLOUD knobs ($run)"
 
     xdotool key ctrl+z
-    shoot "$run-undone"
-    [ "$(changed "$run-random" "$run-undone" 36 360 576 70)" -lt 30 ] \
-        || fail "ctrl+Z did not take the roll back ($run)"
+    shoot_until fewer "$run-undone" "$run-random" 36 360 576 70 30 || fail "ctrl+Z did not take the roll back ($run)"
 
     xdotool key ctrl+shift+z
     click "$history_key" 29
-    shoot "$run-history"
-    [ "$(changed "$run-undone" "$run-history" 656 64 320 400)" -gt 2000 ] || fail "HISTORY did not open ($run)"
+    shoot_until more "$run-history" "$run-undone" 656 64 320 400 2000 || fail "HISTORY did not open ($run)"
 
     click "$pad_key" 29
-    shoot "$run-pad"
-    [ "$(changed "$run-history" "$run-pad" 150 420 700 300)" -gt 2000 ] || fail "the pad window did not open ($run)"
+    shoot_until more "$run-pad" "$run-history" 150 420 700 300 2000 || fail "the pad window did not open ($run)"
 
     # Drag the dot from the pad's centre up and to the right.
     local x=$((ox + 534)) y=$((oy + 585))
@@ -82,9 +87,8 @@ run_skin() {
         sleep 0.05
     done
     # Without HOLD the dot goes back when let go: photograph it held.
-    shoot "$run-pad-dragged"
+    shoot_until more "$run-pad-dragged" "$run-pad" 368 462 332 246 20 || fail "the dot did not move ($run)"
     xdotool mouseup 1
-    [ "$(changed "$run-pad" "$run-pad-dragged" 368 462 332 246)" -gt 20 ] || fail "the dot did not move ($run)"
 
     quit_app "$run" window
     log "$run: RANDOM rolled and undone, HISTORY open, pad dot dragged"

@@ -44,7 +44,7 @@ TEST_F (Binding, SwitchesFlipTheirParameterAndFollowIt)
         auto& button = dynamic_cast<juce::Button&> (control (index));
         const bool before = plain (index) > 0.5f;
         button.triggerClick();
-        pump (20);
+        ASSERT_TRUE (pumpMessagesPostedSoFar());
         EXPECT_EQ (plain (index) > 0.5f, ! before);
 
         setPlain (index, before ? 1.0f : 0.0f);

@@ -150,7 +150,7 @@ TEST_F (HostedCloud, WheelAndDoubleClickNameTheirOwnSteps)
     release (inGround, inGround);
     press (inGround, juce::ModifierKeys::leftButtonModifier, 2);
     release (inGround, inGround, 2);
-    pump (350); // the editor's second naming
+    ASSERT_TRUE (pumpPastDelay (300)); // the editor's second naming
     EXPECT_GT (plain (param::freeze), 0.5f);
     EXPECT_EQ (lastStep(), "HIELO  ON");
 

@@ -120,7 +120,7 @@ TEST_F (Gesture, AClickThatChangesNothingLeavesNoStep)
 {
     press (slider (4));
     release (slider (4));
-    pump (350); // the second naming finds nothing either
+    ASSERT_TRUE (pumpPastDelay (300)); // the second naming finds nothing either
     EXPECT_FALSE (processor->undoManager.canUndo());
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
 }
@@ -214,7 +214,7 @@ TEST_F (Gesture, DelayedNamingOfAClosedEditorDoesNothing)
     turn (4, 20.0);
     release (slider (4));
     closeEditor();
-    pump (400);
+    ASSERT_TRUE (pumpPastDelay (300));
     SUCCEED();
 }
 

@@ -22,14 +22,14 @@ protected:
 TEST_F (History, KeyOpensAndClosesThePanel)
 {
     key->triggerClick();
-    pump (20);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     ASSERT_NE (panel(), nullptr);
     EXPECT_TRUE (key->getToggleState());
     EXPECT_EQ (panel()->getParentComponent(), &content());
     EXPECT_EQ (panel()->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
 
     key->triggerClick();
-    pump (20);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     EXPECT_EQ (panel(), nullptr);
     EXPECT_FALSE (key->getToggleState());
 }
@@ -42,13 +42,13 @@ TEST_F (History, LateCloseRequestFindsNoPanel)
     ASSERT_NE (panel(), nullptr);
     panel()->onClose();
     editor->toggleHistory();
-    pump (30);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     EXPECT_EQ (panel(), nullptr);
 
     editor->toggleHistory();
     panel()->onClose();
     EXPECT_NE (panel(), nullptr); // not at once
-    pump (30);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     EXPECT_EQ (panel(), nullptr);
 }
 
@@ -70,7 +70,7 @@ TEST_F (History, ClosingTheEditorWithThePanelOpen)
     auto close = panel()->onClose;
     closeEditor();
     close();
-    pump (30);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     SUCCEED();
 }
 } // namespace

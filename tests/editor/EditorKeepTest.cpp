@@ -201,7 +201,7 @@ TEST_F (Keep, IsOneStepThatUndoesWhole)
 
     auto& key = dynamic_cast<juce::Button&> (*TavoBrumEditorProbe::members (*editor).at ("keepKey"));
     key.triggerClick();
-    pump (50);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     const auto kept = raw();
 
     EXPECT_EQ (lastStep(), tavo::utf8 ("VAIVÉN  KEEP"));

@@ -137,7 +137,7 @@ TEST_F (Panels, CloseRequestsComeLaterAndOnlyWhileThereIsSomethingToClose)
                                                                  : Probe::padPanel (*editor).get()->onClose;
         close();
         EXPECT_EQ (panel->open (*editor), open);
-        pump (30);
+        ASSERT_TRUE (pumpMessagesPostedSoFar());
         EXPECT_EQ (panel->open (*editor), nullptr);
         EXPECT_FALSE (key (panel->key).getToggleState());
 
@@ -146,7 +146,7 @@ TEST_F (Panels, CloseRequestsComeLaterAndOnlyWhileThereIsSomethingToClose)
         close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose : Probe::padPanel (*editor).get()->onClose;
         close();
         (editor.get()->*panel->toggle)();
-        pump (30);
+        ASSERT_TRUE (pumpMessagesPostedSoFar());
         EXPECT_EQ (panel->open (*editor), nullptr);
 
         // The editor gone before the request runs.
@@ -154,7 +154,7 @@ TEST_F (Panels, CloseRequestsComeLaterAndOnlyWhileThereIsSomethingToClose)
         close = dockOf (*panel) != nullptr ? dockOf (*panel)->onClose : Probe::padPanel (*editor).get()->onClose;
         close();
         closeEditor();
-        pump (30);
+        ASSERT_TRUE (pumpMessagesPostedSoFar());
         openEditor();
     }
 }
@@ -174,7 +174,7 @@ TEST_F (Panels, PadWindowOpensFromItsKeyInItsPlace)
 {
     editor->toggleRandomDock();
     key ("padKey").triggerClick();
-    pump (20);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     auto* pad = Probe::padPanel (*editor).get();
     ASSERT_NE (pad, nullptr);
     EXPECT_EQ (Probe::randomDock (*editor), nullptr);
@@ -182,7 +182,7 @@ TEST_F (Panels, PadWindowOpensFromItsKeyInItsPlace)
     EXPECT_EQ (pad->getBounds(), juce::Rectangle<int> (150, 420, 700, 300));
 
     key ("padKey").triggerClick();
-    pump (20);
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
     EXPECT_EQ (Probe::padPanel (*editor).get(), nullptr);
     EXPECT_FALSE (key ("padKey").getToggleState());
 }

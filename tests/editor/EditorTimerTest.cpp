@@ -1,5 +1,6 @@
 #include "tests/support/CloudViewProbe.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/PeerPaints.h"
 
 #include "common/Utf8.h"
 
@@ -207,43 +208,21 @@ protected:
 
     bool waitForMapped (bool wanted)
     {
-        for (int i = 0; i < 300 && mapped() != wanted; ++i)
-            pump (10);
-        return mapped() == wanted;
+        return pumpMessagesUntil ([&] { return mapped() == wanted; });
     }
 
-    // Lets the window finish what the display server asked of it (an expose
-    // after mapping paints the whole window): until five rounds in a row paint
-    // nothing, since a busy machine may deliver a paint a round late.
-    void settle()
-    {
-        for (int round = 0, quiet = 0; round < 100 && quiet < 5; ++round)
-        {
-            const auto before = counter.paints;
-            pump (20);
-            if (auto* peer = editor->getPeer())
-                peer->performAnyPendingRepaintsNow();
-            quiet = counter.paints == before ? quiet + 1 : 0;
-        }
-    }
+    // Lets the window finish what was asked of it before now (an expose after
+    // mapping paints the whole window): until the display server has answered
+    // all of it and every repaint asked for is painted.
+    void settle() { ASSERT_TRUE (catchUpPainting (*editor->getPeer())) << "the window never caught up"; }
 
-    // Paints of the picture that one tick brings about. The window paints
-    // once the display server has taken its last picture, so the events are
-    // pumped until the paint comes, or for a tenth of a second when none does
-    // (a tick that must paint waits longer: a busy machine answers late).
-    enum class Expect { none, paint };
-    int paintsOfOneTick (Expect expect = Expect::none)
+    // Paints of the picture that one tick brings about: everything the tick
+    // asked of the window, painted once the server has taken the last picture.
+    int paintsOfOneTick()
     {
         const auto before = counter.paints;
         editor->timerCallback();
-        const int rounds = expect == Expect::paint ? 1000 : 20;
-        for (int i = 0; i < rounds && counter.paints == before; ++i)
-        {
-            if (auto* peer = editor->getPeer())
-                peer->performAnyPendingRepaintsNow();
-            if (counter.paints == before)
-                pump (5);
-        }
+        EXPECT_TRUE (catchUpPainting (*editor->getPeer())) << "the window never caught up";
         return counter.paints - before;
     }
 
@@ -257,7 +236,7 @@ protected:
 // the same, and paints again as soon as the window is back.
 TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
 {
-    EXPECT_GT (paintsOfOneTick (Expect::paint), 0) << "shown";
+    EXPECT_GT (paintsOfOneTick(), 0) << "shown";
 
     XUnmapWindow (display, window);
     XSync (display, 0);
@@ -276,7 +255,7 @@ TEST_F (SeenTick, PaintsOnlyWhatCanBeSeenAndStepsOnRegardless)
     XMapWindow (display, window);
     XSync (display, 0);
     ASSERT_TRUE (waitForMapped (true));
-    EXPECT_GT (paintsOfOneTick (Expect::paint), 0) << "mapped again";
+    EXPECT_GT (paintsOfOneTick(), 0) << "mapped again";
     EXPECT_FALSE (CloudViewProbe::shapesKept (*cloud)) << "shown, its shapes are made";
     const auto shownTicks = CloudViewProbe::tick (*cloud);
 
@@ -300,7 +279,7 @@ TEST_F (SeenTick, ATipStillGoesAwayOnAClickAfterTheWindowWasUnseen)
     XMapWindow (display, window);
     XSync (display, 0);
     ASSERT_TRUE (waitForMapped (true));
-    paintsOfOneTick (Expect::paint);
+    paintsOfOneTick();
 
     auto& tip = TavoBrumEditorProbe::tooltipWindow (*editor);
     auto* peer = editor->getPeer();

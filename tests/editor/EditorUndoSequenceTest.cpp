@@ -81,13 +81,8 @@ public:
         return p->convertFrom0to1 (p->getValue());
     }
 
-    // Pumps the message loop until `done` holds, for at most two seconds.
-    bool waitFor (const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 400 && ! done(); ++i)
-            pump (5);
-        return done();
-    }
+    // Pumps the message loop until `done` holds (ten seconds at most).
+    bool waitFor (const std::function<bool()>& done) { return pumpMessagesUntil (done); }
 
     //==== what a hand does ====================================================
     void dragKnob (int index, float up)
