@@ -83,6 +83,17 @@ drag_decay() {
     rest_pointer
 }
 
+# Runs the command until it succeeds, for at most $1 seconds (each try takes
+# a picture, so the bound is in seconds, not tries).
+within() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
 named_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 window_shown() { [ -n "$(named_window "$1")" ]; }
 window_gone() { ! window_shown "$1"; }
@@ -155,10 +166,10 @@ shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fa
 expect_undo_after() {
     local case_fn="$1" what="$2"
     drag_decay
-    wait_for 50 decay_is moved || fail "the drag before $what did not move DECAY"
+    within 10 decay_is moved || fail "the drag before $what did not move DECAY"
     "$case_fn"
     xdotool key ctrl+z
-    if ! wait_for 30 decay_is same; then
+    if ! within 8 decay_is same; then
         shoot "$case_fn-after-ctrl-z"
         failed+=("$what")
         log "ctrl+Z after $what did not reach the window"
@@ -166,7 +177,7 @@ expect_undo_after() {
         # as a user's would.
         click_at "$rest"
         xdotool key ctrl+z
-        wait_for 30 decay_is same || fail "ctrl+Z after a click did not take back the drag before $what"
+        within 8 decay_is same || fail "ctrl+Z after a click did not take back the drag before $what"
         return
     fi
     shoot "$case_fn-undone"
