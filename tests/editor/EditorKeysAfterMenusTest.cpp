@@ -7,6 +7,22 @@ namespace
 {
 namespace param = tavo::brum::param;
 
+// A dialog's content with a list that can take the focus, as the device
+// settings have.
+struct DialogContent : juce::Component
+{
+    DialogContent()
+    {
+        list.addItem ("JACK", 1);
+        list.setSelectedId (1, juce::dontSendNotification);
+        addAndMakeVisible (list);
+        setSize (300, 200);
+        list.setBounds (20, 20, 200, 24);
+    }
+
+    juce::ComboBox list;
+};
+
 // The window as the shell makes it: a frame with an Options button above the
 // editor. The button takes the keyboard focus when clicked (as JUCE's buttons
 // do) and opens its menu on the press; the menu's one item opens a dialog
@@ -46,8 +62,7 @@ private:
     void openDialog()
     {
         juce::DialogWindow::LaunchOptions o;
-        auto content = std::make_unique<juce::Component>();
-        content->setSize (300, 200);
+        auto content = std::make_unique<DialogContent>();
         o.content.setOwned (content.release());
         o.dialogTitle = "Settings";
         o.escapeKeyTriggersCloseButton = true;
