@@ -6,7 +6,8 @@
 #   - Options > Audio/MIDI Settings, closed with Esc and then by its close
 #     button (the window manager's close request);
 #   - SAVE's dialog cancelled, after that dialog has been open;
-#   - the preset menu closed with Esc.
+#   - the preset menu closed with Esc, the view menu by a choice;
+#   - Options > Load a saved state..., cancelled with Esc.
 # Before each a drag moves DECAY; right after each, ctrl+Z alone (no click)
 # must take that drag back. A first run only quits, so that the shell saves
 # the opening state: after all the cases the saved state must equal it.
@@ -31,6 +32,7 @@ decay_knob="295 395"
 decay_box="262 362 66 66"
 preset_key="368 29"
 save_key="518 29"
+view_key="964 29"
 rest="500 250"
 
 click_at() {
@@ -107,15 +109,24 @@ options_menu_escape() {
     wait_for 100 menus_open 0 || fail "Esc did not close the Options menu"
 }
 
-# Options > Audio/MIDI Settings..., then closed by $1: "escape" or "close".
-open_settings_dialog() {
+# Opens the Options menu and picks its item $1 (1 Audio/MIDI Settings...,
+# 3 Load a saved state...): the pointer is put on the first item, then Down
+# walks to the item ($1 - 1 times; the lines between items are skipped).
+pick_options_item() {
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
     wait_for 100 menus_open 1 || fail "the Options button opened no menu"
-    # The menu opens at the pointer; its first item is picked with the mouse.
     local menu mx my
     menu="$(named_window '^menu$')"
     read -r mx my <<<"$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
-    xdotool mousemove $((mx + 40)) $((my + 10)) click 1
+    xdotool mousemove $((mx + 40)) $((my + 10))
+    sleep 0.3
+    for _ in $(seq 2 "$1"); do xdotool key Down; sleep 0.1; done
+    xdotool key Return
+}
+
+# Options > Audio/MIDI Settings...; $1 names its picture.
+open_settings_dialog() {
+    pick_options_item 1
     wait_for 100 window_shown 'Audio/MIDI Settings' || fail "Options > Audio/MIDI Settings showed no dialog"
     # The dialog takes the keys while it is open.
     wait_for 50 dialog_focused 'Audio/MIDI Settings' || fail "the settings dialog did not take the focus"
@@ -134,6 +145,15 @@ settings_dialog_close_button() {
     wait_for 100 window_gone 'Audio/MIDI Settings' || fail "the close request did not close the settings dialog"
 }
 
+load_dialog_cancel() {
+    pick_options_item 3
+    wait_for 100 window_shown 'Load a saved state' || fail "Options > Load a saved state showed no dialog"
+    wait_for 50 dialog_focused 'Load a saved state' || fail "the load dialog did not take the focus"
+    shoot_screen load-dialog
+    xdotool key Escape
+    wait_for 100 window_gone 'Load a saved state' || fail "Esc did not cancel the load dialog"
+}
+
 save_dialog_cancel() {
     click_at "$save_key"
     wait_for 100 window_shown 'Save these settings' || fail "SAVE showed no dialog"
@@ -149,6 +169,17 @@ preset_menu_escape() {
     shoot_screen preset-menu
     xdotool key Escape
     wait_for 100 menus_open 0 || fail "Esc did not close the preset menu"
+}
+
+# The view menu's first item, the skin the window already has: a choice
+# that makes no step of its own.
+view_menu_choice() {
+    click_at "$view_key"
+    wait_for 100 menus_open 1 || fail "the view key opened no menu"
+    xdotool key Down
+    sleep 0.2
+    xdotool key Return
+    wait_for 100 menus_open 0 || fail "the view menu did not close on a choice"
 }
 
 # Whether the X focus is inside the window named $1.
@@ -201,10 +232,12 @@ expect_undo_after settings_dialog_escape "the settings dialog closed with Esc"
 expect_undo_after settings_dialog_close_button "the settings dialog closed by its close button"
 expect_undo_after save_dialog_cancel "SAVE's dialog cancelled"
 expect_undo_after preset_menu_escape "the preset menu closed with Esc"
+expect_undo_after view_menu_choice "a choice in the view menu"
+expect_undo_after load_dialog_cancel "the shell's load dialog cancelled"
 quit_app keys window
 
 saved_params >"$work/after.txt"
 diff -u "$work/opening.txt" "$work/after.txt" >"$work/params.diff" \
     || fail "the saved state differs from the opening one: $(cat "$work/params.diff")"
 [ "${#failed[@]}" -eq 0 ] || fail "ctrl+Z did not reach the window after: $(printf '%s; ' "${failed[@]}")"
-log "PASS: ctrl+Z reaches the window after the Options menu, the settings dialog, SAVE's dialog and the preset menu"
+log "PASS: ctrl+Z reaches the window after every menu and dialog of the window and the shell tried here"
