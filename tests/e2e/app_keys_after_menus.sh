@@ -109,24 +109,23 @@ options_menu_escape() {
     wait_for 100 menus_open 0 || fail "Esc did not close the Options menu"
 }
 
-# Opens the Options menu and picks its item $1 (1 Audio/MIDI Settings...,
-# 3 Load a saved state...): the pointer is put on the first item, then Down
-# walks to the item ($1 - 1 times; the lines between items are skipped).
+# Opens the Options menu and clicks the item $1 units below the menu's top
+# (14 Audio/MIDI Settings..., 64 Load a saved state...), as a hand does:
+# a choice by mouse leaves the focus elsewhere than one by keys.
 pick_options_item() {
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
     wait_for 100 menus_open 1 || fail "the Options button opened no menu"
     local menu mx my
     menu="$(named_window '^menu$')"
     read -r mx my <<<"$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
-    xdotool mousemove $((mx + 40)) $((my + 10))
+    xdotool mousemove $((mx + 40)) $((my + $1))
     sleep 0.3
-    for _ in $(seq 2 "$1"); do xdotool key Down; sleep 0.1; done
-    xdotool key Return
+    xdotool click 1
 }
 
 # Options > Audio/MIDI Settings...; $1 names its picture.
 open_settings_dialog() {
-    pick_options_item 1
+    pick_options_item 14
     wait_for 100 window_shown 'Audio/MIDI Settings' || fail "Options > Audio/MIDI Settings showed no dialog"
     # The dialog takes the keys while it is open.
     wait_for 50 dialog_focused 'Audio/MIDI Settings' || fail "the settings dialog did not take the focus"
@@ -146,7 +145,7 @@ settings_dialog_close_button() {
 }
 
 load_dialog_cancel() {
-    pick_options_item 3
+    pick_options_item 64
     wait_for 100 window_shown 'Load a saved state' || fail "Options > Load a saved state showed no dialog"
     wait_for 50 dialog_focused 'Load a saved state' || fail "the load dialog did not take the focus"
     shoot_screen load-dialog
