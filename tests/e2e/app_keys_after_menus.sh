@@ -198,6 +198,9 @@ expect_undo_after() {
     drag_decay
     within 10 decay_is moved || fail "the drag before $what did not move DECAY"
     "$case_fn"
+    # Off the window: keys sent to no window in particular reach the one
+    # under the pointer, which would hide a window that lost the focus.
+    xdotool mousemove 5 5
     xdotool key ctrl+z
     if ! within 8 decay_is same; then
         shoot "$case_fn-after-ctrl-z"
