@@ -31,6 +31,11 @@ bool FocusAfterModal::holds (const juce::Component* c) const
     return c != nullptr && (c == &home || home.isParentOf (c));
 }
 
+bool FocusAfterModal::aroundHome (const juce::Component* c) const
+{
+    return c != nullptr && ! holds (c) && c->getTopLevelComponent() == home.getTopLevelComponent();
+}
+
 void FocusAfterModal::globalFocusChanged (juce::Component* focused)
 {
     if (holds (focused))
@@ -40,22 +45,34 @@ void FocusAfterModal::globalFocusChanged (juce::Component* focused)
         return;
     }
 
-    // The window's own frame took the focus: its focus event gives it there
-    // when it knows nothing better, also some time after a dialog closed.
-    // Nothing in the frame takes keys: pass it on into the window.
-    if (focused != nullptr && focused == home.getTopLevelComponent() && modalCount() == 0)
+    // The window around `home` took the focus: its frame, when the window's
+    // focus event knows nothing better (also some time after a dialog
+    // closed), or a button there that takes the focus on its click, like the
+    // shell's Options button, whose menu and dialogs then close onto it.
+    // No key of the window works there: pass it on into the window, once
+    // what the click opened has closed.
+    if (aroundHome (focused))
     {
-        giveBack();
+        hadFocus = true;
+        if (modalCount() == 0)
+            giveBack();
+        else
+            waitForModalsToClose();
         return;
     }
 
     // Focus left the window for a menu or a dialog: wait for it to close.
-    if (hadFocus && modalCount() > 0 && ! isTimerRunning())
-    {
-        polls = 0;
-        startTimer (pollMs);
-    }
+    if (hadFocus && modalCount() > 0)
+        waitForModalsToClose();
     hadFocus = false;
+}
+
+void FocusAfterModal::waitForModalsToClose()
+{
+    if (isTimerRunning())
+        return;
+    polls = 0;
+    startTimer (pollMs);
 }
 
 void FocusAfterModal::timerCallback()
@@ -72,12 +89,12 @@ void FocusAfterModal::timerCallback()
     }
 
     // Another of our windows that shows and holds the focus took it on
-    // purpose; a closed dialog kept alive by its owner, or the window's own
-    // frame, does not count.
+    // purpose; a closed dialog kept alive by its owner, or the window around
+    // `home`, does not count.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (holds (focused))
         return;
-    if (focused != nullptr && focused != home.getTopLevelComponent() && focused->isShowing())
+    if (focused != nullptr && ! aroundHome (focused) && focused->isShowing())
     {
         stopTimer();
         return;

@@ -10,12 +10,14 @@ namespace tavo::brum::ui
 // no window at all, so Esc and the undo keys do nothing until the next click.
 //
 // It remembers the last component inside `home` that held the focus. When
-// that focus is lost while a modal component (a menu, a list of a choice box,
-// a dialog) is open, it waits for the last modal component to close and then
-// gives the focus back: to the remembered component while it is showing, else
-// to `home`. Focus that lands on the window's own frame (where no key does
-// anything) is passed on the same way, whenever it happens. Focus lost to
-// another application (nothing modal open) is left alone.
+// the window's focus is lost while a modal component (a menu, a list of a
+// choice box, a dialog) is open, it waits for the last modal component to
+// close and then gives the focus back: to the remembered component while it
+// is showing, else to `home`. Focus that lands on the window around `home`
+// (its frame, the title bar and the shell's buttons there, where no key of the
+// window does anything) is passed on into `home` the same way: at once, or
+// when the modal components it opened have closed. Focus lost to another
+// application (nothing modal open) is left alone.
 class FocusAfterModal : private juce::FocusChangeListener,
                         private juce::Timer
 {
@@ -30,11 +32,13 @@ private:
     void globalFocusChanged (juce::Component* focused) override;
     void timerCallback() override;
     bool holds (const juce::Component* c) const;
+    bool aroundHome (const juce::Component* c) const;
+    void waitForModalsToClose();
     void giveBack();
 
     juce::Component& home;
     juce::Component::SafePointer<juce::Component> lastFocused;
-    bool hadFocus = false;
+    bool hadFocus = false; // the focus was in the window (inside `home` or around it)
     int polls = 0;
 
     JUCE_DECLARE_NON_COPYABLE (FocusAfterModal)
