@@ -2,7 +2,7 @@
 #include "processor/TavoBrumProcessor.h"
 #include "tests/support/CloudViews.h"
 #include "ui/cloud/CloudView.h"
-#include "ui/look/WindowContext.h"
+#include "ui/render/WindowContext.h"
 
 #include <benchmark/benchmark.h>
 
