@@ -17,7 +17,6 @@
 
 #include "ui/render/LightBuffer.h"
 
-#include "ui/render/Lanes.h"
 #include "ui/render/PixelBlend.h"
 #include "ui/render/ProcessorLevel.h"
 
@@ -25,7 +24,11 @@
 #include <cmath>
 #include <limits>
 
-#if TAVO_LANES && defined(__x86_64__)
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
  #define TAVO_WIDE_LIGHT 1
 #else
  #define TAVO_WIDE_LIGHT 0
@@ -73,38 +76,6 @@ inline bool floorInRange (float v, int size, int& cell) noexcept
     return true;
 }
 
-#if TAVO_LANES
-// W steps of a line inside the buffer from `step` on, lane by lane the one
-// step's arithmetic of the loops below: where the line crosses the other axis
-// (at >= 0, so truncation is the floor), the cell there and the light of the
-// two pixels it shares.
-template <int W>
-struct StepLanes
-{
-    render::lanes::I<W> steps, cells;
-    render::lanes::F<W> near, far;
-
-    [[gnu::always_inline]] StepLanes (int step, float start, float a, float q, float k, float amount) noexcept
-    {
-        using namespace render::lanes;
-        steps = splat<W> (step) + iota<W>();
-        const auto at = splat<W> (a) + (toFloat<W> (steps) - splat<W> (start)) * splat<W> (q);
-        cells = truncated<W> (at);
-        const auto f = at - toFloat<W> (cells);
-        near = (splat<W> (1.0f) - f) * splat<W> (k) * splat<W> (amount);
-        far = f * splat<W> (k) * splat<W> (amount);
-    }
-
-    // Where each step's first pixel lies: the step and the cell times their
-    // strides (the cell's in the low 16 bits of `strides`, the step's in the
-    // high ones), in one multiply-add of 16-bit halves.
-    [[gnu::always_inline]] render::lanes::I<W> places (render::lanes::I<W> strides) const noexcept
-    {
-        return render::lanes::madd16<W> (cells | (steps << 16), strides);
-    }
-};
-#endif
-
 // A mostly horizontal line: per column, the two rows nearest the line share
 // the weight k. A row lights only inside the buffer and above the horizon.
 template <bool withHorizon>
@@ -139,12 +110,22 @@ template <typename Light>
 void stepInside (int first, int last, float start, float a, float q, float k, float amount, Light&& light) noexcept
 {
     int i = first;
-#if TAVO_LANES
+#if defined(__SSE2__)
+    const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
+    const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+    alignas (16) int cells[4];
+    alignas (16) float near[4], far[4];
     for (const bool lanes = fourLanes(); lanes && i + 3 <= last; i += 4)
     {
-        const StepLanes<4> steps (i, start, a, q, k, amount);
+        const auto steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)));
+        const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+        const auto cell = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+        const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cell));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
+        _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
+        _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
         for (int lane = 0; lane < 4; ++lane)
-            light (i + lane, steps.cells[lane], steps.near[lane], steps.far[lane]);
+            light (i + lane, cells[lane], near[lane], far[lane]);
     }
 #endif
     for (; i <= last; ++i)
@@ -207,19 +188,29 @@ void stepUnhidden (float* data, int major, int minor, bool compact, int first, i
                    float amount) noexcept
 {
     int i = first;
-#if TAVO_LANES
+#if defined(__SSE2__)
     if (compact && fourLanes())
     {
-        const auto strides = render::lanes::splat<4> (minor | (major << 16));
+        const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
+        const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+        const auto strides = _mm_set1_epi32 (minor | (major << 16));
+        alignas (16) int places[4];
+        alignas (16) float near[4], far[4];
         for (; i + 3 <= last; i += 4)
         {
-            const StepLanes<4> steps (i, start, a, q, k, amount);
-            const auto places = steps.places (strides);
+            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
+            const auto steps = _mm_cvtepi32_ps (stepsI);
+            const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (places), _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides));
+            _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
+            _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
             for (int lane = 0; lane < 4; ++lane)
             {
                 auto* pixel = data + places[lane];
-                pixel[0] += steps.near[lane];
-                pixel[minor] += steps.far[lane];
+                pixel[0] += near[lane];
+                pixel[minor] += far[lane];
             }
         }
     }
@@ -440,61 +431,118 @@ enum class Skyline
 };
 
 // Lays the steps first .. last of a block's segment (no more than the run
-// has room for) after the run's steps, W at a time: lane by lane
-// stepUnhidden's arithmetic (StepLanes), places worked out in 16-bit halves.
-// Behind a horizon a hidden pixel's light is laid as 0, as stepColumnsInside
-// and stepRowsInside add it: the horizon is read as the step is laid.
-template <int W>
-struct Lanes
+// has room for) after the run's steps, four at a time: lane by lane
+// stepUnhidden's arithmetic, places worked out in 16-bit halves. Behind a
+// horizon a hidden pixel's light is laid as 0, as stepColumnsInside and
+// stepRowsInside add it: the horizon is read as the step is laid.
+struct FourLanes
 {
     template <Skyline skyline>
-    [[gnu::always_inline]] static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon,
-                                            int width) noexcept
+    static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon, int width) noexcept
     {
-        using namespace render::lanes;
         const auto first = block.first[i], last = block.last[i];
-        const auto strides = splat<W> (block.strides[i]), across = splat<W> (block.across[i]);
+        const auto vStart = _mm_set1_ps (block.ua[i]), vA = _mm_set1_ps (block.va[i]), vQ = _mm_set1_ps (block.q[i]);
+        const auto vK = _mm_set1_ps (block.k[i]), vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
+        const auto strides = _mm_set1_epi32 (block.strides[i]), vAcross = _mm_set1_epi32 (block.across[i]);
         auto to = run.count;
-        for (int step = first; step <= last; step += W, to += W)
+        for (int step = first; step <= last; step += 4, to += 4)
         {
-            StepLanes<W> steps (step, block.ua[i], block.va[i], block.q[i], block.k[i], amount);
-            const auto places = steps.places (strides);
+            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (step), _mm_setr_epi32 (0, 1, 2, 3));
+            const auto steps = _mm_cvtepi32_ps (stepsI);
+            const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
+            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
+            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
+            const auto places = _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides);
+            auto near = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount);
+            auto far = _mm_mul_ps (_mm_mul_ps (f, vK), vAmount);
             if constexpr (skyline == Skyline::ofColumn)
             {
                 // The lanes past the segment's last column read its skyline
                 // where the plane's would end.
-                F<W> seen;
-                if (step + W - 1 < width)
-                    seen = load<F<W>> (horizon + step);
-                else
-                    for (int lane = 0; lane < W; ++lane)
-                        seen[lane] = horizon[std::min (step + lane, last)];
-                const auto row = toFloat<W> (steps.cells);
-                steps.near = keepWhere<W> (steps.near, row < seen);
-                steps.far = keepWhere<W> (steps.far, row + splat<W> (1.0f) < seen);
+                alignas (16) float kept[4];
+                if (step + 3 >= width)
+                    for (int lane = 0; lane < 4; ++lane)
+                        kept[lane] = horizon[std::min (step + lane, last)];
+                const auto seen = step + 3 < width ? _mm_loadu_ps (horizon + step) : _mm_load_ps (kept);
+                const auto row = _mm_cvtepi32_ps (cellI);
+                near = _mm_and_ps (near, _mm_cmplt_ps (row, seen));
+                far = _mm_and_ps (far, _mm_cmplt_ps (_mm_add_ps (row, one), seen));
             }
             else if constexpr (skyline == Skyline::ofTwoColumns)
             {
                 // The lanes past the segment's last row may stray off the plane: they read column 0.
-                F<W> left, right;
-                for (int lane = 0; lane < W; ++lane)
+                alignas (16) int cells[4];
+                alignas (16) float left[4], right[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cellI);
+                for (int lane = 0; lane < 4; ++lane)
                 {
-                    const auto column = step + lane <= last ? steps.cells[lane] : 0;
+                    const auto column = step + lane <= last ? cells[lane] : 0;
                     left[lane] = horizon[column];
                     right[lane] = horizon[column + 1];
                 }
-                const auto rows = toFloat<W> (steps.steps);
-                steps.near = keepWhere<W> (steps.near, rows < left);
-                steps.far = keepWhere<W> (steps.far, rows < right);
+                near = _mm_and_ps (near, _mm_cmplt_ps (steps, _mm_load_ps (left)));
+                far = _mm_and_ps (far, _mm_cmplt_ps (steps, _mm_load_ps (right)));
             }
-            store (run.place + to, places);
-            store (run.across + to, places + across);
-            store (run.near + to, steps.near);
-            store (run.far + to, steps.far);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.place + to), places);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.across + to), _mm_add_epi32 (places, vAcross));
+            _mm_storeu_ps (run.near + to, near);
+            _mm_storeu_ps (run.far + to, far);
         }
         run.count += last - first + 1;
     }
 };
+
+ #if TAVO_WIDE_LIGHT
+// The same eight at a time, for processors with AVX2 (picked at run time):
+// the same operations lane by lane (no multiply-add contraction), so the
+// same light.
+struct EightLanes
+{
+    template <Skyline skyline>
+    __attribute__ ((target ("avx2"))) static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon,
+                                                       int width) noexcept
+    {
+        const auto first = block.first[i], last = block.last[i];
+        const auto vStart = _mm256_set1_ps (block.ua[i]), vA = _mm256_set1_ps (block.va[i]), vQ = _mm256_set1_ps (block.q[i]);
+        const auto vK = _mm256_set1_ps (block.k[i]), vAmount = _mm256_set1_ps (amount), one = _mm256_set1_ps (1.0f);
+        const auto strides = _mm256_set1_epi32 (block.strides[i]), vAcross = _mm256_set1_epi32 (block.across[i]);
+        const auto lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        auto to = run.count;
+        for (int step = first; step <= last; step += 8, to += 8)
+        {
+            const auto stepsI = _mm256_add_epi32 (_mm256_set1_epi32 (step), lanes);
+            const auto steps = _mm256_cvtepi32_ps (stepsI);
+            const auto at = _mm256_add_ps (vA, _mm256_mul_ps (_mm256_sub_ps (steps, vStart), vQ));
+            const auto cellI = _mm256_cvttps_epi32 (at);
+            const auto f = _mm256_sub_ps (at, _mm256_cvtepi32_ps (cellI));
+            const auto places = _mm256_madd_epi16 (_mm256_or_si256 (cellI, _mm256_slli_epi32 (stepsI, 16)), strides);
+            auto near = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), vK), vAmount);
+            auto far = _mm256_mul_ps (_mm256_mul_ps (f, vK), vAmount);
+            if constexpr (skyline == Skyline::ofColumn)
+            {
+                // The lanes past the segment's last column read its skyline.
+                const auto seen = step + 7 < width ? _mm256_loadu_ps (horizon + step)
+                                                   : _mm256_i32gather_ps (horizon, _mm256_min_epi32 (stepsI, _mm256_set1_epi32 (last)), 4);
+                const auto row = _mm256_cvtepi32_ps (cellI);
+                near = _mm256_and_ps (near, _mm256_cmp_ps (row, seen, _CMP_LT_OQ));
+                far = _mm256_and_ps (far, _mm256_cmp_ps (_mm256_add_ps (row, one), seen, _CMP_LT_OQ));
+            }
+            else if constexpr (skyline == Skyline::ofTwoColumns)
+            {
+                // The lanes past the segment's last row may stray off the plane: they read column 0.
+                const auto column = _mm256_and_si256 (cellI, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (last + 1), stepsI));
+                near = _mm256_and_ps (near, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon, column, 4), _CMP_LT_OQ));
+                far = _mm256_and_ps (far, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon + 1, column, 4), _CMP_LT_OQ));
+            }
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.place + to), places);
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.across + to), _mm256_add_epi32 (places, vAcross));
+            _mm256_storeu_ps (run.near + to, near);
+            _mm256_storeu_ps (run.far + to, far);
+        }
+        run.count += last - first + 1;
+    }
+};
+ #endif
 
 // A block's segments on a compact plane, set up, then those inside laid
 // into the run, those reaching an edge through line() after the run before
@@ -548,7 +596,7 @@ using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, 
 template <bool withHorizon>
 void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount, StepRun& run) noexcept
 {
-    lightBlockWith<Lanes<4>, withHorizon> (canvas, block, segments, margin, amount, run);
+    lightBlockWith<FourLanes, withHorizon> (canvas, block, segments, margin, amount, run);
 }
 
  #if TAVO_WIDE_LIGHT
@@ -557,7 +605,7 @@ template <bool withHorizon>
 __attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
                                                        StepRun& run) noexcept
 {
-    lightBlockWith<Lanes<8>, withHorizon> (canvas, block, segments, margin, amount, run);
+    lightBlockWith<EightLanes, withHorizon> (canvas, block, segments, margin, amount, run);
 }
  #endif
 
@@ -993,71 +1041,62 @@ struct RowOfInks
     int count = 0;
 };
 
-#if TAVO_LANES
-// A row of light into pixels W at a time from pixel x on, with the same
-// arithmetic as pixelOf: values of 0 .. 255 truncate alike through the signed
-// conversion; returns where it stopped.
-template <int W, bool invert, bool over>
-[[gnu::always_inline]] inline int renderLanes (const RowOfInks& row, juce::uint32* out, int x, int width, float cr, float cg,
-                                               float cb) noexcept
-{
-    using namespace render::lanes;
-    const auto one = splat<W> (1.0f), full = splat<W> (255.0f), dark = splat<W> (0.002f);
-    const auto zero = F<W> {};
-    for (; x + W <= width; x += W)
-    {
-        I<W> anyBits {};
-        for (int i = 0; i < row.count; ++i)
-            anyBits |= load<I<W>> (row.planes[static_cast<size_t> (i)] + x);
-        // Most of a row is dark: dark pixels stay dark and need no clearing.
-        if (! any<W> ((F<W>) anyBits != zero))
-        {
-            if (! over)
-                store (out + x, I<W> {});
-            continue;
-        }
-        auto r = zero, g = zero, b = zero;
-        for (int i = 0; i < row.count; ++i)
-        {
-            auto* plane = row.planes[static_cast<size_t> (i)] + x;
-            const auto amount = load<F<W>> (plane);
-            store (plane, zero);
-            const auto& ink = row.inks[static_cast<size_t> (i)];
-            r = r + amount * splat<W> (ink.r);
-            g = g + amount * splat<W> (ink.g);
-            b = b + amount * splat<W> (ink.b);
-        }
-        r = lesser<W> (r, one);
-        g = lesser<W> (g, one);
-        b = lesser<W> (b, one);
-
-        const auto m = greater<W> (r, greater<W> (g, b));
-        const auto alpha = full * m;
-        const auto red = invert ? alpha * splat<W> (cr) : full * r;
-        const auto green = invert ? alpha * splat<W> (cg) : full * g;
-        const auto blue = invert ? alpha * splat<W> (cb) : full * b;
-
-        const auto bits = [] (F<W> v, int shift) { return (U<W>) truncated<W> (v) << shift; };
-        auto light = (I<W>) (bits (alpha, 24) | bits (red, 16) | bits (green, 8) | bits (blue, 0)) & (m > dark);
-        if (over)
-            light = pixels::overLanes<W> (load<I<W>> (out + x), light);
-        store (out + x, light);
-    }
-    return x;
-}
-#endif
-
 // One row of light into pixels, clearing the light as it goes so the next
-// pass starts dark without a second sweep over the buffer; four pixels at a
-// time at the SSE2 level. Laid `over`, the light goes over what the pixels
-// hold instead of replacing it.
+// pass starts dark without a second sweep over the buffer. Four pixels at a
+// time where SSE2 is there, with the same arithmetic as pixelOf: values of
+// 0 .. 255 truncate alike through the signed conversion. Laid `over`, the
+// light goes over what the pixels hold instead of replacing it.
 template <bool invert, bool over, bool lanes>
 void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
     int x = 0;
-#if TAVO_LANES
+#if defined(__SSE2__)
     if constexpr (lanes)
-        x = renderLanes<4, invert, over> (row, out, x, width, cr, cg, cb);
+    {
+        const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
+        const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
+        const auto zero = _mm_setzero_ps();
+        for (; x + 4 <= width; x += 4)
+        {
+            auto r = zero, g = zero, b = zero;
+            auto any = zero;
+            for (int i = 0; i < row.count; ++i)
+                any = _mm_or_ps (any, _mm_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
+            // Most of a row is dark: four dark pixels stay dark and need no clearing.
+            if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
+            {
+                if (! over)
+                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+                continue;
+            }
+            for (int i = 0; i < row.count; ++i)
+            {
+                auto* plane = row.planes[static_cast<size_t> (i)] + x;
+                const auto amount = _mm_loadu_ps (plane);
+                _mm_storeu_ps (plane, zero);
+                const auto& ink = row.inks[static_cast<size_t> (i)];
+                r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
+                g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
+                b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
+            }
+            r = _mm_min_ps (r, one);
+            g = _mm_min_ps (g, one);
+            b = _mm_min_ps (b, one);
+
+            const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
+            const auto alpha = _mm_mul_ps (full, m);
+            const auto red = invert ? _mm_mul_ps (alpha, tintR) : _mm_mul_ps (full, r);
+            const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
+            const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
+
+            auto light = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
+                                        _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
+            light = _mm_and_si128 (light, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
+            if (over)
+                light = pixels::over4 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + x)), light);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), light);
+        }
+    }
 #endif
     for (; x < width; ++x)
     {
@@ -1079,13 +1118,56 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
 using RowRenderer = void (*) (RowOfInks, juce::uint32*, int, float, float, float) noexcept;
 
 #if TAVO_WIDE_LIGHT
-// The same eight pixels at a time, for the AVX2 level; the last few pixels
-// of a row go the four-at-a-time way.
+// renderRow eight pixels at a time, for processors with AVX2 (picked at run
+// time): lane by lane the same operations, so the same pixels; the last few
+// pixels of a row go the four-at-a-time way.
 template <bool invert, bool over>
-__attribute__ ((target ("avx2"), flatten)) void renderRowWide (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
-                                                               float cb) noexcept
+__attribute__ ((target ("avx2"))) void renderRowWide (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
-    const auto x = renderLanes<8, invert, over> (row, out, 0, width, cr, cg, cb);
+    int x = 0;
+    const auto one = _mm256_set1_ps (1.0f), full = _mm256_set1_ps (255.0f), dark = _mm256_set1_ps (0.002f);
+    const auto tintR = _mm256_set1_ps (cr), tintG = _mm256_set1_ps (cg), tintB = _mm256_set1_ps (cb);
+    const auto zero = _mm256_setzero_ps();
+    for (; x + 8 <= width; x += 8)
+    {
+        auto* to = reinterpret_cast<__m256i*> (out + x);
+        auto any = zero;
+        for (int i = 0; i < row.count; ++i)
+            any = _mm256_or_ps (any, _mm256_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
+        if (_mm256_movemask_ps (_mm256_cmp_ps (any, zero, _CMP_NEQ_UQ)) == 0)
+        {
+            if (! over)
+                _mm256_storeu_si256 (to, _mm256_setzero_si256());
+            continue;
+        }
+        auto r = zero, g = zero, b = zero;
+        for (int i = 0; i < row.count; ++i)
+        {
+            auto* plane = row.planes[static_cast<size_t> (i)] + x;
+            const auto amount = _mm256_loadu_ps (plane);
+            _mm256_storeu_ps (plane, zero);
+            const auto& ink = row.inks[static_cast<size_t> (i)];
+            r = _mm256_add_ps (r, _mm256_mul_ps (amount, _mm256_set1_ps (ink.r)));
+            g = _mm256_add_ps (g, _mm256_mul_ps (amount, _mm256_set1_ps (ink.g)));
+            b = _mm256_add_ps (b, _mm256_mul_ps (amount, _mm256_set1_ps (ink.b)));
+        }
+        r = _mm256_min_ps (r, one);
+        g = _mm256_min_ps (g, one);
+        b = _mm256_min_ps (b, one);
+
+        const auto m = _mm256_max_ps (r, _mm256_max_ps (g, b));
+        const auto alpha = _mm256_mul_ps (full, m);
+        const auto red = invert ? _mm256_mul_ps (alpha, tintR) : _mm256_mul_ps (full, r);
+        const auto green = invert ? _mm256_mul_ps (alpha, tintG) : _mm256_mul_ps (full, g);
+        const auto blue = invert ? _mm256_mul_ps (alpha, tintB) : _mm256_mul_ps (full, b);
+
+        auto light = _mm256_or_si256 (_mm256_or_si256 (_mm256_slli_epi32 (_mm256_cvttps_epi32 (alpha), 24), _mm256_slli_epi32 (_mm256_cvttps_epi32 (red), 16)),
+                                       _mm256_or_si256 (_mm256_slli_epi32 (_mm256_cvttps_epi32 (green), 8), _mm256_cvttps_epi32 (blue)));
+        light = _mm256_and_si256 (light, _mm256_castps_si256 (_mm256_cmp_ps (m, dark, _CMP_GT_OQ)));
+        if (over)
+            light = pixels::over8 (_mm256_loadu_si256 (to), light);
+        _mm256_storeu_si256 (to, light);
+    }
     if (x < width)
     {
         for (int i = 0; i < row.count; ++i)

@@ -6,13 +6,18 @@
 // 256 minus the upper pixel's alpha, shifted down by eight bits, and the upper
 // pixel added with saturation. Pictures composed here match those JUCE paints.
 
-#include "ui/render/Lanes.h"
 #include "ui/render/ProcessorLevel.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+#endif
 
 namespace tavo::brum::ui::pixels
 {
@@ -31,60 +36,64 @@ inline juce::uint32 over (juce::uint32 below, juce::uint32 above) noexcept
     return out;
 }
 
-#if TAVO_LANES
-// W pixels at once, the same arithmetic lane by lane.
-template <int W>
-[[gnu::always_inline]] inline render::lanes::I<W> overLanes (render::lanes::I<W> below, render::lanes::I<W> above) noexcept
+#if defined(__SSE2__)
+// Four pixels at once, the same arithmetic lane by lane.
+inline __m128i over4 (__m128i below, __m128i above) noexcept
 {
-    using namespace render::lanes;
-    const auto lowBytes = splat<W> (0x00ff00ff);
-    const auto keep = splat<W> (256) - (I<W>) ((U<W>) above >> 24);
-    const auto keepBoth = (U16<W>) (keep | (keep << 16)); // in each 16-bit half
-    const auto rb = (I<W>) ((U16<W>) (below & lowBytes) * keepBoth >> 8);
-    const auto ag = (I<W>) ((U16<W>) ((I<W>) ((U<W>) below >> 8) & lowBytes) * keepBoth >> 8);
-    return addSaturatedBytes<W> ((I<W>) (rb | (I<W>) ((U<W>) ag << 8)), above);
-}
-
-// above[0 .. n) laid over below[0 .. n) W pixels at a time, transparent ones
-// skipped; the pixels done.
-template <int W>
-[[gnu::always_inline]] inline int overRowLanes (juce::uint32* below, const juce::uint32* above, int n) noexcept
-{
-    using namespace render::lanes;
-    int x = 0;
-    for (; x + W <= n; x += W)
-    {
-        const auto upper = load<I<W>> (above + x);
-        if (any<W> (upper))
-            store (below + x, overLanes<W> (load<I<W>> (below + x), upper));
-    }
-    return x;
-}
-
-// One pixel laid over below[0 .. n), W pixels at a time; the pixels done.
-template <int W>
-[[gnu::always_inline]] inline int overRowLanes (juce::uint32* below, juce::uint32 above, int n) noexcept
-{
-    using namespace render::lanes;
-    int x = 0;
-    const auto upper = splat<W> (static_cast<std::int32_t> (above));
-    for (; x + W <= n; x += W)
-        store (below + x, overLanes<W> (load<I<W>> (below + x), upper));
-    return x;
+    const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
+    const auto alpha = _mm_srli_epi32 (above, 24);
+    const auto keep = _mm_sub_epi32 (_mm_set1_epi32 (256), alpha);
+    const auto keepBoth = _mm_or_si128 (keep, _mm_slli_epi32 (keep, 16)); // in each 16-bit half
+    const auto rb = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (below, lowBytes), keepBoth), 8);
+    const auto ag = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (_mm_srli_epi32 (below, 8), lowBytes), keepBoth), 8);
+    const auto scaled = _mm_or_si128 (rb, _mm_slli_epi32 (ag, 8));
+    return _mm_adds_epu8 (scaled, above);
 }
 #endif
 
-#if TAVO_LANES && defined(__x86_64__)
- #define TAVO_WIDE_PIXELS 1
-// The rows' eight-lane build, for the AVX2 level.
-__attribute__ ((target ("avx2"), flatten)) inline int overRowWide (juce::uint32* below, const juce::uint32* above, int n) noexcept
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at once, for code built for AVX2.
+__attribute__ ((target ("avx2"))) inline __m256i over8 (__m256i below, __m256i above) noexcept
 {
-    return overRowLanes<8> (below, above, n);
+    const auto lowBytes = _mm256_set1_epi32 (0x00ff00ff);
+    const auto keep = _mm256_sub_epi32 (_mm256_set1_epi32 (256), _mm256_srli_epi32 (above, 24));
+    const auto keepBoth = _mm256_or_si256 (keep, _mm256_slli_epi32 (keep, 16));
+    const auto rb = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_and_si256 (below, lowBytes), keepBoth), 8);
+    const auto ag = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_and_si256 (_mm256_srli_epi32 (below, 8), lowBytes), keepBoth), 8);
+    return _mm256_adds_epu8 (_mm256_or_si256 (rb, _mm256_slli_epi32 (ag, 8)), above);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define TAVO_WIDE_PIXELS 1
+// Rows eight pixels at a time at the AVX2 level.
+__attribute__ ((target ("avx2"))) inline void overRowWide (juce::uint32* below, const juce::uint32* above, int n) noexcept
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+    {
+        const auto upper = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (above + x));
+        if (_mm256_testz_si256 (upper, upper))
+            continue;
+        auto* out = reinterpret_cast<__m256i*> (below + x);
+        _mm256_storeu_si256 (out, over8 (_mm256_loadu_si256 (out), upper));
+    }
+    for (; x < n; ++x)
+        if (above[x] != 0u)
+            below[x] = over (below[x], above[x]);
 }
 
-__attribute__ ((target ("avx2"), flatten)) inline int overRowWide (juce::uint32* below, juce::uint32 above, int n) noexcept
+__attribute__ ((target ("avx2"))) inline void overRowWide (juce::uint32* below, juce::uint32 above, int n) noexcept
 {
-    return overRowLanes<8> (below, above, n);
+    int x = 0;
+    const auto upper = _mm256_set1_epi32 (static_cast<int> (above));
+    for (; x + 8 <= n; x += 8)
+    {
+        auto* out = reinterpret_cast<__m256i*> (below + x);
+        _mm256_storeu_si256 (out, over8 (_mm256_loadu_si256 (out), upper));
+    }
+    for (; x < n; ++x)
+        below[x] = over (below[x], above);
 }
 #else
  #define TAVO_WIDE_PIXELS 0
@@ -94,15 +103,20 @@ __attribute__ ((target ("avx2"), flatten)) inline int overRowWide (juce::uint32*
 inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noexcept
 {
     [[maybe_unused]] const auto level = render::ProcessorLevel::current();
-    int x = 0;
 #if TAVO_WIDE_PIXELS
-    if (level >= render::Level::avx2)
-        x = overRowWide (below, above, n);
-    else
+    if (n >= 8 && level >= render::Level::avx2)
+        return overRowWide (below, above, n);
 #endif
-#if TAVO_LANES
-    if (level >= render::Level::sse2)
-        x = overRowLanes<4> (below, above, n);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; level >= render::Level::sse2 && x + 4 <= n; x += 4)
+    {
+        const auto upper = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (above + x));
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (upper, _mm_setzero_si128())) == 0xffff)
+            continue;
+        auto* out = reinterpret_cast<__m128i*> (below + x);
+        _mm_storeu_si128 (out, over4 (_mm_loadu_si128 (out), upper));
+    }
 #endif
     for (; x < n; ++x)
         if (above[x] != 0u)
@@ -113,15 +127,18 @@ inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noex
 inline void overRow (juce::uint32* below, juce::uint32 above, int n) noexcept
 {
     [[maybe_unused]] const auto level = render::ProcessorLevel::current();
-    int x = 0;
 #if TAVO_WIDE_PIXELS
-    if (level >= render::Level::avx2)
-        x = overRowWide (below, above, n);
-    else
+    if (n >= 8 && level >= render::Level::avx2)
+        return overRowWide (below, above, n);
 #endif
-#if TAVO_LANES
-    if (level >= render::Level::sse2)
-        x = overRowLanes<4> (below, above, n);
+    int x = 0;
+#if defined(__SSE2__)
+    const auto upper = _mm_set1_epi32 (static_cast<int> (above));
+    for (; level >= render::Level::sse2 && x + 4 <= n; x += 4)
+    {
+        auto* out = reinterpret_cast<__m128i*> (below + x);
+        _mm_storeu_si128 (out, over4 (_mm_loadu_si128 (out), upper));
+    }
 #endif
     for (; x < n; ++x)
         below[x] = over (below[x], above);
