@@ -12,7 +12,7 @@ struct ProcessorLevelProbe
 {
     using Level = brum::ui::render::Level;
 
-    static void set (Level level) noexcept { brum::ui::render::ProcessorLevel::chosen().store (level); }
+    static void set (Level level) noexcept { brum::ui::render::ProcessorLevel::set (level); }
 
     // The level named as nameOf names it; false when no level has that name.
     static bool parse (const char* name, Level& level) noexcept;

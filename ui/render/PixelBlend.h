@@ -5,6 +5,9 @@
 // JUCE's software renderer: each channel of what lies beneath is scaled by
 // 256 minus the upper pixel's alpha, shifted down by eight bits, and the upper
 // pixel added with saturation. Pictures composed here match those JUCE paints.
+// A row is blended eight pixels at a time at the AVX2 level, four at SSE2 and
+// one by one at the plain level (ProcessorLevel picks), each lane the one
+// pixel's arithmetic.
 
 #include "ui/render/ProcessorLevel.h"
 

@@ -15,6 +15,15 @@ const char* nameOf (Level level) noexcept
     return "plain";
 }
 
+Level ProcessorLevel::firstAsked() noexcept
+{
+    const auto machine = ofMachine();
+    auto expected = unknown;
+    // A level a test set meanwhile stays.
+    chosen.compare_exchange_strong (expected, static_cast<int> (machine), std::memory_order_relaxed);
+    return current();
+}
+
 Level ProcessorLevel::ofMachine() noexcept
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -32,7 +32,11 @@ class ProcessorLevel
 {
 public:
     // The level the kernels run at: the machine's, unless a test set another.
-    static Level current() noexcept { return chosen().load (std::memory_order_relaxed); }
+    static Level current() noexcept
+    {
+        const auto level = chosen.load (std::memory_order_relaxed);
+        return level != unknown ? static_cast<Level> (level) : firstAsked();
+    }
     static bool atLeast (Level level) noexcept { return current() >= level; }
 
     // The highest level this processor and this build can run, read once
@@ -42,12 +46,13 @@ public:
 private:
     friend struct tavo::test::ProcessorLevelProbe;
 
-    static std::atomic<Level>& chosen() noexcept
-    {
-        // Made on first use: a window painted from another static constructor
-        // still finds the machine's level.
-        static std::atomic<Level> level { ofMachine() };
-        return level;
-    }
+    // Set on first use (a window painted from another static constructor
+    // still finds the machine's level), and by tests; constant-initialised,
+    // so that asking costs one load.
+    static constexpr int unknown = -1;
+    static inline std::atomic<int> chosen { unknown };
+
+    static Level firstAsked() noexcept;
+    static void set (Level level) noexcept { chosen.store (static_cast<int> (level), std::memory_order_relaxed); }
 };
 } // namespace tavo::brum::ui::render
