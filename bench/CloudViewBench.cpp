@@ -1,12 +1,14 @@
 #include "bench/JuceRuntime.h"
 #include "processor/TavoBrumProcessor.h"
 #include "tests/support/CloudViews.h"
+#include "tests/support/ProcessorLevelProbe.h"
 #include "ui/cloud/CloudView.h"
-#include "ui/look/WindowContext.h"
+#include "ui/render/WindowContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -82,6 +84,43 @@ void cloudStep (benchmark::State& state)
     state.SetLabel (loud ? "full load" : "silence");
 }
 
+// The step, and the frame at full load at scale 1.75, with the window's
+// kernels at one processor level (0 plain .. 4 AVX2 and FMA): what each
+// level's builds buy. A level the processor lacks is skipped.
+void cloudAtLevel (benchmark::State& state)
+{
+    using tavo::brum::ui::render::Level;
+    const auto level = static_cast<Level> (state.range (0));
+    const bool painted = state.range (1) != 0;
+    if (level > tavo::brum::ui::render::ProcessorLevel::ofMachine())
+    {
+        state.SkipWithError ("the processor lacks this level");
+        return;
+    }
+    ensureJuce();
+    const tavo::test::ProcessorLevelProbe::Scoped at (level);
+    const auto processor = makeProcessor();
+    tavo::brum::ui::CloudView cloud (*processor);
+    cloud.setSize (576, 262);
+    cloud.caption = [] { return juce::String ("CLOUD   DECAY 60.0 s   BODY 80"); };
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (576 * 1.75f), juce::roundToInt (262 * 1.75f), true);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        cloud.view = frameView (true, ++frame);
+        cloud.advance (0.033f);
+        if (! painted)
+            continue;
+        tavo::brum::WindowContext window (image, {}, juce::RectangleList<int> (image.getBounds()));
+        juce::Graphics g (window);
+        g.addTransform (juce::AffineTransform::scale (1.75f));
+        cloud.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    state.SetLabel (std::string (painted ? "frame at " : "step at ") + tavo::brum::ui::render::nameOf (level));
+}
+
 BENCHMARK (cloudStep)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
+BENCHMARK (cloudAtLevel)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (cloudFrame)->ArgsProduct ({ { 1, 0 }, { 100, 175 } })->Unit (benchmark::kMillisecond)->MinTime (2.0);
 } // namespace

@@ -3,7 +3,7 @@
 #include "tests/support/CloudViewProbe.h"
 #include "tests/support/CloudViews.h"
 #include "ui/cloud/CloudView.h"
-#include "ui/cloud/LightBuffer.h"
+#include "ui/render/LightBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/cloud/FrameImage.h"
+#include "ui/render/FrameImage.h"
 
 namespace tavo::test
 {

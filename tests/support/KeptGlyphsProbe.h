@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/cloud/KeptWords.h"
+#include "ui/render/KeptWords.h"
 
 namespace tavo::test
 {

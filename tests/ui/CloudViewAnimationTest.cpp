@@ -1,7 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/CloudViewRig.h"
 #include "tests/support/CloudViews.h"
-#include "ui/cloud/WideSinCos.h"
+#include "ui/render/WideSinCos.h"
 
 #include <gtest/gtest.h>
 

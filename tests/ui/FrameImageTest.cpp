@@ -1,6 +1,6 @@
 #include "tests/support/FrameBackdrop.h"
-#include "ui/cloud/FrameImage.h"
-#include "ui/cloud/PixelBlend.h"
+#include "ui/render/FrameImage.h"
+#include "ui/render/PixelBlend.h"
 
 #include <gtest/gtest.h>
 

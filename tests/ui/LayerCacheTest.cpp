@@ -1,4 +1,4 @@
-#include "ui/cloud/LayerCache.h"
+#include "ui/render/LayerCache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,12 @@ namespace
 {
 using tavo::brum::ui::LayerCache;
 
-LayerCache::Key keyOf (float v) { return { v, 0, 0, 0, 0, 0, 0, 0, 0, 0 }; }
+LayerCache::Key keyOf (float v)
+{
+    LayerCache::Key key;
+    key.shake = v;
+    return key;
+}
 
 // A frozen picture jitters between two places: the two versions are kept and
 // neither is painted again; a third one paints over the version seen longest ago.

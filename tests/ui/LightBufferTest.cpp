@@ -1,5 +1,5 @@
 #include "tests/support/AllocationCounter.h"
-#include "ui/cloud/LightBuffer.h"
+#include "ui/render/LightBuffer.h"
 
 #include <gtest/gtest.h>
 

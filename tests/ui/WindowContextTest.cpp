@@ -1,5 +1,5 @@
 #include "tests/support/CloudViewRig.h"
-#include "ui/look/WindowContext.h"
+#include "ui/render/WindowContext.h"
 
 #include <gtest/gtest.h>
 

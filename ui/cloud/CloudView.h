@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/EngineView.h"
-#include "ui/cloud/FrameImage.h"
-#include "ui/cloud/KeptWords.h"
-#include "ui/cloud/LayerCache.h"
-#include "ui/cloud/LightBuffer.h"
+#include "ui/render/FrameImage.h"
+#include "ui/render/KeptWords.h"
+#include "ui/render/LayerCache.h"
+#include "ui/render/LightBuffer.h"
+#include "ui/render/ValueNoise.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -104,13 +105,7 @@ public:
 
     // Fixed integer hash of n into [0, 1); everything random-looking in the
     // picture but lightning, flashes, drop speeds and stutters comes from it.
-    static float hashUnit (std::uint32_t n) noexcept
-    {
-        const std::uint32_t m = (n ^ (n >> 13)) * 0x4BF19F61u;
-        const std::uint32_t r = (m & 0xFFFFFFu) ^ (m >> 16);
-        // Just above 2^-24 (bits 0x33800001): the largest r maps to just below 1.
-        return static_cast<float> (r) * 0x1.000002p-24f;
-    }
+    static float hashUnit (std::uint32_t n) noexcept { return render::hashUnit (n); }
     // Value noise in [0, 1) on the integer lattice of hashUnit.
     static float valueNoise (float x, float y, float z) noexcept;
     // Octaves of value noise, each at double frequency and half amplitude.

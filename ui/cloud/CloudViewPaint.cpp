@@ -156,8 +156,12 @@ void CloudView::paintSun (const Colours& c, float shake)
     sunPath.addEllipse (sx - radius, sy - radius, 2.0f * radius, 2.0f * radius);
 
     // The disc changes only with its colour, place and size, and the shake.
-    const LayerCache::Key key { sx, sy, radius, shake, static_cast<float> (sun.getARGB() >> 8), static_cast<float> (sun.getARGB() & 0xffu),
-                                c.inverted ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f };
+    LayerCache::Key key;
+    key.place = { sx, sy };
+    key.size = { radius, radius };
+    key.shake = shake;
+    key.ink = sun.getARGB();
+    key.version = c.inverted ? 1 : 0;
     const auto& disc = sunLayer.refreshPixels (frame.getScale(), juce::Rectangle<float> (sx - radius, sy - radius + shake, 2.0f * radius, 2.0f * radius).expanded (1.0f),
                                          key, [&] (juce::Image& image, const juce::AffineTransform& base)
     {
@@ -212,9 +216,12 @@ void CloudView::paintRidge (const Colours& c, float shake)
         ridgeStrokeScale = 0.0f;
     }
 
-    const LayerCache::Key key { w, h, groundY, shake, static_cast<float> (c.background.getARGB() >> 8),
-                                static_cast<float> (c.background.getARGB() & 0xffu), static_cast<float> (c.foreground.getARGB() >> 8),
-                                static_cast<float> (c.foreground.getARGB() & 0xffu), 0.0f, 0.0f };
+    LayerCache::Key key;
+    key.place = { 0.0f, groundY };
+    key.size = { w, h };
+    key.shake = shake;
+    key.ink = c.foreground.getARGB();
+    key.backdrop = c.background.getARGB();
     // The crest line's stroke reaches a little beyond the points.
     const juce::Range<float> rows { ridgePath.getBounds().getY() + shake - 2.0f, groundY + shake + 2.0f };
     const auto& ridge = ridgeLayer.refreshPixels (frame.getScale(), { 0.0f, rows.getStart(), w, rows.getLength() }, key,

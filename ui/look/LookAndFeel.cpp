@@ -1,7 +1,7 @@
 // The look-and-feel's life, its colour table and the painters' fonts.
 #include "ui/look/LookAndFeel.h"
 
-#include "ui/look/WindowContext.h"
+#include "ui/render/WindowContext.h"
 
 #include "ui/look/Palette.h"
 

@@ -1,7 +1,7 @@
-#include "ui/cloud/FrameImage.h"
+#include "ui/render/FrameImage.h"
 
-#include "ui/cloud/PixelBlend.h"
-#include "ui/look/WindowContext.h"
+#include "ui/render/PixelBlend.h"
+#include "ui/render/WindowContext.h"
 
 #include <algorithm>
 #include <cmath>

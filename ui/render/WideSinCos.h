@@ -15,13 +15,15 @@
 #endif
 
 #if TAVO_WIDE_SINCOS
+ #include "ui/render/ProcessorLevel.h"
+
 namespace tavo::brum::ui::wide
 {
-// Whether sinCos8 has the library's bits on this processor.
+// Whether sinCos8 is to be taken: it has the library's bits where the
+// processor has AVX2 and FMA, the level the library picks its build by.
 inline bool sinCos8Exact() noexcept
 {
-    static const bool exact = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return exact;
+    return render::ProcessorLevel::atLeast (render::Level::avx2fma);
 }
 
  #define TAVO_SINCOS_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline

@@ -5,6 +5,11 @@
 // JUCE's software renderer: each channel of what lies beneath is scaled by
 // 256 minus the upper pixel's alpha, shifted down by eight bits, and the upper
 // pixel added with saturation. Pictures composed here match those JUCE paints.
+// A row is blended eight pixels at a time at the AVX2 level, four at SSE2 and
+// one by one at the plain level (ProcessorLevel picks), each lane the one
+// pixel's arithmetic.
+
+#include "ui/render/ProcessorLevel.h"
 
 #include <juce_core/juce_core.h>
 
@@ -64,13 +69,7 @@ __attribute__ ((target ("avx2"))) inline __m256i over8 (__m256i below, __m256i a
 
 #if defined(__x86_64__) && defined(__GNUC__)
  #define TAVO_WIDE_PIXELS 1
-// Rows eight pixels at a time on processors with AVX2, picked at run time.
-inline bool wideRows() noexcept
-{
-    static const bool wide = __builtin_cpu_supports ("avx2");
-    return wide;
-}
-
+// Rows eight pixels at a time at the AVX2 level.
 __attribute__ ((target ("avx2"))) inline void overRowWide (juce::uint32* below, const juce::uint32* above, int n) noexcept
 {
     int x = 0;
@@ -106,13 +105,14 @@ __attribute__ ((target ("avx2"))) inline void overRowWide (juce::uint32* below, 
 // above[0 .. n) laid over below[0 .. n); transparent stretches are skipped.
 inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noexcept
 {
+    [[maybe_unused]] const auto level = render::ProcessorLevel::current();
 #if TAVO_WIDE_PIXELS
-    if (n >= 8 && wideRows())
+    if (n >= 8 && level >= render::Level::avx2)
         return overRowWide (below, above, n);
 #endif
     int x = 0;
 #if defined(__SSE2__)
-    for (; x + 4 <= n; x += 4)
+    for (; level >= render::Level::sse2 && x + 4 <= n; x += 4)
     {
         const auto upper = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (above + x));
         if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (upper, _mm_setzero_si128())) == 0xffff)
@@ -129,14 +129,15 @@ inline void overRow (juce::uint32* below, const juce::uint32* above, int n) noex
 // One pixel laid over all of below[0 .. n).
 inline void overRow (juce::uint32* below, juce::uint32 above, int n) noexcept
 {
+    [[maybe_unused]] const auto level = render::ProcessorLevel::current();
 #if TAVO_WIDE_PIXELS
-    if (n >= 8 && wideRows())
+    if (n >= 8 && level >= render::Level::avx2)
         return overRowWide (below, above, n);
 #endif
     int x = 0;
 #if defined(__SSE2__)
     const auto upper = _mm_set1_epi32 (static_cast<int> (above));
-    for (; x + 4 <= n; x += 4)
+    for (; level >= render::Level::sse2 && x + 4 <= n; x += 4)
     {
         auto* out = reinterpret_cast<__m128i*> (below + x);
         _mm_storeu_si128 (out, over4 (_mm_loadu_si128 (out), upper));

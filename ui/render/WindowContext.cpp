@@ -1,4 +1,4 @@
-#include "ui/look/WindowContext.h"
+#include "ui/render/WindowContext.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,24 @@
-#include "ui/cloud/LightBuffer.h"
+// The light buffer's kernels. Terms: a line is stepped along its major axis
+// (columns for a mostly horizontal line, rows for a steep one), and at each
+// whole step it lights the two pixels nearest it across, weighted by its
+// slope. A skyline (the canvas's horizon) hides, per column, the rows at and
+// below it; lowerSkyline lowers it to the ground's ridge. A block
+// (SegmentBlock) is up to 64 consecutive segments whose set-up (axis, end,
+// gradient, weight, whole steps) is worked out together, lane by lane; a step
+// run (StepRun) is where the block's inside segments lay their steps (place
+// and light of both pixels) before the additions run as one loop in the
+// segments' order. A line so travels: polyline or lines fill a block, the
+// block is set up, each inside segment lays its steps into the run (eight or
+// four lanes at a time, its skyline read as it is laid), a segment reaching an
+// edge first empties the run and takes line() with its bounds tests, and the
+// run is added into the plane. render then turns the planes, row by row, into
+// premultiplied pixels. Every build (plain, four lanes, eight lanes; picked by
+// ProcessorLevel) lights the same floats in the same order, so the same bits.
 
-#include "ui/cloud/PixelBlend.h"
+#include "ui/render/LightBuffer.h"
+
+#include "ui/render/PixelBlend.h"
+#include "ui/render/ProcessorLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +38,15 @@ namespace tavo::brum::ui
 {
 namespace
 {
+using render::Level;
+using render::ProcessorLevel;
+
+// Whether the kernels' four-lane builds are to run.
+inline bool fourLanes() noexcept
+{
+    return ProcessorLevel::atLeast (Level::sse2);
+}
+
 // How far inside the buffer's edges both ends of a segment lie for it to
 // need none of the tests that keep a line in bounds.
 constexpr float insideMargin = 0.01f;
@@ -88,7 +115,7 @@ void stepInside (int first, int last, float start, float a, float q, float k, fl
     const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
     alignas (16) int cells[4];
     alignas (16) float near[4], far[4];
-    for (; i + 3 <= last; i += 4)
+    for (const bool lanes = fourLanes(); lanes && i + 3 <= last; i += 4)
     {
         const auto steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)));
         const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
@@ -162,7 +189,7 @@ void stepUnhidden (float* data, int major, int minor, bool compact, int first, i
 {
     int i = first;
 #if defined(__SSE2__)
-    if (compact)
+    if (compact && fourLanes())
     {
         const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
         const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
@@ -585,8 +612,7 @@ __attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, Seg
 BlockLighter blockLighter (bool withHorizon) noexcept
 {
  #if TAVO_WIDE_LIGHT
-    static const bool wide = __builtin_cpu_supports ("avx2");
-    if (wide)
+    if (ProcessorLevel::atLeast (Level::avx2))
         return withHorizon ? lightBlockWide<true> : lightBlockWide<false>;
  #endif
     return withHorizon ? lightBlock<true> : lightBlock<false>;
@@ -719,7 +745,7 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
     // A block of segments at a time, their steps laid into a run: the
     // strands, and the ground's rows behind their skyline. Only a plane too
     // wide for the run's places goes one segment at a time.
-    if (placesCompact (width, height))
+    if (placesCompact (width, height) && fourLanes())
     {
         SegmentBlock block;
         BlockPass pass (*this);
@@ -774,7 +800,7 @@ void Canvas::lines (const juce::Point<float>* from, const juce::Point<float>* to
 #if defined(__SSE2__)
     // Set up a block at a time and laid into a run as a polyline's segments
     // are: each pixel still sums the lines' light in their order.
-    if (placesCompact (width, height))
+    if (placesCompact (width, height) && fourLanes())
     {
         SegmentBlock block;
         block.toX = block.endX;
@@ -834,7 +860,7 @@ namespace
 // Lowers the skyline over the columns first .. last to a segment from
 // (x, y) with the given slope: y + (column - x) * slope, or what it was if
 // lower.
-void lowerColumns (float* horizon, int first, int last, float x, float y, float slope) noexcept
+void lowerColumns (float* horizon, int first, int last, float x, float y, float slope, bool lanes) noexcept
 {
     int col = first;
 #if defined(__SSE2__)
@@ -844,7 +870,7 @@ void lowerColumns (float* horizon, int first, int last, float x, float y, float 
     // before any of the segment's is written, so that no read waits for a
     // write it only half overlaps, and the next segment's columns begin
     // past those written last.
-    if (last - first >= 3)
+    if (lanes && last - first >= 3)
     {
         const auto vx = _mm_set1_ps (x), vy = _mm_set1_ps (y), vSlope = _mm_set1_ps (slope);
         const auto at = [&] (int from)
@@ -874,55 +900,58 @@ void lowerSkyline (float* horizon, int width, const juce::Point<float>* points, 
     // The segments' columns and slopes four segments at a time, lane by lane
     // the one segment's arithmetic: worked out one by one, each segment's
     // division and rounding would stand between its columns and the next's.
-    constexpr int blockSize = 64;
-    alignas (16) float x[blockSize + 4], y[blockSize + 4], slopes[blockSize];
-    alignas (16) int firsts[blockSize], lasts[blockSize];
-    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), before = _mm_set1_ps (-1.0f);
-    const auto past = _mm_set1_ps (static_cast<float> (width)), lastColumn = _mm_set1_ps (static_cast<float> (width - 1));
-    for (int from = 0; from + 1 < count; from += blockSize)
+    if (fourLanes())
     {
-        const auto segments = std::min (blockSize, count - 1 - from);
-        for (int i = 0; i <= segments; ++i)
+        constexpr int blockSize = 64;
+        alignas (16) float x[blockSize + 4], y[blockSize + 4], slopes[blockSize];
+        alignas (16) int firsts[blockSize], lasts[blockSize];
+        const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), before = _mm_set1_ps (-1.0f);
+        const auto past = _mm_set1_ps (static_cast<float> (width)), lastColumn = _mm_set1_ps (static_cast<float> (width - 1));
+        for (int from = 0; from + 1 < count; from += blockSize)
         {
-            const auto p = points[from + i] * s;
-            x[i] = p.x;
-            y[i] = p.y;
+            const auto segments = std::min (blockSize, count - 1 - from);
+            for (int i = 0; i <= segments; ++i)
+            {
+                const auto p = points[from + i] * s;
+                x[i] = p.x;
+                y[i] = p.y;
+            }
+            // Lanes past the last segment repeat its end: of no width, they lower nothing.
+            for (int i = segments + 1; i < segments + 4; ++i)
+            {
+                x[i] = x[segments];
+                y[i] = y[segments];
+            }
+            for (int i = 0; i < segments; i += 4)
+            {
+                const auto px = _mm_load_ps (x + i), py = _mm_load_ps (y + i);
+                const auto qx = _mm_loadu_ps (x + i + 1), qy = _mm_loadu_ps (y + i + 1);
+                // stepRange's columns, the ends first brought within -1 .. width,
+                // which leaves the range as it was and keeps the conversions exact.
+                const auto a = _mm_min_ps (_mm_max_ps (px, before), past), b = _mm_min_ps (_mm_max_ps (qx, before), past);
+                const auto aWhole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a)); // truncation: the ceiling below 0
+                const auto lo = _mm_max_ps (zero, _mm_add_ps (aWhole, _mm_and_ps (one, _mm_cmplt_ps (aWhole, a))));
+                const auto hi = _mm_min_ps (lastColumn, _mm_cvtepi32_ps (_mm_cvttps_epi32 (b)));
+                const auto lowers = _mm_castps_si128 (_mm_and_ps (_mm_cmplt_ps (px, qx), _mm_cmple_ps (lo, hi)));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + i), _mm_and_si128 (lowers, _mm_cvttps_epi32 (lo)));
+                // No columns: last -1 before first 0.
+                _mm_store_si128 (reinterpret_cast<__m128i*> (lasts + i),
+                                 _mm_or_si128 (_mm_and_si128 (lowers, _mm_cvttps_epi32 (hi)), _mm_andnot_si128 (lowers, _mm_set1_epi32 (-1))));
+                _mm_store_ps (slopes + i, _mm_div_ps (_mm_sub_ps (qy, py), _mm_sub_ps (qx, px)));
+            }
+            for (int i = 0; i < segments; ++i)
+                lowerColumns (horizon, firsts[i], lasts[i], x[i], y[i], slopes[i], true);
         }
-        // Lanes past the last segment repeat its end: of no width, they lower nothing.
-        for (int i = segments + 1; i < segments + 4; ++i)
-        {
-            x[i] = x[segments];
-            y[i] = y[segments];
-        }
-        for (int i = 0; i < segments; i += 4)
-        {
-            const auto px = _mm_load_ps (x + i), py = _mm_load_ps (y + i);
-            const auto qx = _mm_loadu_ps (x + i + 1), qy = _mm_loadu_ps (y + i + 1);
-            // stepRange's columns, the ends first brought within -1 .. width,
-            // which leaves the range as it was and keeps the conversions exact.
-            const auto a = _mm_min_ps (_mm_max_ps (px, before), past), b = _mm_min_ps (_mm_max_ps (qx, before), past);
-            const auto aWhole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a)); // truncation: the ceiling below 0
-            const auto lo = _mm_max_ps (zero, _mm_add_ps (aWhole, _mm_and_ps (one, _mm_cmplt_ps (aWhole, a))));
-            const auto hi = _mm_min_ps (lastColumn, _mm_cvtepi32_ps (_mm_cvttps_epi32 (b)));
-            const auto lowers = _mm_castps_si128 (_mm_and_ps (_mm_cmplt_ps (px, qx), _mm_cmple_ps (lo, hi)));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + i), _mm_and_si128 (lowers, _mm_cvttps_epi32 (lo)));
-            // No columns: last -1 before first 0.
-            _mm_store_si128 (reinterpret_cast<__m128i*> (lasts + i),
-                             _mm_or_si128 (_mm_and_si128 (lowers, _mm_cvttps_epi32 (hi)), _mm_andnot_si128 (lowers, _mm_set1_epi32 (-1))));
-            _mm_store_ps (slopes + i, _mm_div_ps (_mm_sub_ps (qy, py), _mm_sub_ps (qx, px)));
-        }
-        for (int i = 0; i < segments; ++i)
-            lowerColumns (horizon, firsts[i], lasts[i], x[i], y[i], slopes[i]);
+        return;
     }
-#else
+#endif
     for (int i = 1; i < count; ++i)
     {
         const auto p = points[i - 1] * s, q = points[i] * s;
         int first = 0, last = -1;
         if (p.x < q.x && stepRange (p.x, q.x, width, first, last))
-            lowerColumns (horizon, first, last, p.x, p.y, (q.y - p.y) / (q.x - p.x));
+            lowerColumns (horizon, first, last, p.x, p.y, (q.y - p.y) / (q.x - p.x), false);
     }
-#endif
 }
 
 LitRows LightBuffer::litRows() const noexcept
@@ -1017,53 +1046,56 @@ struct RowOfInks
 // time where SSE2 is there, with the same arithmetic as pixelOf: values of
 // 0 .. 255 truncate alike through the signed conversion. Laid `over`, the
 // light goes over what the pixels hold instead of replacing it.
-template <bool invert, bool over>
+template <bool invert, bool over, bool lanes>
 void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
     int x = 0;
 #if defined(__SSE2__)
-    const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
-    const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
-    const auto zero = _mm_setzero_ps();
-    for (; x + 4 <= width; x += 4)
+    if constexpr (lanes)
     {
-        auto r = zero, g = zero, b = zero;
-        auto any = zero;
-        for (int i = 0; i < row.count; ++i)
-            any = _mm_or_ps (any, _mm_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
-        // Most of a row is dark: four dark pixels stay dark and need no clearing.
-        if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
+        const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
+        const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
+        const auto zero = _mm_setzero_ps();
+        for (; x + 4 <= width; x += 4)
         {
-            if (! over)
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
-            continue;
-        }
-        for (int i = 0; i < row.count; ++i)
-        {
-            auto* plane = row.planes[static_cast<size_t> (i)] + x;
-            const auto amount = _mm_loadu_ps (plane);
-            _mm_storeu_ps (plane, zero);
-            const auto& ink = row.inks[static_cast<size_t> (i)];
-            r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
-            g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
-            b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
-        }
-        r = _mm_min_ps (r, one);
-        g = _mm_min_ps (g, one);
-        b = _mm_min_ps (b, one);
+            auto r = zero, g = zero, b = zero;
+            auto any = zero;
+            for (int i = 0; i < row.count; ++i)
+                any = _mm_or_ps (any, _mm_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
+            // Most of a row is dark: four dark pixels stay dark and need no clearing.
+            if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
+            {
+                if (! over)
+                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+                continue;
+            }
+            for (int i = 0; i < row.count; ++i)
+            {
+                auto* plane = row.planes[static_cast<size_t> (i)] + x;
+                const auto amount = _mm_loadu_ps (plane);
+                _mm_storeu_ps (plane, zero);
+                const auto& ink = row.inks[static_cast<size_t> (i)];
+                r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
+                g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
+                b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
+            }
+            r = _mm_min_ps (r, one);
+            g = _mm_min_ps (g, one);
+            b = _mm_min_ps (b, one);
 
-        const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
-        const auto alpha = _mm_mul_ps (full, m);
-        const auto red = invert ? _mm_mul_ps (alpha, tintR) : _mm_mul_ps (full, r);
-        const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
-        const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
+            const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
+            const auto alpha = _mm_mul_ps (full, m);
+            const auto red = invert ? _mm_mul_ps (alpha, tintR) : _mm_mul_ps (full, r);
+            const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
+            const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
 
-        auto light = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
-                                    _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
-        light = _mm_and_si128 (light, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
-        if (over)
-            light = pixels::over4 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + x)), light);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), light);
+            auto light = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
+                                        _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
+            light = _mm_and_si128 (light, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
+            if (over)
+                light = pixels::over4 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + x)), light);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), light);
+        }
     }
 #endif
     for (; x < width; ++x)
@@ -1140,7 +1172,7 @@ __attribute__ ((target ("avx2"))) void renderRowWide (RowOfInks row, juce::uint3
     {
         for (int i = 0; i < row.count; ++i)
             row.planes[static_cast<size_t> (i)] += x;
-        renderRow<invert, over> (row, out + x, width - x, cr, cg, cb);
+        renderRow<invert, over, true> (row, out + x, width - x, cr, cg, cb);
     }
 }
 #endif
@@ -1149,11 +1181,10 @@ template <bool invert, bool over>
 RowRenderer rowRenderer() noexcept
 {
 #if TAVO_WIDE_LIGHT
-    static const bool wide = __builtin_cpu_supports ("avx2");
-    if (wide)
+    if (ProcessorLevel::atLeast (Level::avx2))
         return renderRowWide<invert, over>;
 #endif
-    return renderRow<invert, over>;
+    return fourLanes() ? renderRow<invert, over, true> : renderRow<invert, over, false>;
 }
 } // namespace
 

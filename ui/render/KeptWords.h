@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/cloud/FrameImage.h"
-#include "ui/cloud/LayerCache.h"
+#include "ui/render/FrameImage.h"
+#include "ui/render/LayerCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +35,11 @@ public:
             ++version;
         }
         const auto argb = colour.getARGB();
-        const LayerCache::Key key { static_cast<float> (version), static_cast<float> (argb >> 8), static_cast<float> (argb & 0xffu),
-                                    reach.getX(), reach.getY(), reach.getWidth(), reach.getHeight(), 0.0f, 0.0f, 0.0f };
+        LayerCache::Key key;
+        key.place = reach.getPosition();
+        key.size = { reach.getWidth(), reach.getHeight() };
+        key.ink = argb;
+        key.version = version;
         const auto& words = layer.refresh (frame.getScale(), reach, key, [&] (juce::Graphics& g)
         {
             g.setColour (colour);

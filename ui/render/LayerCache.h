@@ -17,8 +17,25 @@ namespace tavo::brum::ui
 class LayerCache
 {
 public:
-    // What the layer is drawn from; any change paints it anew.
-    using Key = std::array<float, 10>;
+    // What the layer is drawn from; any change paints it anew. Each layer
+    // fills in what it has and leaves the rest as it is.
+    struct Key
+    {
+        juce::Point<float> place;  // where it is drawn, component units (a disc's centre, a text's corner)
+        juce::Point<float> size;   // how large (a disc's radius both ways, the view's size)
+        float shake = 0.0f;        // how far the picture is shaken down
+        juce::uint32 ink = 0;      // the colours it is drawn in, ARGB
+        juce::uint32 backdrop = 0;
+        int version = 0;           // anything else: a text's version, the skin's inversion
+
+        // Compares the numbers as numbers: a NaN never matches.
+        bool operator== (const Key& o) const noexcept
+        {
+            return place.x == o.place.x && place.y == o.place.y && size.x == o.size.x && size.y == o.size.y && shake == o.shake
+                && ink == o.ink && backdrop == o.backdrop && version == o.version;
+        }
+        bool operator!= (const Key& o) const noexcept { return ! operator== (o); }
+    };
 
     // The layer over `area` (component units) at the physical scale: the
     // image as it was when the key and the scale are those it was made with,
