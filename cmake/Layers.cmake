@@ -11,11 +11,21 @@ function(tavo_add_layer target)
 endfunction()
 
 # A GoogleTest executable for one layer, discovered by CTest.
+# ALONE: a gtest filter of the suite's tests that need the display's keyboard
+# focus; every test of the suite shares one display, so a window another test
+# opens meanwhile would take the focus from them. They run on their own.
 function(tavo_add_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "ALONE" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tavo_test_support GTest::gtest)
     target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TAVO_TEST=1")
+    if(ARG_ALONE)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}"
+            PROPERTIES ENVIRONMENT "TAVO_TEST=1")
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}"
+            PROPERTIES ENVIRONMENT "TAVO_TEST=1" RUN_SERIAL TRUE)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "TAVO_TEST=1")
+    endif()
 endfunction()
