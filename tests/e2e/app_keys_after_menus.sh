@@ -73,15 +73,7 @@ decay_is() {
 drag_decay() {
     local x y
     read -r x y <<<"$decay_knob"
-    x=$((ox + x)) y=$((oy + y))
-    xdotool mousemove "$x" "$y"
-    sleep 0.2
-    xdotool mousedown 1
-    for step in $(seq 1 10); do
-        xdotool mousemove "$x" $((y - 6 * step))
-        sleep 0.05
-    done
-    xdotool mouseup 1
+    drag_up_from $((ox + x)) $((oy + y))
     rest_pointer
 }
 

@@ -29,15 +29,7 @@ saved_decay() {
 
 # The DECAY knob's centre, dragged upward with the first button held.
 drag_decay() {
-    local x=$((ox + 295)) y=$((oy + 395))
-    xdotool mousemove "$x" "$y"
-    sleep 0.2
-    xdotool mousedown 1
-    for step in $(seq 1 10); do
-        xdotool mousemove "$x" $((y - 6 * step))
-        sleep 0.05
-    done
-    xdotool mouseup 1
+    drag_up_from $((ox + 295)) $((oy + 395))
     sleep 0.5
 }
 

@@ -107,6 +107,20 @@ write_editor_settings() {
 EOS
 }
 
+# A hand's drag with the first button: pressed at screen point ($1, $2), moved
+# 60 pixels up in ten steps, let go.
+drag_up_from() {
+    local x="$1" y="$2"
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    for step in $(seq 1 10); do
+        xdotool mousemove "$x" $((y - 6 * step))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+}
+
 # The newest visible top-level window whose name matches the pattern $1.
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
