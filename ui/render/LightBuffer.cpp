@@ -430,120 +430,6 @@ enum class Skyline
     ofTwoColumns
 };
 
-// Lays the steps first .. last of a block's segment (no more than the run
-// has room for) after the run's steps, four at a time: lane by lane
-// stepUnhidden's arithmetic, places worked out in 16-bit halves. Behind a
-// horizon a hidden pixel's light is laid as 0, as stepColumnsInside and
-// stepRowsInside add it: the horizon is read as the step is laid.
-struct FourLanes
-{
-    template <Skyline skyline>
-    static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon, int width) noexcept
-    {
-        const auto first = block.first[i], last = block.last[i];
-        const auto vStart = _mm_set1_ps (block.ua[i]), vA = _mm_set1_ps (block.va[i]), vQ = _mm_set1_ps (block.q[i]);
-        const auto vK = _mm_set1_ps (block.k[i]), vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
-        const auto strides = _mm_set1_epi32 (block.strides[i]), vAcross = _mm_set1_epi32 (block.across[i]);
-        auto to = run.count;
-        for (int step = first; step <= last; step += 4, to += 4)
-        {
-            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (step), _mm_setr_epi32 (0, 1, 2, 3));
-            const auto steps = _mm_cvtepi32_ps (stepsI);
-            const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
-            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
-            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
-            const auto places = _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides);
-            auto near = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount);
-            auto far = _mm_mul_ps (_mm_mul_ps (f, vK), vAmount);
-            if constexpr (skyline == Skyline::ofColumn)
-            {
-                // The lanes past the segment's last column read its skyline
-                // where the plane's would end.
-                alignas (16) float kept[4];
-                if (step + 3 >= width)
-                    for (int lane = 0; lane < 4; ++lane)
-                        kept[lane] = horizon[std::min (step + lane, last)];
-                const auto seen = step + 3 < width ? _mm_loadu_ps (horizon + step) : _mm_load_ps (kept);
-                const auto row = _mm_cvtepi32_ps (cellI);
-                near = _mm_and_ps (near, _mm_cmplt_ps (row, seen));
-                far = _mm_and_ps (far, _mm_cmplt_ps (_mm_add_ps (row, one), seen));
-            }
-            else if constexpr (skyline == Skyline::ofTwoColumns)
-            {
-                // The lanes past the segment's last row may stray off the plane: they read column 0.
-                alignas (16) int cells[4];
-                alignas (16) float left[4], right[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cellI);
-                for (int lane = 0; lane < 4; ++lane)
-                {
-                    const auto column = step + lane <= last ? cells[lane] : 0;
-                    left[lane] = horizon[column];
-                    right[lane] = horizon[column + 1];
-                }
-                near = _mm_and_ps (near, _mm_cmplt_ps (steps, _mm_load_ps (left)));
-                far = _mm_and_ps (far, _mm_cmplt_ps (steps, _mm_load_ps (right)));
-            }
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.place + to), places);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.across + to), _mm_add_epi32 (places, vAcross));
-            _mm_storeu_ps (run.near + to, near);
-            _mm_storeu_ps (run.far + to, far);
-        }
-        run.count += last - first + 1;
-    }
-};
-
- #if TAVO_WIDE_LIGHT
-// The same eight at a time, for processors with AVX2 (picked at run time):
-// the same operations lane by lane (no multiply-add contraction), so the
-// same light.
-struct EightLanes
-{
-    template <Skyline skyline>
-    __attribute__ ((target ("avx2"))) static void lay (StepRun& run, const SegmentBlock& block, int i, float amount, const float* horizon,
-                                                       int width) noexcept
-    {
-        const auto first = block.first[i], last = block.last[i];
-        const auto vStart = _mm256_set1_ps (block.ua[i]), vA = _mm256_set1_ps (block.va[i]), vQ = _mm256_set1_ps (block.q[i]);
-        const auto vK = _mm256_set1_ps (block.k[i]), vAmount = _mm256_set1_ps (amount), one = _mm256_set1_ps (1.0f);
-        const auto strides = _mm256_set1_epi32 (block.strides[i]), vAcross = _mm256_set1_epi32 (block.across[i]);
-        const auto lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
-        auto to = run.count;
-        for (int step = first; step <= last; step += 8, to += 8)
-        {
-            const auto stepsI = _mm256_add_epi32 (_mm256_set1_epi32 (step), lanes);
-            const auto steps = _mm256_cvtepi32_ps (stepsI);
-            const auto at = _mm256_add_ps (vA, _mm256_mul_ps (_mm256_sub_ps (steps, vStart), vQ));
-            const auto cellI = _mm256_cvttps_epi32 (at);
-            const auto f = _mm256_sub_ps (at, _mm256_cvtepi32_ps (cellI));
-            const auto places = _mm256_madd_epi16 (_mm256_or_si256 (cellI, _mm256_slli_epi32 (stepsI, 16)), strides);
-            auto near = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), vK), vAmount);
-            auto far = _mm256_mul_ps (_mm256_mul_ps (f, vK), vAmount);
-            if constexpr (skyline == Skyline::ofColumn)
-            {
-                // The lanes past the segment's last column read its skyline.
-                const auto seen = step + 7 < width ? _mm256_loadu_ps (horizon + step)
-                                                   : _mm256_i32gather_ps (horizon, _mm256_min_epi32 (stepsI, _mm256_set1_epi32 (last)), 4);
-                const auto row = _mm256_cvtepi32_ps (cellI);
-                near = _mm256_and_ps (near, _mm256_cmp_ps (row, seen, _CMP_LT_OQ));
-                far = _mm256_and_ps (far, _mm256_cmp_ps (_mm256_add_ps (row, one), seen, _CMP_LT_OQ));
-            }
-            else if constexpr (skyline == Skyline::ofTwoColumns)
-            {
-                // The lanes past the segment's last row may stray off the plane: they read column 0.
-                const auto column = _mm256_and_si256 (cellI, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (last + 1), stepsI));
-                near = _mm256_and_ps (near, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon, column, 4), _CMP_LT_OQ));
-                far = _mm256_and_ps (far, _mm256_cmp_ps (steps, _mm256_i32gather_ps (horizon + 1, column, 4), _CMP_LT_OQ));
-            }
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.place + to), places);
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.across + to), _mm256_add_epi32 (places, vAcross));
-            _mm256_storeu_ps (run.near + to, near);
-            _mm256_storeu_ps (run.far + to, far);
-        }
-        run.count += last - first + 1;
-    }
-};
- #endif
-
 // A block's segments on a compact plane, set up, then those inside laid
 // into the run, those reaching an edge through line() after the run before
 // them is added, those wholly beyond an edge left out (line() would light
@@ -593,29 +479,64 @@ template <typename Lanes, bool withHorizon>
 
 using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
 
-template <bool withHorizon>
-void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount, StepRun& run) noexcept
+// The lanes that lay a block's steps, written once (LightLanes.inl) and
+// built twice: four lanes with the baseline's SSE2 ...
+namespace four
 {
-    lightBlockWith<FourLanes, withHorizon> (canvas, block, segments, margin, amount, run);
+constexpr int lanes = 4;
+using Floats = float __attribute__ ((vector_size (16)));
+using Ints = int __attribute__ ((vector_size (16)));
+const Ints laneIndex { 0, 1, 2, 3 };
+
+inline Floats splat (float v) noexcept { return (Floats) _mm_set1_ps (v); }
+inline Ints splat (int v) noexcept { return (Ints) _mm_set1_epi32 (v); }
+inline Ints madd16 (Ints a, Ints b) noexcept { return (Ints) _mm_madd_epi16 ((__m128i) a, (__m128i) b); }
+
+inline Floats gather (const float* table, Ints at) noexcept
+{
+    return Floats { table[at[0]], table[at[1]], table[at[2]], table[at[3]] };
 }
 
+ #include "ui/render/LightLanes.inl"
+} // namespace four
+
  #if TAVO_WIDE_LIGHT
-// The set-up too takes the shorter instructions of the processors with AVX2.
-template <bool withHorizon>
-__attribute__ ((target ("avx2"))) void lightBlockWide (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
-                                                       StepRun& run) noexcept
+// ... and eight with AVX2 (picked at run time), every function of this copy
+// compiled for AVX2 from the start.
+  #if defined(__clang__)
+   #pragma clang attribute push(__attribute__ ((target ("avx2"))), apply_to = function)
+  #else
+   #pragma GCC push_options
+   #pragma GCC target("avx2")
+  #endif
+namespace eight
 {
-    lightBlockWith<EightLanes, withHorizon> (canvas, block, segments, margin, amount, run);
-}
+constexpr int lanes = 8;
+using Floats = float __attribute__ ((vector_size (32)));
+using Ints = int __attribute__ ((vector_size (32)));
+const Ints laneIndex { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+inline Floats splat (float v) noexcept { return (Floats) _mm256_set1_ps (v); }
+inline Ints splat (int v) noexcept { return (Ints) _mm256_set1_epi32 (v); }
+inline Ints madd16 (Ints a, Ints b) noexcept { return (Ints) _mm256_madd_epi16 ((__m256i) a, (__m256i) b); }
+inline Floats gather (const float* table, Ints at) noexcept { return (Floats) _mm256_i32gather_ps (table, (__m256i) at, 4); }
+
+ #include "ui/render/LightLanes.inl"
+} // namespace eight
+  #if defined(__clang__)
+   #pragma clang attribute pop
+  #else
+   #pragma GCC pop_options
+  #endif
  #endif
 
 BlockLighter blockLighter (bool withHorizon) noexcept
 {
  #if TAVO_WIDE_LIGHT
     if (ProcessorLevel::atLeast (Level::avx2))
-        return withHorizon ? lightBlockWide<true> : lightBlockWide<false>;
+        return withHorizon ? eight::lightBlock<true> : eight::lightBlock<false>;
  #endif
-    return withHorizon ? lightBlock<true> : lightBlock<false>;
+    return withHorizon ? four::lightBlock<true> : four::lightBlock<false>;
 }
 
 // Blocks of a canvas's segments lit one after another through one run; the
