@@ -479,8 +479,9 @@ template <typename Lanes, bool withHorizon>
 
 using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
 
-// The lanes that lay a block's steps, written once (LightLanes.inl) and
-// built twice: four lanes with the baseline's SSE2 ...
+// The lanes that lay a block's steps and render rows of light, written once
+// (LightLanes.inl, LightRowLanes.inl) and built twice: four lanes with the
+// baseline's SSE2 ...
 namespace four
 {
 constexpr int lanes = 4;
@@ -496,6 +497,10 @@ inline Floats gather (const float* table, Ints at) noexcept
 {
     return Floats { table[at[0]], table[at[1]], table[at[2]], table[at[3]] };
 }
+inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm_min_ps ((__m128) a, (__m128) b); }
+inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm_max_ps ((__m128) a, (__m128) b); }
+inline bool anySet (Ints mask) noexcept { return _mm_movemask_ps ((__m128) mask) != 0; }
+inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over4 ((__m128i) below, (__m128i) above); }
 
  #include "ui/render/LightLanes.inl"
 } // namespace four
@@ -520,6 +525,10 @@ inline Floats splat (float v) noexcept { return (Floats) _mm256_set1_ps (v); }
 inline Ints splat (int v) noexcept { return (Ints) _mm256_set1_epi32 (v); }
 inline Ints madd16 (Ints a, Ints b) noexcept { return (Ints) _mm256_madd_epi16 ((__m256i) a, (__m256i) b); }
 inline Floats gather (const float* table, Ints at) noexcept { return (Floats) _mm256_i32gather_ps (table, (__m256i) at, 4); }
+inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm256_min_ps ((__m256) a, (__m256) b); }
+inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm256_max_ps ((__m256) a, (__m256) b); }
+inline bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) mask) != 0; }
+inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over8 ((__m256i) below, (__m256i) above); }
 
  #include "ui/render/LightLanes.inl"
 } // namespace eight
@@ -962,63 +971,11 @@ struct RowOfInks
     int count = 0;
 };
 
-// One row of light into pixels, clearing the light as it goes so the next
-// pass starts dark without a second sweep over the buffer. Four pixels at a
-// time where SSE2 is there, with the same arithmetic as pixelOf: values of
-// 0 .. 255 truncate alike through the signed conversion. Laid `over`, the
-// light goes over what the pixels hold instead of replacing it.
-template <bool invert, bool over, bool lanes>
-void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
+// The rest of a row of light from pixel x on, one pixel at a time (see
+// renderLanes in LightRowLanes.inl).
+template <bool invert, bool over>
+void renderRest (const RowOfInks& row, juce::uint32* out, int x, int width, float cr, float cg, float cb) noexcept
 {
-    int x = 0;
-#if defined(__SSE2__)
-    if constexpr (lanes)
-    {
-        const auto one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), dark = _mm_set1_ps (0.002f);
-        const auto tintR = _mm_set1_ps (cr), tintG = _mm_set1_ps (cg), tintB = _mm_set1_ps (cb);
-        const auto zero = _mm_setzero_ps();
-        for (; x + 4 <= width; x += 4)
-        {
-            auto r = zero, g = zero, b = zero;
-            auto any = zero;
-            for (int i = 0; i < row.count; ++i)
-                any = _mm_or_ps (any, _mm_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
-            // Most of a row is dark: four dark pixels stay dark and need no clearing.
-            if (_mm_movemask_ps (_mm_cmpneq_ps (any, zero)) == 0)
-            {
-                if (! over)
-                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
-                continue;
-            }
-            for (int i = 0; i < row.count; ++i)
-            {
-                auto* plane = row.planes[static_cast<size_t> (i)] + x;
-                const auto amount = _mm_loadu_ps (plane);
-                _mm_storeu_ps (plane, zero);
-                const auto& ink = row.inks[static_cast<size_t> (i)];
-                r = _mm_add_ps (r, _mm_mul_ps (amount, _mm_set1_ps (ink.r)));
-                g = _mm_add_ps (g, _mm_mul_ps (amount, _mm_set1_ps (ink.g)));
-                b = _mm_add_ps (b, _mm_mul_ps (amount, _mm_set1_ps (ink.b)));
-            }
-            r = _mm_min_ps (r, one);
-            g = _mm_min_ps (g, one);
-            b = _mm_min_ps (b, one);
-
-            const auto m = _mm_max_ps (r, _mm_max_ps (g, b));
-            const auto alpha = _mm_mul_ps (full, m);
-            const auto red = invert ? _mm_mul_ps (alpha, tintR) : _mm_mul_ps (full, r);
-            const auto green = invert ? _mm_mul_ps (alpha, tintG) : _mm_mul_ps (full, g);
-            const auto blue = invert ? _mm_mul_ps (alpha, tintB) : _mm_mul_ps (full, b);
-
-            auto light = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (alpha), 24), _mm_slli_epi32 (_mm_cvttps_epi32 (red), 16)),
-                                        _mm_or_si128 (_mm_slli_epi32 (_mm_cvttps_epi32 (green), 8), _mm_cvttps_epi32 (blue)));
-            light = _mm_and_si128 (light, _mm_castps_si128 (_mm_cmpgt_ps (m, dark)));
-            if (over)
-                light = pixels::over4 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + x)), light);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), light);
-        }
-    }
-#endif
     for (; x < width; ++x)
     {
         float r = 0.0f, g = 0.0f, b = 0.0f;
@@ -1036,59 +993,49 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
     }
 }
 
+// The row kernel's two builds, in the namespaces of their width's primitives.
+namespace four
+{
+ #include "ui/render/LightRowLanes.inl"
+} // namespace four
+
+ #if TAVO_WIDE_LIGHT
+  #if defined(__clang__)
+   #pragma clang attribute push(__attribute__ ((target ("avx2"))), apply_to = function)
+  #else
+   #pragma GCC push_options
+   #pragma GCC target("avx2")
+  #endif
+namespace eight
+{
+ #include "ui/render/LightRowLanes.inl"
+} // namespace eight
+  #if defined(__clang__)
+   #pragma clang attribute pop
+  #else
+   #pragma GCC pop_options
+  #endif
+ #endif
+
+// One row of light into pixels, clearing the light as it goes so the next
+// pass starts dark without a second sweep over the buffer: four pixels at a
+// time where SSE2 is there, the rest one by one.
+template <bool invert, bool over, bool lanes>
+void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
+{
+    const auto x = lanes ? four::renderLanes<invert, over> (row, out, width, cr, cg, cb) : 0;
+    renderRest<invert, over> (row, out, x, width, cr, cg, cb);
+}
+
 using RowRenderer = void (*) (RowOfInks, juce::uint32*, int, float, float, float) noexcept;
 
-#if TAVO_WIDE_LIGHT
-// renderRow eight pixels at a time, for processors with AVX2 (picked at run
-// time): lane by lane the same operations, so the same pixels; the last few
-// pixels of a row go the four-at-a-time way.
+ #if TAVO_WIDE_LIGHT
+// Eight pixels at a time for processors with AVX2 (picked at run time); the
+// last few pixels of a row go the four-at-a-time way.
 template <bool invert, bool over>
 __attribute__ ((target ("avx2"))) void renderRowWide (RowOfInks row, juce::uint32* out, int width, float cr, float cg, float cb) noexcept
 {
-    int x = 0;
-    const auto one = _mm256_set1_ps (1.0f), full = _mm256_set1_ps (255.0f), dark = _mm256_set1_ps (0.002f);
-    const auto tintR = _mm256_set1_ps (cr), tintG = _mm256_set1_ps (cg), tintB = _mm256_set1_ps (cb);
-    const auto zero = _mm256_setzero_ps();
-    for (; x + 8 <= width; x += 8)
-    {
-        auto* to = reinterpret_cast<__m256i*> (out + x);
-        auto any = zero;
-        for (int i = 0; i < row.count; ++i)
-            any = _mm256_or_ps (any, _mm256_loadu_ps (row.planes[static_cast<size_t> (i)] + x));
-        if (_mm256_movemask_ps (_mm256_cmp_ps (any, zero, _CMP_NEQ_UQ)) == 0)
-        {
-            if (! over)
-                _mm256_storeu_si256 (to, _mm256_setzero_si256());
-            continue;
-        }
-        auto r = zero, g = zero, b = zero;
-        for (int i = 0; i < row.count; ++i)
-        {
-            auto* plane = row.planes[static_cast<size_t> (i)] + x;
-            const auto amount = _mm256_loadu_ps (plane);
-            _mm256_storeu_ps (plane, zero);
-            const auto& ink = row.inks[static_cast<size_t> (i)];
-            r = _mm256_add_ps (r, _mm256_mul_ps (amount, _mm256_set1_ps (ink.r)));
-            g = _mm256_add_ps (g, _mm256_mul_ps (amount, _mm256_set1_ps (ink.g)));
-            b = _mm256_add_ps (b, _mm256_mul_ps (amount, _mm256_set1_ps (ink.b)));
-        }
-        r = _mm256_min_ps (r, one);
-        g = _mm256_min_ps (g, one);
-        b = _mm256_min_ps (b, one);
-
-        const auto m = _mm256_max_ps (r, _mm256_max_ps (g, b));
-        const auto alpha = _mm256_mul_ps (full, m);
-        const auto red = invert ? _mm256_mul_ps (alpha, tintR) : _mm256_mul_ps (full, r);
-        const auto green = invert ? _mm256_mul_ps (alpha, tintG) : _mm256_mul_ps (full, g);
-        const auto blue = invert ? _mm256_mul_ps (alpha, tintB) : _mm256_mul_ps (full, b);
-
-        auto light = _mm256_or_si256 (_mm256_or_si256 (_mm256_slli_epi32 (_mm256_cvttps_epi32 (alpha), 24), _mm256_slli_epi32 (_mm256_cvttps_epi32 (red), 16)),
-                                       _mm256_or_si256 (_mm256_slli_epi32 (_mm256_cvttps_epi32 (green), 8), _mm256_cvttps_epi32 (blue)));
-        light = _mm256_and_si256 (light, _mm256_castps_si256 (_mm256_cmp_ps (m, dark, _CMP_GT_OQ)));
-        if (over)
-            light = pixels::over8 (_mm256_loadu_si256 (to), light);
-        _mm256_storeu_si256 (to, light);
-    }
+    const auto x = eight::renderLanes<invert, over> (row, out, width, cr, cg, cb);
     if (x < width)
     {
         for (int i = 0; i < row.count; ++i)
@@ -1096,7 +1043,7 @@ __attribute__ ((target ("avx2"))) void renderRowWide (RowOfInks row, juce::uint3
         renderRow<invert, over, true> (row, out + x, width - x, cr, cg, cb);
     }
 }
-#endif
+ #endif
 
 template <bool invert, bool over>
 RowRenderer rowRenderer() noexcept
