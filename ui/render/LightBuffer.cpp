@@ -78,175 +78,19 @@ inline bool floorInRange (float v, int size, int& cell) noexcept
 
 // A mostly horizontal line: per column, the two rows nearest the line share
 // the weight k. A row lights only inside the buffer and above the horizon.
-template <bool withHorizon>
-void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
-                  int first, int last, float amount) noexcept
+// Lowers the skyline over the columns first .. last to a segment from
+// (x, y) with the given slope: y + (column - x) * slope, or what it was if
+// lower.
+void lowerColumns (float* horizon, int first, int last, float x, float y, float slope) noexcept
 {
-    for (int x = first; x <= last; ++x)
+    for (int col = first; col <= last; ++col)
     {
-        const auto y = ya + (static_cast<float> (x) - xa) * q;
-        int yi = 0;
-        if (! floorInRange (y, height, yi))
-            continue;
-        const auto f = y - static_cast<float> (yi);
-        const auto skyline = withHorizon ? horizon[x] : 0.0f;
-        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
-
-        if (yi >= 0 && (! withHorizon || static_cast<float> (yi) < skyline))
-            pixel[0] += (1.0f - f) * k * amount;
-        if (yi + 1 < height && (! withHorizon || static_cast<float> (yi + 1) < skyline))
-            pixel[width] += f * k * amount;
+        const auto lowered = y + (static_cast<float> (col) - x) * slope;
+        if (lowered < horizon[col])
+            horizon[col] = lowered;
     }
 }
 
-// Steps a line known to lie inside the buffer from step `first` to `last`:
-// at step i the line crosses the other axis at a + (i - start) * q, and
-// light(i, cell, near, far) shares its light between the pixel at that
-// cell and the next one (rows for a mostly horizontal line, columns for a
-// steep one).
-// Four steps at a time where SSE2 is there: their arithmetic lane by lane is
-// the one step's, and four steps never touch the same pixel.
-template <typename Light>
-void stepInside (int first, int last, float start, float a, float q, float k, float amount, Light&& light) noexcept
-{
-    int i = first;
-#if defined(__SSE2__)
-    const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
-    const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
-    alignas (16) int cells[4];
-    alignas (16) float near[4], far[4];
-    for (const bool lanes = fourLanes(); lanes && i + 3 <= last; i += 4)
-    {
-        const auto steps = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)));
-        const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
-        const auto cell = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
-        const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cell));
-        _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
-        _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
-        _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
-        for (int lane = 0; lane < 4; ++lane)
-            light (i + lane, cells[lane], near[lane], far[lane]);
-    }
-#endif
-    for (; i <= last; ++i)
-    {
-        const auto at = a + (static_cast<float> (i) - start) * q;
-        const auto cell = static_cast<int> (at);
-        const auto f = at - static_cast<float> (cell);
-        light (i, cell, (1.0f - f) * k * amount, f * k * amount);
-    }
-}
-
-// The same, for a line whose two rows lie inside the buffer at every drawn
-// column: no bounds to test a pixel, only the horizon if there is one. The
-// bulk of the strands and of the ground's rows.
-template <bool withHorizon>
-void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
-                        float amount) noexcept
-{
-    // A hidden pixel takes no light: adding nothing leaves it as it was,
-    // and the ground's skyline cuts through a line too often for a branch.
-    stepInside (first, last, xa, ya, q, k, amount, [=] (int x, int yi, float near, float far)
-    {
-        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
-        const auto skyline = withHorizon ? horizon[x] : 0.0f;
-        pixel[0] += ! withHorizon || static_cast<float> (yi) < skyline ? near : 0.0f;
-        pixel[width] += ! withHorizon || static_cast<float> (yi + 1) < skyline ? far : 0.0f;
-    });
-}
-
-// A mostly vertical line whose two columns lie inside the buffer in every drawn row.
-template <bool withHorizon>
-void stepRowsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
-                     float amount) noexcept
-{
-    stepInside (first, last, ya, xa, q, k, amount, [=] (int y, int xi, float near, float far)
-    {
-        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
-        const auto row = static_cast<float> (y);
-        pixel[0] += ! withHorizon || row < horizon[xi] ? near : 0.0f;
-        pixel[1] += ! withHorizon || row < horizon[xi + 1] ? far : 0.0f;
-    });
-}
-
-// Whether a pixel's place in a plane of this size can be worked out in 16-bit
-// halves: both sides below 2^15.
-bool placesCompact (int width, int height) noexcept
-{
-    return width < 32768 && height < 32768;
-}
-
-// stepInside for a line no horizon hides, along either axis: step i lights
-// the pixel i * major + cell * minor floats into the plane and the one
-// `minor` floats on (major 1 and minor the width along columns, the other
-// way round along rows). Four steps at a time where SSE2 is there, their
-// pixels' places worked out lane by lane as well: a step and a cell times
-// their strides in one multiply-add of 16-bit halves where the plane allows
-// (`compact`, see placesCompact). The place is what a lane's additions wait
-// for, and this is the shortest way there.
-void stepUnhidden (float* data, int major, int minor, bool compact, int first, int last, float start, float a, float q, float k,
-                   float amount) noexcept
-{
-    int i = first;
-#if defined(__SSE2__)
-    if (compact && fourLanes())
-    {
-        const auto vStart = _mm_set1_ps (start), vA = _mm_set1_ps (a), vQ = _mm_set1_ps (q), vK = _mm_set1_ps (k);
-        const auto vAmount = _mm_set1_ps (amount), one = _mm_set1_ps (1.0f);
-        const auto strides = _mm_set1_epi32 (minor | (major << 16));
-        alignas (16) int places[4];
-        alignas (16) float near[4], far[4];
-        for (; i + 3 <= last; i += 4)
-        {
-            const auto stepsI = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
-            const auto steps = _mm_cvtepi32_ps (stepsI);
-            const auto at = _mm_add_ps (vA, _mm_mul_ps (_mm_sub_ps (steps, vStart), vQ));
-            const auto cellI = _mm_cvttps_epi32 (at); // at >= 0: truncation is the floor
-            const auto f = _mm_sub_ps (at, _mm_cvtepi32_ps (cellI));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (places), _mm_madd_epi16 (_mm_or_si128 (cellI, _mm_slli_epi32 (stepsI, 16)), strides));
-            _mm_store_ps (near, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, f), vK), vAmount));
-            _mm_store_ps (far, _mm_mul_ps (_mm_mul_ps (f, vK), vAmount));
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                auto* pixel = data + places[lane];
-                pixel[0] += near[lane];
-                pixel[minor] += far[lane];
-            }
-        }
-    }
-#endif
-    for (; i <= last; ++i)
-    {
-        const auto at = a + (static_cast<float> (i) - start) * q;
-        const auto cell = static_cast<int> (at);
-        const auto f = at - static_cast<float> (cell);
-        auto* pixel = data + static_cast<ptrdiff_t> (i) * major + static_cast<ptrdiff_t> (cell) * minor;
-        pixel[0] += (1.0f - f) * k * amount;
-        pixel[minor] += f * k * amount;
-    }
-}
-
-// A mostly vertical line: per row, the two columns nearest the line.
-template <bool withHorizon>
-void stepRows (float* data, int width, const float* horizon, float xa, float ya, float q, float k,
-               int first, int last, float amount) noexcept
-{
-    for (int y = first; y <= last; ++y)
-    {
-        const auto x = xa + (static_cast<float> (y) - ya) * q;
-        int xi = 0;
-        if (! floorInRange (x, width, xi))
-            continue;
-        const auto f = x - static_cast<float> (xi);
-        const auto row = static_cast<float> (y);
-        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
-
-        if (xi >= 0 && (! withHorizon || row < horizon[xi]))
-            pixel[0] += (1.0f - f) * k * amount;
-        if (xi + 1 < width && (! withHorizon || row < horizon[xi + 1]))
-            pixel[1] += f * k * amount;
-    }
-}
 // A segment as it is stepped: along columns when mostly horizontal (also
 // when of no length), else along rows; from the end with the smaller step
 // coordinate (the first end on a tie), with the gradient q of the other
@@ -431,12 +275,13 @@ enum class Skyline
 };
 
 // A block's segments on a compact plane, set up, then those inside laid
-// into the run, those reaching an edge through line() after the run before
-// them is added, those wholly beyond an edge left out (line() would light
-// nothing), and the rare one too long for the run stepped alone.
-template <typename Lanes, bool withHorizon>
+// into the run by lay (i, first, last), those reaching an edge through line()
+// after the run before them is added, those wholly beyond an edge left out
+// (line() would light nothing), and the rare one too long for the run laid a
+// run at a time.
+template <bool withHorizon, typename Lay>
 [[gnu::always_inline]] inline void lightBlockWith (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
-                                                   StepRun& run) noexcept
+                                                   StepRun& run, Lay&& lay) noexcept
 {
     block.setUp (segments, margin, canvas.width, canvas.height);
     for (int i = 0; i < segments; ++i)
@@ -449,39 +294,32 @@ template <typename Lanes, bool withHorizon>
             canvas.line (block.x[i], block.y[i], block.toX[i], block.toY[i], amount);
             continue;
         }
-        const auto steep = block.steep[i] != 0;
-        const auto steps = block.last[i] - block.first[i] + 1;
-        if (run.count + steps > StepRun::capacity)
-        {
+        auto first = block.first[i];
+        const auto last = block.last[i];
+        if (run.count + (last - first + 1) > StepRun::capacity)
             run.addInto (canvas.pixels);
-            if (steps > StepRun::capacity)
-            {
-                if (! withHorizon)
-                    stepUnhidden (canvas.pixels, block.strides[i] >> 16, block.across[i], true, block.first[i], block.last[i], block.ua[i],
-                                  block.va[i], block.q[i], block.k[i], amount);
-                else if (steep)
-                    stepRowsInside<true> (canvas.pixels, canvas.width, canvas.horizon, block.va[i], block.ua[i], block.q[i], block.k[i],
-                                          block.first[i], block.last[i], amount);
-                else
-                    stepColumnsInside<true> (canvas.pixels, canvas.width, canvas.horizon, block.ua[i], block.va[i], block.q[i], block.k[i],
-                                             block.first[i], block.last[i], amount);
-                continue;
-            }
+        for (; last - first + 1 > StepRun::capacity; first += StepRun::capacity)
+        {
+            lay (i, first, first + StepRun::capacity - 1);
+            run.addInto (canvas.pixels);
         }
-        if (! withHorizon)
-            Lanes::template lay<Skyline::none> (run, block, i, amount, nullptr, canvas.width);
-        else if (steep)
-            Lanes::template lay<Skyline::ofTwoColumns> (run, block, i, amount, canvas.horizon, canvas.width);
-        else
-            Lanes::template lay<Skyline::ofColumn> (run, block, i, amount, canvas.horizon, canvas.width);
+        lay (i, first, last);
     }
 }
 
 using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
 
-// The lanes that lay a block's steps and render rows of light, written once
-// (LightLanes.inl, LightRowLanes.inl) and built twice: four lanes with the
-// baseline's SSE2 ...
+// One row of light: the row of each ink that may hold light there.
+struct RowOfInks
+{
+    std::array<float*, LightBuffer::maxInks> planes;
+    std::array<Ink, LightBuffer::maxInks> inks;
+    int count = 0;
+};
+
+// The lanes that step lines, lower the skyline and render rows of light,
+// written once (LightLanes.inl, LightRowLanes.inl) and built twice: four
+// lanes with the baseline's SSE2 ...
 namespace four
 {
 constexpr int lanes = 4;
@@ -503,6 +341,7 @@ inline bool anySet (Ints mask) noexcept { return _mm_movemask_ps ((__m128) mask)
 inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over4 ((__m128i) below, (__m128i) above); }
 
  #include "ui/render/LightLanes.inl"
+ #include "ui/render/LightRowLanes.inl"
 } // namespace four
 
  #if TAVO_WIDE_LIGHT
@@ -531,6 +370,7 @@ inline bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) ma
 inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over8 ((__m256i) below, (__m256i) above); }
 
  #include "ui/render/LightLanes.inl"
+ #include "ui/render/LightRowLanes.inl"
 } // namespace eight
   #if defined(__clang__)
    #pragma clang attribute pop
@@ -580,6 +420,135 @@ private:
     float litTop, litBottom = -1.0f;
 };
 #endif
+template <bool withHorizon>
+void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
+                  int first, int last, float amount) noexcept
+{
+    for (int x = first; x <= last; ++x)
+    {
+        const auto y = ya + (static_cast<float> (x) - xa) * q;
+        int yi = 0;
+        if (! floorInRange (y, height, yi))
+            continue;
+        const auto f = y - static_cast<float> (yi);
+        const auto skyline = withHorizon ? horizon[x] : 0.0f;
+        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
+
+        if (yi >= 0 && (! withHorizon || static_cast<float> (yi) < skyline))
+            pixel[0] += (1.0f - f) * k * amount;
+        if (yi + 1 < height && (! withHorizon || static_cast<float> (yi + 1) < skyline))
+            pixel[width] += f * k * amount;
+    }
+}
+
+// Steps a line known to lie inside the buffer from step `first` to `last`:
+// at step i the line crosses the other axis at a + (i - start) * q, and
+// light(i, cell, near, far) shares its light between the pixel at that
+// cell and the next one (rows for a mostly horizontal line, columns for a
+// steep one). Four steps at a time at the lane levels (their arithmetic lane
+// by lane the one step's, and four steps never touch the same pixel), the
+// rest one by one.
+template <typename Light>
+void stepInside (int first, int last, float start, float a, float q, float k, float amount, Light&& light) noexcept
+{
+    int i = first;
+#if defined(__SSE2__)
+    if (fourLanes())
+        i = four::stepLanes (first, last, start, a, q, k, amount, light);
+#endif
+    for (; i <= last; ++i)
+    {
+        const auto at = a + (static_cast<float> (i) - start) * q;
+        const auto cell = static_cast<int> (at);
+        const auto f = at - static_cast<float> (cell);
+        light (i, cell, (1.0f - f) * k * amount, f * k * amount);
+    }
+}
+
+// The same, for a line whose two rows lie inside the buffer at every drawn
+// column: no bounds to test a pixel, only the horizon if there is one. The
+// bulk of the strands and of the ground's rows.
+template <bool withHorizon>
+void stepColumnsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
+                        float amount) noexcept
+{
+    // A hidden pixel takes no light: adding nothing leaves it as it was,
+    // and the ground's skyline cuts through a line too often for a branch.
+    stepInside (first, last, xa, ya, q, k, amount, [=] (int x, int yi, float near, float far)
+    {
+        auto* pixel = data + static_cast<ptrdiff_t> (yi) * width + x;
+        const auto skyline = withHorizon ? horizon[x] : 0.0f;
+        pixel[0] += ! withHorizon || static_cast<float> (yi) < skyline ? near : 0.0f;
+        pixel[width] += ! withHorizon || static_cast<float> (yi + 1) < skyline ? far : 0.0f;
+    });
+}
+
+// A mostly vertical line whose two columns lie inside the buffer in every drawn row.
+template <bool withHorizon>
+void stepRowsInside (float* data, int width, const float* horizon, float xa, float ya, float q, float k, int first, int last,
+                     float amount) noexcept
+{
+    stepInside (first, last, ya, xa, q, k, amount, [=] (int y, int xi, float near, float far)
+    {
+        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
+        const auto row = static_cast<float> (y);
+        pixel[0] += ! withHorizon || row < horizon[xi] ? near : 0.0f;
+        pixel[1] += ! withHorizon || row < horizon[xi + 1] ? far : 0.0f;
+    });
+}
+
+// Whether a pixel's place in a plane of this size can be worked out in 16-bit
+// halves: both sides below 2^15.
+bool placesCompact (int width, int height) noexcept
+{
+    return width < 32768 && height < 32768;
+}
+
+// stepInside for a line no horizon hides, along either axis: step i lights
+// the pixel i * major + cell * minor floats into the plane and the one
+// `minor` floats on (major 1 and minor the width along columns, the other
+// way round along rows). The lane levels lay such lines through a step run
+// (see lay in LightLanes.inl); this is the plain level's and a plane too
+// large for the run's places.
+void stepUnhidden (float* data, int major, int minor, int first, int last, float start, float a, float q, float k,
+                   float amount) noexcept
+{
+    for (int i = first; i <= last; ++i)
+    {
+        const auto at = a + (static_cast<float> (i) - start) * q;
+        const auto cell = static_cast<int> (at);
+        const auto f = at - static_cast<float> (cell);
+        auto* pixel = data + static_cast<ptrdiff_t> (i) * major + static_cast<ptrdiff_t> (cell) * minor;
+        pixel[0] += (1.0f - f) * k * amount;
+        pixel[minor] += f * k * amount;
+    }
+}
+
+// A mostly vertical line: per row, the two columns nearest the line.
+template <bool withHorizon>
+void stepRows (float* data, int width, const float* horizon, float xa, float ya, float q, float k,
+               int first, int last, float amount) noexcept
+{
+    for (int y = first; y <= last; ++y)
+    {
+        const auto x = xa + (static_cast<float> (y) - ya) * q;
+        int xi = 0;
+        if (! floorInRange (x, width, xi))
+            continue;
+        const auto f = x - static_cast<float> (xi);
+        const auto row = static_cast<float> (y);
+        auto* pixel = data + static_cast<ptrdiff_t> (y) * width + xi;
+
+        if (xi >= 0 && (! withHorizon || row < horizon[xi]))
+            pixel[0] += (1.0f - f) * k * amount;
+        if (xi + 1 < width && (! withHorizon || row < horizon[xi + 1]))
+            pixel[1] += f * k * amount;
+    }
+}
+// A segment as it is stepped: along columns when mostly horizontal (also
+// when of no length), else along rows; from the end with the smaller step
+// coordinate (the first end on a tie), with the gradient q of the other
+// coordinate per step and the weight k that gives a diagonal as much light
 } // namespace
 
 void Canvas::line (float x0, float y0, float x1, float y1, float amount) const noexcept
@@ -773,114 +742,29 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
 {
     // Ceiling of a value inside the buffer, as an int.
     const auto ceilOf = [] (float v) { const auto i = static_cast<int> (v); return static_cast<float> (i) < v ? i + 1 : i; };
-    const bool compact = placesCompact (width, height);
     const auto [alongColumns, xa, ya, xb, yb, q, k] = orient (x0, y0, x1, y1);
     if (alongColumns && horizon != nullptr)
         stepColumnsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (xa), static_cast<int> (xb), amount);
     else if (alongColumns)
-        stepUnhidden (pixels, 1, width, compact, ceilOf (xa), static_cast<int> (xb), xa, ya, q, k, amount);
+        stepUnhidden (pixels, 1, width, ceilOf (xa), static_cast<int> (xb), xa, ya, q, k, amount);
     else if (horizon != nullptr)
         stepRowsInside<true> (pixels, width, horizon, xa, ya, q, k, ceilOf (ya), static_cast<int> (yb), amount);
     else
-        stepUnhidden (pixels, width, 1, compact, ceilOf (ya), static_cast<int> (yb), ya, xa, q, k, amount);
+        stepUnhidden (pixels, width, 1, ceilOf (ya), static_cast<int> (yb), ya, xa, q, k, amount);
 }
-
-namespace
-{
-// Lowers the skyline over the columns first .. last to a segment from
-// (x, y) with the given slope: y + (column - x) * slope, or what it was if
-// lower.
-void lowerColumns (float* horizon, int first, int last, float x, float y, float slope, bool lanes) noexcept
-{
-    int col = first;
-#if defined(__SSE2__)
-    // Four columns at a time, each lane the one column's arithmetic, and
-    // the last four once more where the columns do not fill whole fours:
-    // the lower of the same two floats is the same. Their skyline is read
-    // before any of the segment's is written, so that no read waits for a
-    // write it only half overlaps, and the next segment's columns begin
-    // past those written last.
-    if (lanes && last - first >= 3)
-    {
-        const auto vx = _mm_set1_ps (x), vy = _mm_set1_ps (y), vSlope = _mm_set1_ps (slope);
-        const auto at = [&] (int from)
-        {
-            const auto cols = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from), _mm_setr_epi32 (0, 1, 2, 3)));
-            return _mm_add_ps (vy, _mm_mul_ps (_mm_sub_ps (cols, vx), vSlope));
-        };
-        const auto lastFour = _mm_min_ps (at (last - 3), _mm_loadu_ps (horizon + last - 3));
-        for (; col + 3 <= last; col += 4)
-            _mm_storeu_ps (horizon + col, _mm_min_ps (at (col), _mm_loadu_ps (horizon + col)));
-        _mm_storeu_ps (horizon + last - 3, lastFour);
-        return;
-    }
-#endif
-    for (; col <= last; ++col)
-    {
-        const auto lowered = y + (static_cast<float> (col) - x) * slope;
-        if (lowered < horizon[col])
-            horizon[col] = lowered;
-    }
-}
-} // namespace
 
 void lowerSkyline (float* horizon, int width, const juce::Point<float>* points, int count, float s) noexcept
 {
 #if defined(__SSE2__)
-    // The segments' columns and slopes four segments at a time, lane by lane
-    // the one segment's arithmetic: worked out one by one, each segment's
-    // division and rounding would stand between its columns and the next's.
     if (fourLanes())
-    {
-        constexpr int blockSize = 64;
-        alignas (16) float x[blockSize + 4], y[blockSize + 4], slopes[blockSize];
-        alignas (16) int firsts[blockSize], lasts[blockSize];
-        const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), before = _mm_set1_ps (-1.0f);
-        const auto past = _mm_set1_ps (static_cast<float> (width)), lastColumn = _mm_set1_ps (static_cast<float> (width - 1));
-        for (int from = 0; from + 1 < count; from += blockSize)
-        {
-            const auto segments = std::min (blockSize, count - 1 - from);
-            for (int i = 0; i <= segments; ++i)
-            {
-                const auto p = points[from + i] * s;
-                x[i] = p.x;
-                y[i] = p.y;
-            }
-            // Lanes past the last segment repeat its end: of no width, they lower nothing.
-            for (int i = segments + 1; i < segments + 4; ++i)
-            {
-                x[i] = x[segments];
-                y[i] = y[segments];
-            }
-            for (int i = 0; i < segments; i += 4)
-            {
-                const auto px = _mm_load_ps (x + i), py = _mm_load_ps (y + i);
-                const auto qx = _mm_loadu_ps (x + i + 1), qy = _mm_loadu_ps (y + i + 1);
-                // stepRange's columns, the ends first brought within -1 .. width,
-                // which leaves the range as it was and keeps the conversions exact.
-                const auto a = _mm_min_ps (_mm_max_ps (px, before), past), b = _mm_min_ps (_mm_max_ps (qx, before), past);
-                const auto aWhole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a)); // truncation: the ceiling below 0
-                const auto lo = _mm_max_ps (zero, _mm_add_ps (aWhole, _mm_and_ps (one, _mm_cmplt_ps (aWhole, a))));
-                const auto hi = _mm_min_ps (lastColumn, _mm_cvtepi32_ps (_mm_cvttps_epi32 (b)));
-                const auto lowers = _mm_castps_si128 (_mm_and_ps (_mm_cmplt_ps (px, qx), _mm_cmple_ps (lo, hi)));
-                _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + i), _mm_and_si128 (lowers, _mm_cvttps_epi32 (lo)));
-                // No columns: last -1 before first 0.
-                _mm_store_si128 (reinterpret_cast<__m128i*> (lasts + i),
-                                 _mm_or_si128 (_mm_and_si128 (lowers, _mm_cvttps_epi32 (hi)), _mm_andnot_si128 (lowers, _mm_set1_epi32 (-1))));
-                _mm_store_ps (slopes + i, _mm_div_ps (_mm_sub_ps (qy, py), _mm_sub_ps (qx, px)));
-            }
-            for (int i = 0; i < segments; ++i)
-                lowerColumns (horizon, firsts[i], lasts[i], x[i], y[i], slopes[i], true);
-        }
-        return;
-    }
+        return four::lowerSkylineLanes (horizon, width, points, count, s);
 #endif
     for (int i = 1; i < count; ++i)
     {
         const auto p = points[i - 1] * s, q = points[i] * s;
         int first = 0, last = -1;
         if (p.x < q.x && stepRange (p.x, q.x, width, first, last))
-            lowerColumns (horizon, first, last, p.x, p.y, (q.y - p.y) / (q.x - p.x), false);
+            lowerColumns (horizon, first, last, p.x, p.y, (q.y - p.y) / (q.x - p.x));
     }
 }
 
@@ -963,14 +847,6 @@ juce::uint32 pixelOf (float r, float g, float b, float cr, float cg, float cb) n
          | (static_cast<juce::uint32> (green) << 8) | static_cast<juce::uint32> (blue);
 }
 
-// One row of light: the row of each ink that may hold light there.
-struct RowOfInks
-{
-    std::array<float*, LightBuffer::maxInks> planes;
-    std::array<Ink, LightBuffer::maxInks> inks;
-    int count = 0;
-};
-
 // The rest of a row of light from pixel x on, one pixel at a time (see
 // renderLanes in LightRowLanes.inl).
 template <bool invert, bool over>
@@ -992,30 +868,6 @@ void renderRest (const RowOfInks& row, juce::uint32* out, int x, int width, floa
         out[x] = over ? pixels::over (out[x], light) : light;
     }
 }
-
-// The row kernel's two builds, in the namespaces of their width's primitives.
-namespace four
-{
- #include "ui/render/LightRowLanes.inl"
-} // namespace four
-
- #if TAVO_WIDE_LIGHT
-  #if defined(__clang__)
-   #pragma clang attribute push(__attribute__ ((target ("avx2"))), apply_to = function)
-  #else
-   #pragma GCC push_options
-   #pragma GCC target("avx2")
-  #endif
-namespace eight
-{
- #include "ui/render/LightRowLanes.inl"
-} // namespace eight
-  #if defined(__clang__)
-   #pragma clang attribute pop
-  #else
-   #pragma GCC pop_options
-  #endif
- #endif
 
 // One row of light into pixels, clearing the light as it goes so the next
 // pass starts dark without a second sweep over the buffer: four pixels at a
