@@ -121,115 +121,48 @@ struct Stepped
     return { false, xa, ya, xb, yb, q, std::sqrt (1.0f + q * q) };
 }
 #if defined(__SSE2__)
-// The set-up of a polyline's segments, four segments at a time: orient's
-// choice of axis and end, its gradient and weight, and the whole steps
-// inside the segment, for a block of consecutive segments. Done one segment
-// at a time, a segment's division and square root lay on the way to its
-// first pixel and the processor could hardly start the next segment before;
-// done ahead for the block, the segments' steps follow one another freely.
-// Lane by lane the arithmetic is orient's and insideLine's.
+// A block of consecutive segments set up ahead (setUp in LightLanes.inl,
+// `lanes` segments at a time): orient's choice of axis and end, its gradient
+// and weight, and the whole steps inside the segment. Done one segment at a
+// time, a segment's division and square root lay on the way to its first
+// pixel and the processor could hardly start the next segment before; done
+// ahead for the block, the segments' steps follow one another freely.
 struct SegmentBlock
 {
     // A whole strand (46 segments at the most) in one block.
     static constexpr int size = 64;
+    // The widest round's lanes beyond the last segment.
+    static constexpr int spare = 8;
 
-    // The segments' starts, scaled and shifted, and three more copies of the
-    // last so that every four segments read inside the arrays. Segment i
-    // ends at (toX[i], toY[i]): along a polyline the next start, for lines
-    // of their own their ends in endX and endY, padded alike.
-    alignas (16) float x[size + 4];
-    alignas (16) float y[size + 4];
-    alignas (16) float endX[size + 4];
-    alignas (16) float endY[size + 4];
+    // The segments' starts, scaled and shifted, and more copies of the last
+    // so that every round of lanes reads inside the arrays. Segment i ends at
+    // (toX[i], toY[i]): along a polyline the next start, for lines of their
+    // own their ends in endX and endY, padded alike.
+    alignas (32) float x[size + spare];
+    alignas (32) float y[size + spare];
+    alignas (32) float endX[size + spare];
+    alignas (32) float endY[size + spare];
     const float* toX = x + 1;
     const float* toY = y + 1;
 
-    alignas (16) float ua[size], va[size], q[size], k[size];
-    alignas (16) int first[size], last[size], steep[size], inside[size];
+    alignas (32) float ua[size], va[size], q[size], k[size];
+    alignas (32) int first[size], last[size], steep[size], inside[size];
     // A segment that is not inside and lies wholly beyond one edge, as line()
     // finds it: it lights nothing.
-    alignas (16) int away[size];
+    alignas (32) int away[size];
     // Where a step lights in a compact plane (see placesCompact): the step and
     // the cell times their strides, `strides` holding the cell's in the low
     // half and the step's in the high one, and `across` floats on to the
     // cell's neighbour.
-    alignas (16) int strides[size], across[size];
+    alignas (32) int strides[size], across[size];
     // The rows the inside segments' ends reach: top > bottom when none is inside.
     float top = 0.0f, bottom = -1.0f;
 
-    [[gnu::always_inline]] void setUp (int segments, float margin, int width, int height) noexcept
+    // Copies of values[last] after it, to the end of the widest round.
+    static void pad (float* values, int last) noexcept
     {
-        const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
-        const auto vMargin = _mm_set1_ps (margin), vRight = _mm_set1_ps (static_cast<float> (width - 1) - margin),
-                   vBottom = _mm_set1_ps (static_cast<float> (height - 1) - margin);
-        const auto within = [&] (__m128 px, __m128 py)
-        {
-            return _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (px, vMargin), _mm_cmpge_ps (py, vMargin)),
-                               _mm_and_ps (_mm_cmplt_ps (px, vRight), _mm_cmplt_ps (py, vBottom)));
-        };
-        const auto pick = [] (__m128 mask, __m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
-        // line()'s margins beyond the edges.
-        const auto before = _mm_set1_ps (-2.0f), pastX = _mm_set1_ps (static_cast<float> (width) + 1.0f),
-                   pastY = _mm_set1_ps (static_cast<float> (height) + 1.0f);
-        // Meaningful on a compact plane only; worked out in unsigned ints so a wider one cannot overflow.
-        const auto w = static_cast<unsigned> (width);
-        const auto columnStrides = _mm_set1_epi32 (static_cast<int> (w | (1u << 16))), rowStrides = _mm_set1_epi32 (static_cast<int> (1u | (w << 16)));
-        const auto columnAcross = _mm_set1_epi32 (width), rowAcross = _mm_set1_epi32 (1);
-        auto rowsTop = _mm_set1_ps (std::numeric_limits<float>::infinity()), rowsBottom = _mm_set1_ps (-std::numeric_limits<float>::infinity());
-
-        for (int i = 0; i < segments; i += 4)
-        {
-            const auto x0 = _mm_load_ps (x + i), y0 = _mm_load_ps (y + i);
-            const auto x1 = _mm_loadu_ps (toX + i), y1 = _mm_loadu_ps (toY + i);
-            const auto dx = _mm_sub_ps (x1, x0), dy = _mm_sub_ps (y1, y0);
-            // Along rows when |dy| > |dx|, else along columns; u along the steps, v across.
-            const auto rows = _mm_cmpgt_ps (_mm_andnot_ps (sign, dy), _mm_andnot_ps (sign, dx));
-            const auto u0 = pick (rows, y0, x0), v0 = pick (rows, x0, y0);
-            const auto u1 = pick (rows, y1, x1), v1 = pick (rows, x1, y1);
-            // From the end with the smaller u, the first on a tie.
-            const auto backward = _mm_cmplt_ps (_mm_sub_ps (u1, u0), zero);
-            const auto a = pick (backward, u1, u0), b = pick (backward, u0, u1);
-            const auto av = pick (backward, v1, v0), bv = pick (backward, v0, v1);
-            const auto du = _mm_sub_ps (b, a);
-            const auto gradient = _mm_and_ps (_mm_div_ps (_mm_sub_ps (bv, av), du), _mm_cmpneq_ps (du, zero)); // no length: 0
-            const auto whole = _mm_cvttps_epi32 (a); // a >= 0 inside: truncation is the floor
-            const auto ceiling = _mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmplt_ps (_mm_cvtepi32_ps (whole), a)));
-            const auto isInside = _mm_and_ps (within (x0, y0), within (x1, y1));
-            const auto beyond = [] (__m128 p0, __m128 p1, __m128 low, __m128 high)
-            {
-                return _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (p0, low), _mm_cmplt_ps (p1, low)),
-                                  _mm_and_ps (_mm_cmpgt_ps (p0, high), _mm_cmpgt_ps (p1, high)));
-            };
-            const auto isAway = _mm_or_ps (beyond (x0, x1, before, pastX), beyond (y0, y1, before, pastY));
-            const auto rowsI = _mm_castps_si128 (rows);
-
-            _mm_store_ps (ua + i, a);
-            _mm_store_ps (va + i, av);
-            _mm_store_ps (q + i, gradient);
-            _mm_store_ps (k + i, _mm_sqrt_ps (_mm_add_ps (one, _mm_mul_ps (gradient, gradient))));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (first + i), ceiling);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (last + i), _mm_cvttps_epi32 (b));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (steep + i), rowsI);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (inside + i), _mm_castps_si128 (isInside));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (away + i), _mm_castps_si128 (_mm_andnot_ps (isInside, isAway)));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (strides + i),
-                             _mm_or_si128 (_mm_and_si128 (rowsI, rowStrides), _mm_andnot_si128 (rowsI, columnStrides)));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (across + i),
-                             _mm_or_si128 (_mm_and_si128 (rowsI, rowAcross), _mm_andnot_si128 (rowsI, columnAcross)));
-
-            // The lanes past the block's last segment repeat its last end: leave them out.
-            const auto real = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3)),
-                                                                 _mm_set1_epi32 (segments)));
-            const auto counted = _mm_and_ps (isInside, real);
-            rowsTop = _mm_min_ps (rowsTop, pick (counted, _mm_min_ps (y0, y1), rowsTop));
-            rowsBottom = _mm_max_ps (rowsBottom, pick (counted, _mm_max_ps (y0, y1), rowsBottom));
-        }
-        rowsTop = _mm_min_ps (rowsTop, _mm_shuffle_ps (rowsTop, rowsTop, _MM_SHUFFLE (1, 0, 3, 2)));
-        rowsTop = _mm_min_ps (rowsTop, _mm_shuffle_ps (rowsTop, rowsTop, _MM_SHUFFLE (2, 3, 0, 1)));
-        rowsBottom = _mm_max_ps (rowsBottom, _mm_shuffle_ps (rowsBottom, rowsBottom, _MM_SHUFFLE (1, 0, 3, 2)));
-        rowsBottom = _mm_max_ps (rowsBottom, _mm_shuffle_ps (rowsBottom, rowsBottom, _MM_SHUFFLE (2, 3, 0, 1)));
-        top = _mm_cvtss_f32 (rowsTop);
-        bottom = _mm_cvtss_f32 (rowsBottom);
+        for (int i = last + 1; i < last + spare; ++i)
+            values[i] = values[last];
     }
 };
 
@@ -274,39 +207,6 @@ enum class Skyline
     ofTwoColumns
 };
 
-// A block's segments on a compact plane, set up, then those inside laid
-// into the run by lay (i, first, last), those reaching an edge through line()
-// after the run before them is added, those wholly beyond an edge left out
-// (line() would light nothing), and the rare one too long for the run laid a
-// run at a time.
-template <bool withHorizon, typename Lay>
-[[gnu::always_inline]] inline void lightBlockWith (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount,
-                                                   StepRun& run, Lay&& lay) noexcept
-{
-    block.setUp (segments, margin, canvas.width, canvas.height);
-    for (int i = 0; i < segments; ++i)
-    {
-        if (block.inside[i] == 0)
-        {
-            if (block.away[i] != 0)
-                continue;
-            run.addInto (canvas.pixels);
-            canvas.line (block.x[i], block.y[i], block.toX[i], block.toY[i], amount);
-            continue;
-        }
-        auto first = block.first[i];
-        const auto last = block.last[i];
-        if (run.count + (last - first + 1) > StepRun::capacity)
-            run.addInto (canvas.pixels);
-        for (; last - first + 1 > StepRun::capacity; first += StepRun::capacity)
-        {
-            lay (i, first, first + StepRun::capacity - 1);
-            run.addInto (canvas.pixels);
-        }
-        lay (i, first, last);
-    }
-}
-
 using BlockLighter = void (*) (const Canvas&, SegmentBlock&, int, float, float, StepRun&) noexcept;
 
 // One row of light: the row of each ink that may hold light there.
@@ -337,6 +237,7 @@ inline Floats gather (const float* table, Ints at) noexcept
 }
 inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm_min_ps ((__m128) a, (__m128) b); }
 inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm_max_ps ((__m128) a, (__m128) b); }
+inline Floats root (Floats v) noexcept { return (Floats) _mm_sqrt_ps ((__m128) v); }
 inline bool anySet (Ints mask) noexcept { return _mm_movemask_ps ((__m128) mask) != 0; }
 inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over4 ((__m128i) below, (__m128i) above); }
 
@@ -366,6 +267,7 @@ inline Ints madd16 (Ints a, Ints b) noexcept { return (Ints) _mm256_madd_epi16 (
 inline Floats gather (const float* table, Ints at) noexcept { return (Floats) _mm256_i32gather_ps (table, (__m256i) at, 4); }
 inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm256_min_ps ((__m256) a, (__m256) b); }
 inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm256_max_ps ((__m256) a, (__m256) b); }
+inline Floats root (Floats v) noexcept { return (Floats) _mm256_sqrt_ps ((__m256) v); }
 inline bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) mask) != 0; }
 inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over8 ((__m256i) below, (__m256i) above); }
 
@@ -657,11 +559,8 @@ void Canvas::polyline (const juce::Point<float>* points, int count, float s, flo
                 block.x[i] = p.x;
                 block.y[i] = p.y;
             }
-            for (int i = segments + 1; i < segments + 4; ++i)
-            {
-                block.x[i] = block.x[segments];
-                block.y[i] = block.y[segments];
-            }
+            SegmentBlock::pad (block.x, segments);
+            SegmentBlock::pad (block.y, segments);
             pass.light (block, segments, amount);
         }
         pass.finish();
@@ -716,13 +615,8 @@ void Canvas::lines (const juce::Point<float>* from, const juce::Point<float>* to
                 block.endX[segments] = q.x;
                 block.endY[segments] = q.y;
             }
-            for (int pad = segments; pad < segments + 4; ++pad)
-            {
-                block.x[pad] = block.x[segments - 1];
-                block.y[pad] = block.y[segments - 1];
-                block.endX[pad] = block.endX[segments - 1];
-                block.endY[pad] = block.endY[segments - 1];
-            }
+            for (auto* values : { block.x, block.y, block.endX, block.endY })
+                SegmentBlock::pad (values, segments - 1);
             pass.light (block, segments, amount);
         }
         pass.finish();

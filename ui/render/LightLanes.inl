@@ -9,8 +9,9 @@
 //   lanes (the lane count), Floats and Ints (vectors of that many lanes),
 //   laneIndex (0, 1, 2 ... lane by lane), splat (one float or int in every
 //   lane), madd16 (each lane's 16-bit halves multiplied pairwise and summed),
-//   gather (a float per lane from a table by an int per lane) and least
-//   (lane by lane minimum, as the processor's min instruction takes it).
+//   gather (a float per lane from a table by an int per lane), least and
+//   most (lane by lane minimum and maximum, as the processor's min and max
+//   instructions take them) and root (lane by lane square root).
 // The operations are lane by lane those of the scalar kernels in
 // LightBuffer.cpp, in their order (no multiply-add contraction), so every
 // width lights the same floats.
@@ -64,6 +65,94 @@ int stepLanes (int first, int last, float start, float a, float q, float k, floa
     return i;
 }
 
+// A mask's lanes of a where it is set, of b elsewhere.
+[[gnu::always_inline]] inline Floats pick (Ints mask, Floats a, Floats b) noexcept
+{
+    return (Floats) (((Ints) a & mask) | ((Ints) b & ~mask));
+}
+
+[[gnu::always_inline]] inline Ints pick (Ints mask, Ints a, Ints b) noexcept
+{
+    return (a & mask) | (b & ~mask);
+}
+
+// Whether both ends lie beyond the same one of two edges (low, high).
+[[gnu::always_inline]] inline Ints beyond (Floats p0, Floats p1, Floats low, Floats high) noexcept
+{
+    return ((p0 < low) & (p1 < low)) | ((p0 > high) & (p1 > high));
+}
+
+// Sets up a block's segments (see SegmentBlock), `lanes` at a time: lane by
+// lane orient's and insideLine's arithmetic, with line()'s tests of a
+// segment inside the margin or wholly beyond an edge.
+inline void setUp (SegmentBlock& block, int segments, float margin, int width, int height) noexcept
+{
+    const auto zero = splat (0.0f), one = splat (1.0f);
+    const auto low = splat (margin), right = splat (static_cast<float> (width - 1) - margin),
+               bottom = splat (static_cast<float> (height - 1) - margin);
+    // line()'s margins beyond the edges.
+    const auto before = splat (-2.0f), pastX = splat (static_cast<float> (width) + 1.0f), pastY = splat (static_cast<float> (height) + 1.0f);
+    // Meaningful on a compact plane only; worked out in unsigned ints so a wider one cannot overflow.
+    const auto w = static_cast<unsigned> (width);
+    const auto columnStrides = splat (static_cast<int> (w | (1u << 16))), rowStrides = splat (static_cast<int> (1u | (w << 16)));
+    const auto columnAcross = splat (width), rowAcross = splat (1);
+    const auto magnitude = splat (0x7fffffff);
+    auto rowsTop = splat (std::numeric_limits<float>::infinity()), rowsBottom = splat (-std::numeric_limits<float>::infinity());
+
+    for (int i = 0; i < segments; i += lanes)
+    {
+        Floats x0, y0, x1, y1;
+        __builtin_memcpy (&x0, block.x + i, sizeof x0);
+        __builtin_memcpy (&y0, block.y + i, sizeof y0);
+        __builtin_memcpy (&x1, block.toX + i, sizeof x1);
+        __builtin_memcpy (&y1, block.toY + i, sizeof y1);
+        const auto dx = x1 - x0, dy = y1 - y0;
+        // Along rows when |dy| > |dx|, else along columns; u along the steps, v across.
+        const Ints rows = (Floats) ((Ints) dy & magnitude) > (Floats) ((Ints) dx & magnitude);
+        const auto u0 = pick (rows, y0, x0), v0 = pick (rows, x0, y0);
+        const auto u1 = pick (rows, y1, x1), v1 = pick (rows, x1, y1);
+        // From the end with the smaller u, the first on a tie.
+        const Ints backward = u1 - u0 < zero;
+        const auto a = pick (backward, u1, u0), b = pick (backward, u0, u1);
+        const auto av = pick (backward, v1, v0), bv = pick (backward, v0, v1);
+        const auto du = b - a;
+        const auto gradient = (Floats) ((Ints) ((bv - av) / du) & (du != zero)); // no length: 0
+        const auto whole = __builtin_convertvector (a, Ints); // a >= 0 inside: truncation is the floor
+        const Ints ceiling = whole - (__builtin_convertvector (whole, Floats) < a);
+        const Ints isInside = (x0 >= low) & (y0 >= low) & (x0 < right) & (y0 < bottom) & (x1 >= low) & (y1 >= low) & (x1 < right)
+                            & (y1 < bottom);
+        const Ints isAway = beyond (x0, x1, before, pastX) | beyond (y0, y1, before, pastY);
+
+        const auto weight = root (one + gradient * gradient);
+        const auto last = __builtin_convertvector (b, Ints);
+        const auto away = ~isInside & isAway;
+        const auto strides = pick (rows, rowStrides, columnStrides), across = pick (rows, rowAcross, columnAcross);
+        __builtin_memcpy (block.ua + i, &a, sizeof a);
+        __builtin_memcpy (block.va + i, &av, sizeof av);
+        __builtin_memcpy (block.q + i, &gradient, sizeof gradient);
+        __builtin_memcpy (block.k + i, &weight, sizeof weight);
+        __builtin_memcpy (block.first + i, &ceiling, sizeof ceiling);
+        __builtin_memcpy (block.last + i, &last, sizeof last);
+        __builtin_memcpy (block.steep + i, &rows, sizeof rows);
+        __builtin_memcpy (block.inside + i, &isInside, sizeof isInside);
+        __builtin_memcpy (block.away + i, &away, sizeof away);
+        __builtin_memcpy (block.strides + i, &strides, sizeof strides);
+        __builtin_memcpy (block.across + i, &across, sizeof across);
+
+        // The lanes past the block's last segment repeat its last end: leave them out.
+        const Ints counted = isInside & (splat (i) + laneIndex < splat (segments));
+        rowsTop = least (rowsTop, pick (counted, least (y0, y1), rowsTop));
+        rowsBottom = most (rowsBottom, pick (counted, most (y0, y1), rowsBottom));
+    }
+    block.top = rowsTop[0];
+    block.bottom = rowsBottom[0];
+    for (int lane = 1; lane < lanes; ++lane)
+    {
+        block.top = std::min (block.top, rowsTop[lane]);
+        block.bottom = std::max (block.bottom, rowsBottom[lane]);
+    }
+}
+
 // Lays the steps first .. last of a block's segment i (no more than the run
 // has room for) after the run's steps, `lanes` at a time, their places
 // worked out in 16-bit halves (see SegmentBlock::strides). Behind a horizon
@@ -112,10 +201,15 @@ void lay (StepRun& run, const SegmentBlock& block, int i, int first, int last, f
     run.count += last - first + 1;
 }
 
+// A block's segments on a compact plane, set up, then those inside laid
+// into the run, those reaching an edge through line() after the run before
+// them is added, those wholly beyond an edge left out (line() would light
+// nothing), and the rare one too long for the run laid a run at a time.
 template <bool withHorizon>
 void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float margin, float amount, StepRun& run) noexcept
 {
-    lightBlockWith<withHorizon> (canvas, block, segments, margin, amount, run, [&] (int i, int first, int last)
+    setUp (block, segments, margin, canvas.width, canvas.height);
+    const auto layOf = [&] (int i, int first, int last)
     {
         if (! withHorizon)
             lay<Skyline::none> (run, block, i, first, last, amount, nullptr, canvas.width);
@@ -123,7 +217,28 @@ void lightBlock (const Canvas& canvas, SegmentBlock& block, int segments, float 
             lay<Skyline::ofTwoColumns> (run, block, i, first, last, amount, canvas.horizon, canvas.width);
         else
             lay<Skyline::ofColumn> (run, block, i, first, last, amount, canvas.horizon, canvas.width);
-    });
+    };
+    for (int i = 0; i < segments; ++i)
+    {
+        if (block.inside[i] == 0)
+        {
+            if (block.away[i] != 0)
+                continue;
+            run.addInto (canvas.pixels);
+            canvas.line (block.x[i], block.y[i], block.toX[i], block.toY[i], amount);
+            continue;
+        }
+        auto first = block.first[i];
+        const auto last = block.last[i];
+        if (run.count + (last - first + 1) > StepRun::capacity)
+            run.addInto (canvas.pixels);
+        for (; last - first + 1 > StepRun::capacity; first += StepRun::capacity)
+        {
+            layOf (i, first, first + StepRun::capacity - 1);
+            run.addInto (canvas.pixels);
+        }
+        layOf (i, first, last);
+    }
 }
 
 // lowerColumns's columns first .. last (at least `lanes` of them), `lanes` at
