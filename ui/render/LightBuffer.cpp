@@ -12,8 +12,12 @@
 // four lanes at a time, its skyline read as it is laid), a segment reaching an
 // edge first empties the run and takes line() with its bounds tests, and the
 // run is added into the plane. render then turns the planes, row by row, into
-// premultiplied pixels. Every build (plain, four lanes, eight lanes; picked by
-// ProcessorLevel) lights the same floats in the same order, so the same bits.
+// premultiplied pixels.
+// This file holds the plain kernels (what the plain level and a build for
+// another processor run) and picks the lane builds by ProcessorLevel; the
+// lane kernels are written once, in LightLanes.inl and LightRowLanes.inl, and
+// built below for four and for eight lanes. Every build lights the same floats
+// in the same order, so the same bits.
 
 #include "ui/render/LightBuffer.h"
 
