@@ -29,27 +29,27 @@ inline int tearBand (float y, float height) noexcept
 #if TAVO_NOISE_EIGHT_LANES
  #define TAVO_WIDE __attribute__ ((target ("avx2")))
  #define TAVO_WIDE_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
-namespace noise = lanes::eight;
+namespace noise8 = lanes::eight;
 
 // The strands' noise: octaveNoise of strandOctaves. Its z is the
 // same for a whole puff, so its lattice is worked out once, per octave.
-using StrandNoiseZ8 = std::array<noise::NoiseZ, strandOctaves>;
+using StrandNoiseZ8 = std::array<noise8::NoiseZ, strandOctaves>;
 
 TAVO_WIDE_INLINE StrandNoiseZ8 strandNoiseZ8 (float z) noexcept
 {
     StrandNoiseZ8 lattice;
-    auto zz = noise::splat (z);
+    auto zz = noise8::splat (z);
     for (auto& octave : lattice)
     {
-        octave = noise::noiseZ (zz);
-        zz = noise::octaveAbove (zz);
+        octave = noise8::noiseZ (zz);
+        zz = noise8::octaveAbove (zz);
     }
     return lattice;
 }
 
 TAVO_WIDE_INLINE __m256 strandNoise8 (__m256 x, __m256 y, const StrandNoiseZ8& z) noexcept
 {
-    noise::OctaveSum sum { (noise::Floats) x, (noise::Floats) y };
+    noise8::OctaveSum sum { (noise8::Floats) x, (noise8::Floats) y };
     for (const auto& octave : z)
         sum.add (octave);
     return (__m256) sum.mean();
@@ -131,7 +131,8 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
                 if (walk.jittering)
                 {
                     const auto key = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (u32 (k) * P2)), jitterKey[g]);
-                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps ((__m256) noise::hashUnit ((noise::Words) key), half)));
+                    const auto hashed = (__m256) noise8::hashUnit ((noise8::Words) key);
+                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps (hashed, half)));
                 }
                 if (walk.icy)
                 {

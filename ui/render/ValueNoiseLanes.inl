@@ -56,7 +56,8 @@ TAVO_NOISE_INLINE NoiseZ noiseZ (Floats z) noexcept
 TAVO_NOISE_INLINE Floats valueNoise (Floats x, Floats y, const NoiseZ& z) noexcept
 {
     const auto ix = floorOf (x), iy = floorOf (y);
-    const auto sx = smooth (x - __builtin_convertvector (ix, Floats)), sy = smooth (y - __builtin_convertvector (iy, Floats));
+    const auto sx = smooth (x - __builtin_convertvector (ix, Floats));
+    const auto sy = smooth (y - __builtin_convertvector (iy, Floats));
 
     const auto x0 = (Words) ix * splat (P1), x1 = x0 + splat (P1);
     const auto y0 = (Words) iy * splat (P2), y1 = y0 + splat (P2);
