@@ -29,37 +29,30 @@ inline int tearBand (float y, float height) noexcept
 #if TAVO_NOISE_EIGHT_LANES
  #define TAVO_WIDE __attribute__ ((target ("avx2")))
  #define TAVO_WIDE_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
-using namespace lanes;
+namespace noise8 = lanes::eight;
 
 // The strands' noise: octaveNoise of strandOctaves. Its z is the
 // same for a whole puff, so its lattice is worked out once, per octave.
-using StrandNoiseZ8 = std::array<NoiseZ8, strandOctaves>;
+using StrandNoiseZ8 = std::array<noise8::NoiseZ, strandOctaves>;
 
 TAVO_WIDE_INLINE StrandNoiseZ8 strandNoiseZ8 (float z) noexcept
 {
     StrandNoiseZ8 lattice;
-    auto zz = _mm256_set1_ps (z);
+    auto zz = noise8::splat (z);
     for (auto& octave : lattice)
     {
-        octave = noiseZ8 (zz);
-        zz = _mm256_mul_ps (_mm256_set1_ps (1.7f), zz);
+        octave = noise8::noiseZ (zz);
+        zz = noise8::octaveAbove (zz);
     }
     return lattice;
 }
 
 TAVO_WIDE_INLINE __m256 strandNoise8 (__m256 x, __m256 y, const StrandNoiseZ8& z) noexcept
 {
-    auto sum = _mm256_setzero_ps();
-    float weights = 0.0f, amplitude = 0.5f;
+    noise8::OctaveSum sum { (noise8::Floats) x, (noise8::Floats) y };
     for (const auto& octave : z)
-    {
-        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (amplitude), valueNoise8 (x, y, octave)));
-        weights += amplitude;
-        amplitude *= 0.5f;
-        x = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), x), _mm256_set1_ps (17.1f));
-        y = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.03f), y), _mm256_set1_ps (3.7f));
-    }
-    return _mm256_div_ps (sum, _mm256_set1_ps (weights));
+        sum.add (octave);
+    return (__m256) sum.mean();
 }
 
 TAVO_WIDE void strandNoise8Wide (const float* xs, const float* ys, float z, float* out) noexcept
@@ -138,7 +131,8 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
                 if (walk.jittering)
                 {
                     const auto key = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (u32 (k) * P2)), jitterKey[g]);
-                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps (hashUnit8 (key), half)));
+                    const auto hashed = (__m256) noise8::hashUnit ((noise8::Words) key);
+                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps (hashed, half)));
                 }
                 if (walk.icy)
                 {

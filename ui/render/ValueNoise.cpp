@@ -12,24 +12,19 @@ namespace
 constexpr std::uint32_t u32 (int v) noexcept { return static_cast<std::uint32_t> (v); }
 
 #if defined(__SSE2__)
-using namespace lanes;
-
 // octaveNoise4 in four lanes, built once per level below.
 [[gnu::always_inline]] inline void octaveNoise4Lanes (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
 {
-    auto x = _mm_loadu_ps (xs), y = _mm_loadu_ps (ys), zz = _mm_set1_ps (z);
-    auto sum = _mm_setzero_ps();
-    float weights = 0.0f, amplitude = 0.5f;
-    for (int o = 0; o < octaves; ++o)
-    {
-        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (amplitude), valueNoise4 (x, y, zz)));
-        weights += amplitude;
-        amplitude *= 0.5f;
-        x = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.03f), x), _mm_set1_ps (17.1f));
-        y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.03f), y), _mm_set1_ps (3.7f));
-        zz = _mm_mul_ps (_mm_set1_ps (1.7f), zz);
-    }
-    _mm_storeu_ps (out, weights > 0.0f ? _mm_div_ps (sum, _mm_set1_ps (weights)) : _mm_setzero_ps());
+    using namespace lanes::four;
+    Floats x, y;
+    __builtin_memcpy (&x, xs, sizeof x);
+    __builtin_memcpy (&y, ys, sizeof y);
+    OctaveSum noise { x, y };
+    auto zz = splat (z);
+    for (int o = 0; o < octaves; ++o, zz = octaveAbove (zz))
+        noise.add (noiseZ (zz));
+    const auto mean = noise.mean();
+    __builtin_memcpy (out, &mean, sizeof mean);
 }
 
 void octaveNoise4Sse2 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept

@@ -3,7 +3,8 @@
 // Value noise: a fixed integer hash on a lattice, smoothed between its
 // corners, and octaves of it. The scalar functions are the reference; the
 // four-point form gives their bits in whichever build the processor level
-// picks (ValueNoiseLanes.h has the lanes' arithmetic).
+// picks (ValueNoiseLanes.inl has the lanes' arithmetic, written once for
+// four and eight lanes).
 
 #include <cstdint>
 
