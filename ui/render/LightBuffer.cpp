@@ -21,22 +21,15 @@
 
 #include "ui/render/LightBuffer.h"
 
+#include "ui/render/LaneWidths.h"
 #include "ui/render/PixelBlend.h"
+#include "ui/render/PixelBlendLanes.h"
 #include "ui/render/ProcessorLevel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
- #include <immintrin.h>
- #define TAVO_WIDE_LIGHT 1
-#else
- #define TAVO_WIDE_LIGHT 0
-#endif
 
 namespace tavo::brum::ui
 {
@@ -222,72 +215,31 @@ struct RowOfInks
 };
 
 // The lanes that step lines, lower the skyline and render rows of light,
-// written once (LightLanes.inl, LightRowLanes.inl) and built twice: four
-// lanes with the baseline's SSE2 ...
+// written once (LightLanes.inl, LightRowLanes.inl) and built for four lanes
+// and for eight (see LaneWidths.h).
 namespace four
 {
-constexpr int lanes = 4;
-using Floats = float __attribute__ ((vector_size (16)));
-using Ints = int __attribute__ ((vector_size (16)));
-const Ints laneIndex { 0, 1, 2, 3 };
-
-inline Floats splat (float v) noexcept { return (Floats) _mm_set1_ps (v); }
-inline Ints splat (int v) noexcept { return (Ints) _mm_set1_epi32 (v); }
-inline Ints madd16 (Ints a, Ints b) noexcept { return (Ints) _mm_madd_epi16 ((__m128i) a, (__m128i) b); }
-
-inline Floats gather (const float* table, Ints at) noexcept
-{
-    return Floats { table[at[0]], table[at[1]], table[at[2]], table[at[3]] };
-}
-inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm_min_ps ((__m128) a, (__m128) b); }
-inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm_max_ps ((__m128) a, (__m128) b); }
-inline Floats root (Floats v) noexcept { return (Floats) _mm_sqrt_ps ((__m128) v); }
-inline bool anySet (Ints mask) noexcept { return _mm_movemask_ps ((__m128) mask) != 0; }
-inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over4 ((__m128i) below, (__m128i) above); }
-
+using namespace render::widths::four;
+inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::four::overLanes (below, above); }
  #include "ui/render/LightLanes.inl"
  #include "ui/render/LightRowLanes.inl"
 } // namespace four
 
- #if TAVO_WIDE_LIGHT
-// ... and eight with AVX2 (picked at run time), every function of this copy
-// compiled for AVX2 from the start.
-  #if defined(__clang__)
-   #pragma clang attribute push(__attribute__ ((target ("avx2"))), apply_to = function)
-  #else
-   #pragma GCC push_options
-   #pragma GCC target("avx2")
-  #endif
+ #if TAVO_EIGHT_LANES
+TAVO_EIGHT_LANES_BEGIN
 namespace eight
 {
-constexpr int lanes = 8;
-using Floats = float __attribute__ ((vector_size (32)));
-using Ints = int __attribute__ ((vector_size (32)));
-const Ints laneIndex { 0, 1, 2, 3, 4, 5, 6, 7 };
-
-inline Floats splat (float v) noexcept { return (Floats) _mm256_set1_ps (v); }
-inline Ints splat (int v) noexcept { return (Ints) _mm256_set1_epi32 (v); }
-inline Ints madd16 (Ints a, Ints b) noexcept { return (Ints) _mm256_madd_epi16 ((__m256i) a, (__m256i) b); }
-inline Floats gather (const float* table, Ints at) noexcept { return (Floats) _mm256_i32gather_ps (table, (__m256i) at, 4); }
-inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm256_min_ps ((__m256) a, (__m256) b); }
-inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm256_max_ps ((__m256) a, (__m256) b); }
-inline Floats root (Floats v) noexcept { return (Floats) _mm256_sqrt_ps ((__m256) v); }
-inline bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) mask) != 0; }
-inline Ints laidOver (Ints below, Ints above) noexcept { return (Ints) pixels::over8 ((__m256i) below, (__m256i) above); }
-
+using namespace render::widths::eight;
+inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::eight::overLanes (below, above); }
  #include "ui/render/LightLanes.inl"
  #include "ui/render/LightRowLanes.inl"
 } // namespace eight
-  #if defined(__clang__)
-   #pragma clang attribute pop
-  #else
-   #pragma GCC pop_options
-  #endif
+TAVO_EIGHT_LANES_END
  #endif
 
 BlockLighter blockLighter (bool withHorizon) noexcept
 {
- #if TAVO_WIDE_LIGHT
+ #if TAVO_EIGHT_LANES
     if (ProcessorLevel::atLeast (Level::avx2))
         return withHorizon ? eight::lightBlock<true> : eight::lightBlock<false>;
  #endif
@@ -779,7 +731,7 @@ void renderRow (RowOfInks row, juce::uint32* out, int width, float cr, float cg,
 
 using RowRenderer = void (*) (RowOfInks, juce::uint32*, int, float, float, float) noexcept;
 
- #if TAVO_WIDE_LIGHT
+ #if TAVO_EIGHT_LANES
 // Eight pixels at a time for processors with AVX2 (picked at run time); the
 // last few pixels of a row go the four-at-a-time way.
 template <bool invert, bool over>
@@ -798,7 +750,7 @@ __attribute__ ((target ("avx2"))) void renderRowWide (RowOfInks row, juce::uint3
 template <bool invert, bool over>
 RowRenderer rowRenderer() noexcept
 {
-#if TAVO_WIDE_LIGHT
+#if TAVO_EIGHT_LANES
     if (ProcessorLevel::atLeast (Level::avx2))
         return renderRowWide<invert, over>;
 #endif

@@ -26,7 +26,7 @@ inline int tearBand (float y, float height) noexcept
     return band > 0.0f ? static_cast<int> (band) : 0; // a lost point (NaN) tears with the top band
 }
 
-#if TAVO_NOISE_EIGHT_LANES
+#if TAVO_EIGHT_LANES
  #define TAVO_WIDE __attribute__ ((target ("avx2")))
  #define TAVO_WIDE_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
 namespace noise8 = lanes::eight;
@@ -222,7 +222,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
 // octaveNoise: in one go with AVX2, else four at a time.
 void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexcept
 {
-#if TAVO_NOISE_EIGHT_LANES
+#if TAVO_EIGHT_LANES
     if (ProcessorLevel::atLeast (Level::avx2))
     {
         strandNoise8Wide (xs, ys, z, out);

@@ -1,10 +1,7 @@
-// The value noise in lanes, written once over a lane width. ValueNoiseLanes.h
-// includes this file twice inside a namespace of its own: four lanes with the
-// baseline's SSE2 (whose 32-bit products a build for SSE4.1 takes in one
-// instruction), and eight lanes between a pragma that compiles everything
-// after it for AVX2. Before the include the namespace provides the width's
-// primitives: Floats, Ints and Words (vectors of floats, ints and unsigned
-// ints of its lane count) and splat (one float or unsigned in every lane).
+// The value noise in lanes, written once over a lane width (see
+// LaneWidths.h). ValueNoiseLanes.h includes this file twice: four lanes with
+// the baseline's SSE2 (whose 32-bit products a build for SSE4.1 takes in one
+// instruction), and eight lanes for AVX2.
 // Terms: a lattice line is the integer below a coordinate times its prime,
 // P1, P2 or P3 (ValueNoise.h); a corner is the hash of the sum of three
 // lattice lines; a point's noise mixes its eight corners by its smoothed
@@ -13,7 +10,7 @@
 // contraction), so each lane gives those functions' bits.
 
 // hashUnit lane by lane.
-TAVO_NOISE_INLINE Floats hashUnit (Words n) noexcept
+TAVO_LANE_INLINE Floats hashUnit (Words n) noexcept
 {
     const auto m = (n ^ (n >> 13)) * splat (0x4BF19F61u);
     const auto r = (m & splat (0xFFFFFFu)) ^ (m >> 16);
@@ -21,18 +18,18 @@ TAVO_NOISE_INLINE Floats hashUnit (Words n) noexcept
 }
 
 // std::floor lane by lane, as an int, for values well inside the int range.
-TAVO_NOISE_INLINE Ints floorOf (Floats v) noexcept
+TAVO_LANE_INLINE Ints floorOf (Floats v) noexcept
 {
     const auto truncated = __builtin_convertvector (v, Ints);
     return truncated + (Ints) (__builtin_convertvector (truncated, Floats) > v); // -1 where truncation went up
 }
 
-TAVO_NOISE_INLINE Floats smooth (Floats f) noexcept
+TAVO_LANE_INLINE Floats smooth (Floats f) noexcept
 {
     return f * f * (splat (3.0f) - splat (2.0f) * f);
 }
 
-TAVO_NOISE_INLINE Floats mix (Floats a, Floats b, Floats t) noexcept
+TAVO_LANE_INLINE Floats mix (Floats a, Floats b, Floats t) noexcept
 {
     return a + (b - a) * t;
 }
@@ -45,7 +42,7 @@ struct NoiseZ
     Floats smoothed;
 };
 
-TAVO_NOISE_INLINE NoiseZ noiseZ (Floats z) noexcept
+TAVO_LANE_INLINE NoiseZ noiseZ (Floats z) noexcept
 {
     const auto iz = floorOf (z);
     const auto below = (Words) iz * splat (P3);
@@ -53,7 +50,7 @@ TAVO_NOISE_INLINE NoiseZ noiseZ (Floats z) noexcept
     return { below, below + splat (P3), smooth (z - __builtin_convertvector (iz, Floats)) };
 }
 
-TAVO_NOISE_INLINE Floats valueNoise (Floats x, Floats y, const NoiseZ& z) noexcept
+TAVO_LANE_INLINE Floats valueNoise (Floats x, Floats y, const NoiseZ& z) noexcept
 {
     const auto ix = floorOf (x), iy = floorOf (y);
     const auto sx = smooth (x - __builtin_convertvector (ix, Floats));
@@ -72,7 +69,7 @@ TAVO_NOISE_INLINE Floats valueNoise (Floats x, Floats y, const NoiseZ& z) noexce
 }
 
 // The z of the octave above, as octaveNoise steps it.
-TAVO_NOISE_INLINE Floats octaveAbove (Floats z) noexcept
+TAVO_LANE_INLINE Floats octaveAbove (Floats z) noexcept
 {
     return splat (1.7f) * z;
 }
@@ -84,7 +81,7 @@ struct OctaveSum
     Floats sum = splat (0.0f);
     float weights = 0.0f, amplitude = 0.5f;
 
-    TAVO_NOISE_INLINE void add (const NoiseZ& z) noexcept
+    TAVO_LANE_INLINE void add (const NoiseZ& z) noexcept
     {
         sum = sum + splat (amplitude) * valueNoise (x, y, z);
         weights += amplitude;
@@ -93,7 +90,7 @@ struct OctaveSum
         y = splat (2.03f) * y + splat (3.7f);
     }
 
-    TAVO_NOISE_INLINE Floats mean() const noexcept
+    TAVO_LANE_INLINE Floats mean() const noexcept
     {
         return weights > 0.0f ? sum / splat (weights) : splat (0.0f);
     }
