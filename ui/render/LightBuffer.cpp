@@ -18,6 +18,7 @@
 #include "ui/render/LightBuffer.h"
 
 #include "ui/render/PixelBlend.h"
+#include "ui/render/PixelBlendLanes.h"
 #include "ui/render/ProcessorLevel.h"
 
 #include <algorithm>
@@ -500,9 +501,7 @@ inline Floats gather (const float* table, Ints at) noexcept
 inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm_min_ps ((__m128) a, (__m128) b); }
 inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm_max_ps ((__m128) a, (__m128) b); }
 inline bool anySet (Ints mask) noexcept { return _mm_movemask_ps ((__m128) mask) != 0; }
-inline Ints addBytesSaturated (Ints a, Ints b) noexcept { return (Ints) _mm_adds_epu8 ((__m128i) a, (__m128i) b); }
-
- #include "ui/render/PixelBlendLanes.inl"
+inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::four::overLanes (below, above); }
 
  #include "ui/render/LightLanes.inl"
 } // namespace four
@@ -530,9 +529,7 @@ inline Floats gather (const float* table, Ints at) noexcept { return (Floats) _m
 inline Floats least (Floats a, Floats b) noexcept { return (Floats) _mm256_min_ps ((__m256) a, (__m256) b); }
 inline Floats most (Floats a, Floats b) noexcept { return (Floats) _mm256_max_ps ((__m256) a, (__m256) b); }
 inline bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) mask) != 0; }
-inline Ints addBytesSaturated (Ints a, Ints b) noexcept { return (Ints) _mm256_adds_epu8 ((__m256i) a, (__m256i) b); }
-
- #include "ui/render/PixelBlendLanes.inl"
+inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::eight::overLanes (below, above); }
 
  #include "ui/render/LightLanes.inl"
 } // namespace eight

@@ -4,10 +4,10 @@
 // eight between a pragma that compiles it for AVX2. Besides those of
 // LightLanes.inl it uses least and most (lane by lane minimum and maximum, as
 // the processor's min and max instructions take them), anySet (whether any
-// lane of a mask is set) and PixelBlendLanes.inl's overLanes (pixels blended
-// lane by lane as pixels::over does). Lane by lane the operations are
-// pixelOf's (no multiply-add contraction; values of 0 .. 255 truncate alike
-// through the signed conversion), so both widths make the same pixels.
+// lane of a mask is set) and laidOver (pixels blended lane by lane as
+// pixels::over does). Lane by lane the operations are pixelOf's (no
+// multiply-add contraction; values of 0 .. 255 truncate alike through the
+// signed conversion), so both widths make the same pixels.
 
 // Renders pixels 0 .. (a whole number of `lanes`) of the row, clearing the
 // light read, and returns how many it rendered. Laid `over`, the light goes
@@ -67,7 +67,7 @@ int renderLanes (const RowOfInks& row, juce::uint32* out, int width, float cr, f
         {
             Ints below;
             __builtin_memcpy (&below, out + x, sizeof below);
-            light = overLanes (below, light);
+            light = laidOver (below, light);
         }
         __builtin_memcpy (out + x, &light, sizeof light);
     }

@@ -1,8 +1,8 @@
 // Pixels laid over pixels, written once over a lane width: each lane one
-// premultiplied ARGB pixel, blended with pixels::over's arithmetic. A file that
-// includes this one does so in a namespace of a width's primitives: four lanes
-// with the baseline's SSE2, and eight between a pragma that compiles it for
-// AVX2 (PixelBlend.cpp for the rows, LightBuffer.cpp for its row of light).
+// premultiplied ARGB pixel, blended with pixels::over's arithmetic.
+// PixelBlendLanes.h includes this file twice, in the namespace of a width's
+// primitives: four lanes with the baseline's SSE2, and eight between a pragma
+// that compiles it for AVX2.
 // Before the include the namespace provides:
 //   lanes (the lane count), Ints (a vector of that many ints), anySet
 //   (whether any lane of a mask is set) and addBytesSaturated (each byte of
