@@ -26,7 +26,7 @@ namespace four
 constexpr int lanes = 4;
 using Ints = int __attribute__ ((vector_size (16)));
 
-inline bool anySet (Ints mask) noexcept { return _mm_movemask_ps ((__m128) mask) != 0; }
+inline bool allZero (Ints v) noexcept { return _mm_movemask_epi8 (_mm_cmpeq_epi32 ((__m128i) v, _mm_setzero_si128())) == 0xffff; }
 inline Ints addBytesSaturated (Ints a, Ints b) noexcept { return (Ints) _mm_adds_epu8 ((__m128i) a, (__m128i) b); }
 
  #include "ui/render/PixelBlendLanes.inl"
@@ -45,7 +45,7 @@ namespace eight
 constexpr int lanes = 8;
 using Ints = int __attribute__ ((vector_size (32)));
 
-inline bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) mask) != 0; }
+inline bool allZero (Ints v) noexcept { return _mm256_testz_si256 ((__m256i) v, (__m256i) v) != 0; }
 inline Ints addBytesSaturated (Ints a, Ints b) noexcept { return (Ints) _mm256_adds_epu8 ((__m256i) a, (__m256i) b); }
 
  #include "ui/render/PixelBlendLanes.inl"

@@ -4,9 +4,9 @@
 // primitives: four lanes with the baseline's SSE2, and eight between a pragma
 // that compiles it for AVX2.
 // Before the include the namespace provides:
-//   lanes (the lane count), Ints (a vector of that many ints), anySet
-//   (whether any lane of a mask is set) and addBytesSaturated (each byte of
-//   two vectors summed, stopping at 255).
+//   lanes (the lane count), Ints (a vector of that many ints), allZero
+//   (whether every lane is 0) and addBytesSaturated (each byte of two
+//   vectors summed, stopping at 255).
 // The 16-bit products are those of pixels::over's two channels per 32-bit
 // lane, taken on a view of each lane as two 16-bit halves; no channel times
 // its keep (at most 255 * 256) overflows a half.
@@ -33,7 +33,7 @@ inline int overRowLanes (juce::uint32* below, const juce::uint32* above, int n) 
     {
         Ints upper, under;
         __builtin_memcpy (&upper, above + x, sizeof upper);
-        if (! anySet (upper != 0))
+        if (allZero (upper))
             continue;
         __builtin_memcpy (&under, below + x, sizeof under);
         const auto laid = overLanes (under, upper);
