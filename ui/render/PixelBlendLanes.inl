@@ -24,8 +24,8 @@ inline Ints overLanes (Ints below, Ints above) noexcept
 }
 
 // above[0 .. n) laid over below[0 .. n), `lanes` pixels at a time, skipping
-// those where all of above is transparent; returns how many pixels it laid
-// (a whole number of `lanes`), the rest left to the caller.
+// each `lanes` pixels of above that are all transparent; returns how many
+// pixels it laid (a whole number of `lanes`), the rest left to the caller.
 inline int overRowLanes (juce::uint32* below, const juce::uint32* above, int n) noexcept
 {
     int x = 0;
