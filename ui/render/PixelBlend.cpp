@@ -25,7 +25,7 @@ int laidInLanes ([[maybe_unused]] juce::uint32* below, [[maybe_unused]] Above ab
 {
     [[maybe_unused]] const auto level = ProcessorLevel::current();
     int x = 0;
-#if TAVO_WIDE_PIXELS
+#if TAVO_EIGHT_LANES
     if (level >= Level::avx2 && n >= eight::lanes)
         x = eight::overRowLanes (below, above, n);
 #endif

@@ -1,12 +1,7 @@
-// Pixels laid over pixels, written once over a lane width: each lane one
-// premultiplied ARGB pixel, blended with pixels::over's arithmetic.
-// PixelBlendLanes.h includes this file twice, in the namespace of a width's
-// primitives: four lanes with the baseline's SSE2, and eight between a pragma
-// that compiles it for AVX2.
-// Before the include the namespace provides:
-//   lanes (the lane count), Ints (a vector of that many ints), allZero
-//   (whether every lane is 0) and addBytesSaturated (each byte of two
-//   vectors summed, stopping at 255).
+// Pixels laid over pixels, written once over a lane width (see
+// LaneWidths.h): each lane one premultiplied ARGB pixel, blended with
+// pixels::over's arithmetic. PixelBlendLanes.h includes this file twice:
+// four lanes with the baseline's SSE2 and eight for AVX2.
 // The 16-bit products are those of pixels::over's two channels per 32-bit
 // lane, taken on a view of each lane as two 16-bit halves; no channel times
 // its keep (at most 255 * 256) overflows a half.
