@@ -278,6 +278,7 @@ private:
     float litTop, litBottom = -1.0f;
 };
 #endif
+
 template <bool withHorizon>
 void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
                   int first, int last, float amount) noexcept
