@@ -66,9 +66,10 @@ Scene paintScene()
         from.push_back ({ -20.0f + 240.0f * unit (seed), -10.0f + 140.0f * unit (seed) });
         to.push_back (from.back() + juce::Point<float> { -30.0f + 60.0f * unit (seed), -30.0f + 60.0f * unit (seed) });
     }
+    // Segments of a few columns and of more than a round of eight lanes.
     std::vector<juce::Point<float>> ridge;
-    for (int i = 0; i <= 40; ++i)
-        ridge.push_back ({ -3.0f + 5.3f * static_cast<float> (i), 70.0f + 25.0f * std::sin (0.4f * static_cast<float> (i)) });
+    for (float x = -3.0f; ridge.size() <= 40; x += ridge.size() % 2 == 0 ? 3.1f : 11.7f)
+        ridge.push_back ({ x, 70.0f + 25.0f * std::sin (0.4f * static_cast<float> (ridge.size())) });
 
     for (const auto invert : { false, true })
     {

@@ -606,6 +606,10 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
 
 void lowerSkyline (float* horizon, int width, const juce::Point<float>* points, int count, float s) noexcept
 {
+#if TAVO_EIGHT_LANES
+    if (ProcessorLevel::atLeast (Level::avx2))
+        return eight::lowerSkylineLanes (horizon, width, points, count, s);
+#endif
 #if defined(__SSE2__)
     if (fourLanes())
         return four::lowerSkylineLanes (horizon, width, points, count, s);
