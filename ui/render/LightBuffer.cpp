@@ -30,7 +30,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace tavo::brum::ui
 {
 namespace
@@ -73,8 +72,6 @@ inline bool floorInRange (float v, int size, int& cell) noexcept
     return true;
 }
 
-// A mostly horizontal line: per column, the two rows nearest the line share
-// the weight k. A row lights only inside the buffer and above the horizon.
 // Lowers the skyline over the columns first .. last to a segment from
 // (x, y) with the given slope: y + (column - x) * slope, or what it was if
 // lower.
@@ -279,6 +276,8 @@ private:
 };
 #endif
 
+// A mostly horizontal line: per column, the two rows nearest the line share
+// the weight k. A row lights only inside the buffer and above the horizon.
 template <bool withHorizon>
 void stepColumns (float* data, int width, int height, const float* horizon, float xa, float ya, float q, float k,
                   int first, int last, float amount) noexcept

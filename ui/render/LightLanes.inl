@@ -1,20 +1,10 @@
-// The light buffer's line kernels written once over a lane width: a line's
-// steps worked out `lanes` at a time, laid into a step run or added straight
-// into a plane, and the skyline lowered. LightBuffer.cpp includes this file
-// twice inside a namespace of its own: four lanes with the baseline's SSE2,
-// and eight lanes between a pragma that compiles everything after it for
-// AVX2, so every helper here is built for its processor from the start
-// instead of being split after inlining. Before the include the namespace
-// provides the width's few primitives:
-//   lanes (the lane count), Floats and Ints (vectors of that many lanes),
-//   laneIndex (0, 1, 2 ... lane by lane), splat (one float or int in every
-//   lane), madd16 (each lane's 16-bit halves multiplied pairwise and summed),
-//   gather (a float per lane from a table by an int per lane), least and
-//   most (lane by lane minimum and maximum, as the processor's min and max
-//   instructions take them) and root (lane by lane square root).
-// The operations are lane by lane those of the scalar kernels in
-// LightBuffer.cpp, in their order (no multiply-add contraction), so every
-// width lights the same floats.
+// The light buffer's line kernels written once over a lane width (see
+// LaneWidths.h): a block's segments set up, a line's steps worked out `lanes`
+// at a time and laid into a step run or added straight into a plane, and the
+// skyline lowered. LightBuffer.cpp includes this file twice: four lanes with
+// the baseline's SSE2 and eight for AVX2. The operations are lane by lane
+// those of the scalar kernels in LightBuffer.cpp, in their order (no
+// multiply-add contraction), so every width lights the same floats.
 
 // `lanes` consecutive steps of a line that crosses the other axis at
 // a + (step - start) * q: the steps, the cell below the crossing and the
@@ -29,6 +19,7 @@ struct LaneSteps
     Floats near, far;
 };
 
+// A line's numbers in every lane, and its steps from a given one on.
 struct LaneLine
 {
     Floats start, a, q, k, amount;
@@ -38,7 +29,7 @@ struct LaneLine
     {
     }
 
-    [[gnu::always_inline]] LaneSteps from (int step) const noexcept
+    TAVO_LANE_INLINE LaneSteps from (int step) const noexcept
     {
         const Ints index = splat (step) + laneIndex;
         const auto at = __builtin_convertvector (index, Floats);
@@ -66,18 +57,18 @@ int stepLanes (int first, int last, float start, float a, float q, float k, floa
 }
 
 // A mask's lanes of a where it is set, of b elsewhere.
-[[gnu::always_inline]] inline Floats pick (Ints mask, Floats a, Floats b) noexcept
+TAVO_LANE_INLINE Floats pick (Ints mask, Floats a, Floats b) noexcept
 {
     return (Floats) (((Ints) a & mask) | ((Ints) b & ~mask));
 }
 
-[[gnu::always_inline]] inline Ints pick (Ints mask, Ints a, Ints b) noexcept
+TAVO_LANE_INLINE Ints pick (Ints mask, Ints a, Ints b) noexcept
 {
     return (a & mask) | (b & ~mask);
 }
 
 // Whether both ends lie beyond the same one of two edges (low, high).
-[[gnu::always_inline]] inline Ints beyond (Floats p0, Floats p1, Floats low, Floats high) noexcept
+TAVO_LANE_INLINE Ints beyond (Floats p0, Floats p1, Floats low, Floats high) noexcept
 {
     return ((p0 < low) & (p1 < low)) | ((p0 > high) & (p1 > high));
 }

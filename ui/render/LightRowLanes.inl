@@ -1,13 +1,10 @@
-// A row of light turned into pixels, written once over a lane width.
-// LightBuffer.cpp includes this file twice, in the namespace of a width's
-// primitives (see LightLanes.inl): four lanes with the baseline's SSE2, and
-// eight between a pragma that compiles it for AVX2. Besides those of
-// LightLanes.inl it uses least and most (lane by lane minimum and maximum, as
-// the processor's min and max instructions take them), anySet (whether any
-// lane of a mask is set) and laidOver (pixels blended lane by lane as
-// pixels::over does). Lane by lane the operations are pixelOf's (no
-// multiply-add contraction; values of 0 .. 255 truncate alike through the
-// signed conversion), so both widths make the same pixels.
+// A row of light turned into pixels, written once over a lane width (see
+// LaneWidths.h). LightBuffer.cpp includes this file twice: four lanes with
+// the baseline's SSE2 and eight for AVX2, each with laidOver (pixels blended
+// lane by lane as pixels::over does, PixelBlendLanes.inl). Lane by lane the
+// operations are pixelOf's (no multiply-add contraction; values of 0 .. 255
+// truncate alike through the signed conversion), so both widths make the
+// same pixels.
 
 // Renders pixels 0 .. (a whole number of `lanes`) of the row, clearing the
 // light read, and returns how many it rendered. Laid `over`, the light goes
