@@ -115,19 +115,29 @@ pick_options_item() {
     xdotool click 1
 }
 
+# The dialog titled $1, opened by $2, shown and holding the keys (a dialog
+# takes them while it is open); $3 names its picture.
+dialog_opened() {
+    wait_for 100 window_shown "$1" || fail "$2 showed no dialog"
+    wait_for 50 dialog_focused "$1" || fail "the dialog of $2 did not take the focus"
+    shoot_screen "$3"
+}
+
+# Esc closes the dialog titled $1.
+dialog_escaped() {
+    xdotool key Escape
+    wait_for 100 window_gone "$1" || fail "Esc did not close the dialog '$1'"
+}
+
 # Options > Audio/MIDI Settings...; $1 names its picture.
 open_settings_dialog() {
     pick_options_item 14
-    wait_for 100 window_shown 'Audio/MIDI Settings' || fail "Options > Audio/MIDI Settings showed no dialog"
-    # The dialog takes the keys while it is open.
-    wait_for 50 dialog_focused 'Audio/MIDI Settings' || fail "the settings dialog did not take the focus"
-    shoot_screen "settings-dialog-$1"
+    dialog_opened 'Audio/MIDI Settings' 'Options > Audio/MIDI Settings' "settings-dialog-$1"
 }
 
 settings_dialog_escape() {
     open_settings_dialog escape
-    xdotool key Escape
-    wait_for 100 window_gone 'Audio/MIDI Settings' || fail "Esc did not close the settings dialog"
+    dialog_escaped 'Audio/MIDI Settings'
 }
 
 settings_dialog_close_button() {
@@ -138,20 +148,14 @@ settings_dialog_close_button() {
 
 load_dialog_cancel() {
     pick_options_item 64
-    wait_for 100 window_shown 'Load a saved state' || fail "Options > Load a saved state showed no dialog"
-    wait_for 50 dialog_focused 'Load a saved state' || fail "the load dialog did not take the focus"
-    shoot_screen load-dialog
-    xdotool key Escape
-    wait_for 100 window_gone 'Load a saved state' || fail "Esc did not cancel the load dialog"
+    dialog_opened 'Load a saved state' 'Options > Load a saved state' load-dialog
+    dialog_escaped 'Load a saved state'
 }
 
 save_dialog_cancel() {
     click_at "$save_key"
-    wait_for 100 window_shown 'Save these settings' || fail "SAVE showed no dialog"
-    wait_for 50 dialog_focused 'Save these settings' || fail "SAVE's dialog did not take the focus"
-    shoot_screen save-dialog
-    xdotool key Escape
-    wait_for 100 window_gone 'Save these settings' || fail "Esc did not cancel SAVE's dialog"
+    dialog_opened 'Save these settings' SAVE save-dialog
+    dialog_escaped 'Save these settings'
 }
 
 preset_menu_escape() {
