@@ -4,10 +4,10 @@
 
 // The shell asks for exactly one processor; it owns what it gets. The
 // processor shows the product's own window, whose MIDI menu reaches the
-// shell's device settings through the hook handed to it here.
+// shell's device settings through the hook the shell has handed in, if any.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     TavoBrumProcessor::editorMaker = [] (TavoBrumProcessor& processor)
-    { return createTavoBrumEditor (processor, openShellPorts); };
+    { return createTavoBrumEditor (processor, tavo::shell::openPorts); };
     return new TavoBrumProcessor();
 }

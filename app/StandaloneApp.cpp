@@ -178,6 +178,12 @@ public:
         quietenJackMessages();
         openSettings();
         settings->addChangeListener (this);
+        // Handed in before the window, whose processor makes the editor.
+        tavo::shell::openPorts = []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->showAudioSettingsDialog();
+        };
         mainWindow = std::make_unique<ShellWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -336,10 +342,4 @@ private:
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
     return new StandaloneApp();
-}
-
-void openShellPorts()
-{
-    if (auto* holder = juce::StandalonePluginHolder::getInstance())
-        holder->showAudioSettingsDialog();
 }

@@ -87,6 +87,9 @@ struct PadAxis
 
 // The pad axes in axis order X, Y, Z, W.
 constexpr PadAxis padAxes[] = { { "X", 0.5f }, { "Y", 0.5f }, { "Z", 0.0f }, { "W", 0.0f } };
+
+// The step recorder keeps one slot per host parameter.
+static_assert (tavo::brum::numParams + std::size (padAxes) == tavo::brum::StepRecorder::maxParameters);
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout TavoBrumProcessor::createLayout()

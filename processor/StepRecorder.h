@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParamTable.h"
 #include "pad/GestureLedger.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,6 +36,10 @@ class StepRecorder : private juce::ValueTree::Listener,
                      private juce::AudioProcessorParameter::Listener
 {
 public:
+    // One slot per host parameter: the table's rows, then the pad's four axes.
+    // The layout is checked against it where it is built.
+    static constexpr size_t maxParameters = (size_t) tavo::brum::numParams + 4;
+
     // `tree` must have been built with `intake`; `history` is the undo
     // manager of the named steps.
     StepRecorder (juce::AudioProcessorValueTreeState& tree, juce::UndoManager& intake, juce::UndoManager& history,
@@ -88,7 +93,6 @@ private:
     // normalised value it held when a hand's gesture began (message thread,
     // until the gesture's first change or its end), and the value it
     // reported last, whoever wrote it.
-    static constexpr size_t maxParameters = 64;
     std::array<juce::RangedAudioParameter*, maxParameters> parameters {};
     std::array<std::atomic<int>, maxParameters> gestureDepth {};
     std::array<std::optional<float>, maxParameters> gestureStart {};

@@ -2,11 +2,15 @@
 // the menus' build and answer functions (never shown).
 #include "tests/support/EditorFixture.h"
 
+#include "app/ShellPorts.h"
 #include "common/Utf8.h"
 #include "editor/CreateEditor.h"
 #include "tests/support/ProcessorProbe.h"
 #include "ui/midi/MidiMenus.h"
 #include "ui/stepnames/HistoryPanel.h"
+
+// The application's entry (app/PluginEntry.cpp), as the plug-in client declares it.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace tavo::test
 {
@@ -393,6 +397,26 @@ TEST_F (EditorMidi, MidiKeyAnswers)
         EXPECT_EQ (status(), c.status);
     }
     EXPECT_FALSE (processor->undoManager.canUndo()); // MIDI settings are not undo steps
+}
+
+// The application's entry links without the standalone shell, as a plug-in
+// build has it, and its window reaches the shell's device settings only
+// through the hook the shell hands in.
+TEST_F (EditorMidi, TheEntryOpensTheShellsPortsOnlyThroughItsHook)
+{
+    constexpr int portsRow = 1041;
+    for (const bool shell : { false, true })
+    {
+        SCOPED_TRACE (shell ? "with the shell" : "without a shell");
+        int portsOpened = 0;
+        tavo::shell::openPorts = shell ? std::function<void()> ([&] { ++portsOpened; }) : nullptr;
+        const std::unique_ptr<juce::AudioProcessor> made (createPluginFilter()); // installs the application's maker
+        closeEditor();
+        openEditor();
+        Probe::answerMidiLinks (*editor, portsRow);
+        EXPECT_EQ (portsOpened, shell ? 1 : 0);
+    }
+    tavo::shell::openPorts = nullptr;
 }
 
 TEST_F (EditorMidi, ForgetAllAndCancelFromTheMidiKey)

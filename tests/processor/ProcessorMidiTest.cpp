@@ -487,7 +487,9 @@ TEST_F (ProcessorMidiTest, RandomMidiBytesNeverCrashAndNeverAllocate)
                 b = (juce::uint8) random.nextInt (256);
             if (random.nextInt (3) == 0)
                 bytes[0] = (juce::uint8) (0xB0 | (bytes[0] & 0x01)); // mostly controllers on channels 1 and 2
-            block.addEvent (bytes, 1 + random.nextInt (3), random.nextInt (blockSize));
+            // One draw at a time, so that every compiler makes the same blocks.
+            const auto position = random.nextInt (blockSize);
+            block.addEvent (bytes, 1 + random.nextInt (3), position);
         }
     }
 

@@ -307,7 +307,10 @@ juce::AudioBuffer<float> makeSpeechClip (double sampleRate)
                 default: break;
             }
             const auto next = pitch * (0.88 + 0.1 * random.nextDouble());
-            voiced (samplesOf (0.09 + 0.14 * random.nextDouble(), sampleRate), random.nextInt (5), pitch, next);
+            // Drawn one at a time: the order of a call's arguments is the compiler's to choose.
+            const auto vowel = random.nextInt (5);
+            const auto count = samplesOf (0.09 + 0.14 * random.nextDouble(), sampleRate);
+            voiced (count, vowel, pitch, next);
             pitch = next;
         }
         at += samplesOf (0.12 + 0.25 * random.nextDouble(), sampleRate);
