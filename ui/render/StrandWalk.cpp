@@ -59,6 +59,9 @@ TAVO_WIDE void strandNoise8Wide (const float* xs, const float* ys, float z, floa
 
  #if TAVO_WIDE_SINCOS
   #define TAVO_WIDE_WALK 1
+// The wide walk has the library's bits where the processor has AVX2 and FMA.
+inline bool takesWideWalk() noexcept { return wide::sinCos8Exact(); }
+
 // std::round in eight lanes: halfway cases away from zero, the sign kept.
 TAVO_WIDE_INLINE __m256 round8 (__m256 v) noexcept
 {
@@ -235,7 +238,7 @@ void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexce
 bool walksWide() noexcept
 {
 #if TAVO_WIDE_WALK
-    return wide::sinCos8Exact();
+    return takesWideWalk();
 #else
     return false;
 #endif
@@ -248,7 +251,7 @@ bool walksWide() noexcept
 void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
 {
 #if TAVO_WIDE_WALK
-    if (walksWide())
+    if (takesWideWalk())
     {
         if (count == 2)
             walkStrandsWide<2> (groups, walk);
