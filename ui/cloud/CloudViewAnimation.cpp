@@ -18,11 +18,12 @@ using render::P3;
 using render::Walk;
 using render::WalkLanes;
 using render::walkStrands;
+using render::strandWalk::TearOffsets;
+using render::strandWalk::tearBand;
+using render::strandWalk::tearBands;
 
-constexpr float pi = 3.14159265358979f;
 constexpr float ln20 = 2.9957323f;
 constexpr float ln60 = 4.0943446f;
-constexpr float sixtyDegrees = 1.0471976f;
 
 constexpr std::uint32_t u32 (int v) noexcept { return static_cast<std::uint32_t> (v); }
 
@@ -241,9 +242,9 @@ void CloudView::rebuildStrands (const ShapeInputs& in)
     const auto baseLength = static_cast<int> (22.0f * decayShare + 10.0f * wind);
     const auto pointsPerStrand = baseLength + 15;
 
-    std::array<float, 24> tears {};
+    TearOffsets tears {};
     if (sized)
-        for (int band = 0; band < 24; ++band)
+        for (int band = 0; band < tearBands; ++band)
             tears[static_cast<size_t> (band)] = tearOffset (band, in);
 
     Walk walk;
@@ -412,8 +413,7 @@ void CloudView::rebuildGround (const ShapeInputs& in)
         const auto amplitude = (105.0f * t + 10.0f)
                              * (1.0f + 0.5f * in.thunderGlow * hashUnit (u32 (r) * P1 + u32 (in.tick) * P2 + 0xCCF9480Bu))
                              * groundFactor;
-        const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * baseY / h));
-        const auto tear = tearOffset (static_cast<int> (band), in);
+        const auto tear = tearOffset (tearBand (baseY, h), in);
         const auto rowKey = u32 (r - wholeDrift) * P2;
         auto& row = groundRows[static_cast<size_t> (r)];
 

@@ -11,29 +11,26 @@ namespace tavo::brum::ui::render
 {
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-constexpr float sixtyDegrees = 1.0471976f;
+using strandWalk::iceHeading;
+using strandWalk::noiseOctaves;
+using strandWalk::noiseStretchY;
+using strandWalk::noiseTurn;
+using strandWalk::snapHeight;
+using strandWalk::snapWidth;
+using strandWalk::tearBand;
+using strandWalk::unitMiddle;
+using strandWalk::upwards;
 
 constexpr std::uint32_t u32 (int v) noexcept { return static_cast<std::uint32_t> (v); }
-
-// The octaves of the strands' noise.
-constexpr int strandOctaves = 2;
-
-// The band (0..23) a point's tear is taken from.
-inline int tearBand (float y, float height) noexcept
-{
-    const auto band = juce::jlimit (0.0f, 23.0f, std::trunc (24.0f * y / height));
-    return band > 0.0f ? static_cast<int> (band) : 0; // a lost point (NaN) tears with the top band
-}
 
 #if TAVO_EIGHT_LANES
  #define TAVO_WIDE __attribute__ ((target ("avx2")))
  #define TAVO_WIDE_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
 namespace noise8 = lanes::eight;
 
-// The strands' noise: octaveNoise of strandOctaves. Its z is the
+// The strands' noise: octaveNoise of noiseOctaves. Its z is the
 // same for a whole puff, so its lattice is worked out once, per octave.
-using StrandNoiseZ8 = std::array<noise8::NoiseZ, strandOctaves>;
+using StrandNoiseZ8 = std::array<noise8::NoiseZ, noiseOctaves>;
 
 TAVO_WIDE_INLINE StrandNoiseZ8 strandNoiseZ8 (float z) noexcept
 {
@@ -62,6 +59,9 @@ TAVO_WIDE void strandNoise8Wide (const float* xs, const float* ys, float z, floa
 
  #if TAVO_WIDE_SINCOS
   #define TAVO_WIDE_WALK 1
+// The wide walk has the library's bits where the processor has AVX2 and FMA.
+inline bool takesWideWalk() noexcept { return wide::sinCos8Exact(); }
+
 // std::round in eight lanes: halfway cases away from zero, the sign kept.
 TAVO_WIDE_INLINE __m256 round8 (__m256 v) noexcept
 {
@@ -103,8 +103,9 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
 
     const auto span = _mm256_set1_ps (walk.noiseSpan), stepLength = _mm256_set1_ps (walk.stepLength);
     const auto noiseZ = strandNoiseZ8 (walk.noiseZ);
-    const auto half = _mm256_set1_ps (0.5f), zero = _mm256_setzero_ps();
-    const auto sixty = _mm256_set1_ps (sixtyDegrees), five = _mm256_set1_ps (5.0f), three = _mm256_set1_ps (3.0f);
+    const auto middle = _mm256_set1_ps (unitMiddle), zero = _mm256_setzero_ps();
+    const auto ice = _mm256_set1_ps (iceHeading);
+    const auto gridWidth = _mm256_set1_ps (snapWidth), gridHeight = _mm256_set1_ps (snapHeight);
 
     for (int k = 0; k < walk.points; ++k)
     {
@@ -116,9 +117,9 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             for (int g = 0; g < groups; ++g)
             {
                 const auto nx = _mm256_div_ps (x[g], span);
-                const auto ny = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y[g]), span);
+                const auto ny = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (noiseStretchY), y[g]), span);
                 const auto noise = strandNoise8 (nx, ny, noiseZ);
-                c[g] = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (3.2f), _mm256_sub_ps (noise, half)),
+                c[g] = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (noiseTurn), _mm256_sub_ps (noise, middle)),
                                                      _mm256_set1_ps (walk.turn)),
                                       heading[g]);
             }
@@ -126,17 +127,17 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             for (int g = 0; g < groups; ++g)
             {
                 const auto bent = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.lightPull),
-                                                                      _mm256_sub_ps (_mm256_set1_ps (-pi / 2.0f), c[g])));
+                                                                      _mm256_sub_ps (_mm256_set1_ps (upwards), c[g])));
                 c[g] = _mm256_blendv_ps (c[g], bent, rising[g]);
                 if (walk.jittering)
                 {
                     const auto key = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (u32 (k) * P2)), jitterKey[g]);
                     const auto hashed = (__m256) noise8::hashUnit ((noise8::Words) key);
-                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps (hashed, half)));
+                    c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.jitter), _mm256_sub_ps (hashed, middle)));
                 }
                 if (walk.icy)
                 {
-                    const auto toIce = _mm256_sub_ps (_mm256_mul_ps (sixty, round8 (_mm256_div_ps (c[g], sixty))), c[g]);
+                    const auto toIce = _mm256_sub_ps (_mm256_mul_ps (ice, round8 (_mm256_div_ps (c[g], ice))), c[g]);
                     c[g] = _mm256_add_ps (c[g], _mm256_mul_ps (_mm256_set1_ps (walk.freeze), toIce));
                 }
             }
@@ -188,8 +189,8 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             auto storedX = _mm256_add_ps (x[g], tear[g]), storedY = _mm256_add_ps (y[g], zero);
             if (anySnapped[g])
             {
-                storedX = _mm256_blendv_ps (storedX, _mm256_mul_ps (five, round8 (_mm256_div_ps (storedX, five))), snapped[g]);
-                storedY = _mm256_blendv_ps (storedY, _mm256_mul_ps (three, round8 (_mm256_div_ps (storedY, three))), snapped[g]);
+                storedX = _mm256_blendv_ps (storedX, _mm256_mul_ps (gridWidth, round8 (_mm256_div_ps (storedX, gridWidth))), snapped[g]);
+                storedY = _mm256_blendv_ps (storedY, _mm256_mul_ps (gridHeight, round8 (_mm256_div_ps (storedY, gridHeight))), snapped[g]);
             }
 
             // Each lane's point to its strand: (x, y) pairs from the interleaved halves.
@@ -229,10 +230,19 @@ void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexce
         return;
     }
 #endif
-    octaveNoise4 (strandOctaves, xs, ys, z, out);
-    octaveNoise4 (strandOctaves, xs + 4, ys + 4, z, out + 4);
+    octaveNoise4 (noiseOctaves, xs, ys, z, out);
+    octaveNoise4 (noiseOctaves, xs + 4, ys + 4, z, out + 4);
 }
 } // namespace
+
+bool walksWide() noexcept
+{
+#if TAVO_WIDE_WALK
+    return takesWideWalk();
+#else
+    return false;
+#endif
+}
 
 // Every strand of the groups (one or two) walks its points: a step of
 // stepLength along a heading that wanders with the noise at the strand's
@@ -241,7 +251,7 @@ void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexce
 void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
 {
 #if TAVO_WIDE_WALK
-    if (wide::sinCos8Exact())
+    if (takesWideWalk())
     {
         if (count == 2)
             walkStrandsWide<2> (groups, walk);
@@ -259,7 +269,7 @@ void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
                 for (size_t lane = 0; lane < nx.size(); ++lane)
                 {
                     nx[lane] = lanes->x[lane] / walk.noiseSpan;
-                    ny[lane] = 1.6f * lanes->y[lane] / walk.noiseSpan;
+                    ny[lane] = noiseStretchY * lanes->y[lane] / walk.noiseSpan;
                 }
                 strandNoise8 (nx.data(), ny.data(), walk.noiseZ, noise.data());
             }
@@ -270,13 +280,13 @@ void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
                 auto& y = lanes->y[lane];
                 if (k > 0)
                 {
-                    auto c = 3.2f * (noise[lane] - 0.5f) * walk.turn + lanes->heading[lane];
+                    auto c = noiseTurn * (noise[lane] - unitMiddle) * walk.turn + lanes->heading[lane];
                     if (lanes->rising[lane] != 0)
-                        c += walk.lightPull * (-pi / 2.0f - c); // THE LIGHT bends it upwards
+                        c += walk.lightPull * (upwards - c); // THE LIGHT bends it upwards
                     if (walk.jittering)
-                        c += walk.jitter * (hashUnit (u32 (k) * P2 + lanes->jitterKey[lane]) - 0.5f);
+                        c += walk.jitter * (hashUnit (u32 (k) * P2 + lanes->jitterKey[lane]) - unitMiddle);
                     if (walk.icy)
-                        c += walk.freeze * (sixtyDegrees * std::round (c / sixtyDegrees) - c); // ice: 60° headings
+                        c += walk.freeze * (iceHeading * std::round (c / iceHeading) - c); // ice: 60° headings
                     x += std::cos (c) * walk.stepLength;
                     y += std::sin (c) * walk.stepLength;
                 }
@@ -286,7 +296,7 @@ void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
 
                 juce::Point<float> stored { x + lanes->tear[lane], y + 0.0f };
                 if (lanes->snapped[lane] != 0)
-                    stored = { 5.0f * std::round (stored.x / 5.0f), 3.0f * std::round (stored.y / 3.0f) };
+                    stored = { snapWidth * std::round (stored.x / snapWidth), snapHeight * std::round (stored.y / snapHeight) };
                 lanes->out[lane][k] = stored;
             }
         }

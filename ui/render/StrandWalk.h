@@ -13,6 +13,8 @@
 // the one before it, so lanes and groups walk together to keep the processor
 // busy; each strand walks exactly as it would alone, at every processor level.
 
+#include "ui/render/StrandWalkNumbers.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -34,7 +36,7 @@ struct Walk
     bool icy = false;        // HIELO pulls the headings to 60 degrees...
     float freeze = 0.0f;     // ...by this share
     float height = 1.0f;     // of the view, for the tear's band
-    const std::array<float, 24>* tears = nullptr; // each band's tear this step
+    const strandWalk::TearOffsets* tears = nullptr; // each band's tear this step
 };
 
 // Eight strands of a puff walking side by side, one lane each. Lanes past
@@ -52,4 +54,8 @@ struct WalkLanes
 
 // Every strand of the groups (one or two) walks its points.
 void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept;
+
+// Whether walkStrands takes its AVX2+FMA form at the current processor level
+// (this build has it, the level has FMA); else it walks lane by lane.
+bool walksWide() noexcept;
 } // namespace tavo::brum::ui::render
