@@ -229,7 +229,27 @@ std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::V
 }
 } // namespace
 
-juce::ValueTree TavoBrumProcessor::makeStateTree()
+juce::ValueTree TavoBrumProcessor::makeStateBeside() const
+{
+    juce::ValueTree beside (apvts.state.getType());
+    beside.setProperty (presetNameKey, presetName, nullptr);
+    beside.setProperty (factoryKey, factoryIndex, nullptr);
+    beside.setProperty (versionKey, stateVersion, nullptr);
+
+    beside.appendChild (midiMap->toTree(), nullptr);
+
+    juce::ValueTree settings (midiSettingsType);
+    settings.setProperty (channelKey, midiChannel.load(), nullptr);
+    settings.setProperty (programChangeKey, midiProgramChange.load(), nullptr);
+    settings.setProperty (thruKey, midiThru.load(), nullptr);
+    settings.setProperty (outChannelKey, midiOutChannel.load(), nullptr);
+    beside.appendChild (settings, nullptr);
+
+    beside.appendChild (shoresTree (shores), nullptr);
+    return beside;
+}
+
+juce::ValueTree TavoBrumProcessor::makeParameterState (const juce::ValueTree& beside)
 {
     auto tree = apvts.copyState();
     // A host may have written NaN or inf into a parameter: the copy holds the row's default.
@@ -237,25 +257,26 @@ juce::ValueTree TavoBrumProcessor::makeStateTree()
         if (const auto* parameter = apvts.getParameter (child.getProperty (idKey).toString()))
             if (child.hasProperty (valueKey) && ! std::isfinite ((double) child.getProperty (valueKey)))
                 child.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-    tree.setProperty (presetNameKey, presetName, nullptr);
-    tree.setProperty (factoryKey, factoryIndex, nullptr);
-    tree.setProperty (versionKey, stateVersion, nullptr);
+    // A property the tree already holds (a restored state's) keeps its place.
+    for (int i = 0; i < beside.getNumProperties(); ++i)
+    {
+        const auto name = beside.getPropertyName (i);
+        tree.setProperty (name, beside.getProperty (name), nullptr);
+    }
     return tree;
+}
+
+juce::ValueTree TavoBrumProcessor::makeStateTree()
+{
+    return makeParameterState (makeStateBeside());
 }
 
 void TavoBrumProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = makeStateTree();
-    tree.appendChild (midiMap->toTree(), nullptr);
-
-    juce::ValueTree settings (midiSettingsType);
-    settings.setProperty (channelKey, midiChannel.load(), nullptr);
-    settings.setProperty (programChangeKey, midiProgramChange.load(), nullptr);
-    settings.setProperty (thruKey, midiThru.load(), nullptr);
-    settings.setProperty (outChannelKey, midiOutChannel.load(), nullptr);
-    tree.appendChild (settings, nullptr);
-
-    tree.appendChild (shoresTree (shores), nullptr);
+    const auto beside = makeStateBeside();
+    auto tree = makeParameterState (beside);
+    for (const auto& child : beside)
+        tree.appendChild (child.createCopy(), nullptr);
 
     destData.reset();
     if (const auto xml = tree.createXml())

@@ -4,8 +4,9 @@
 #include "common/NumberText.h"
 #include "engine/ModuleGroups.h"
 
-#include <locale>
-#include <sstream>
+#include <array>
+#include <charconv>
+#include <string>
 
 namespace tavo::vaiven
 {
@@ -14,13 +15,14 @@ namespace
 // Six significant digits in the C locale's general form (0.5, 7500, 12.3457,
 // 1e-05), so the text reads the same on every machine. The float is widened
 // first: the float nearest 0.3 is written "0.3" and reads back as itself.
-juce::String shoreNumber (float value)
+// Written without a stream: the session watch builds this text on every tick.
+void appendShoreNumber (std::string& text, float value)
 {
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    out.precision (6);
-    out << static_cast<double> (value);
-    return juce::String (out.str());
+    std::array<char, 32> digits {};
+    const auto end = std::to_chars (digits.data(), digits.data() + digits.size(), static_cast<double> (value),
+                                     std::chars_format::general, 6)
+                         .ptr;
+    text.append (digits.data(), end);
 }
 } // namespace
 
@@ -31,11 +33,18 @@ bool isStoredInShore (int index)
 
 juce::String shoreValuesText (const brum::ParamValues& values)
 {
-    juce::StringArray pairs;
+    std::string text;
+    text.reserve (1024);
     for (int i = 0; i < brum::numParams; ++i)
         if (isStoredInShore (i))
-            pairs.add (brum::getParamSpec (i).id + "=" + shoreNumber (values[(size_t) i]));
-    return pairs.joinIntoString (" ");
+        {
+            if (! text.empty())
+                text += ' ';
+            text += brum::getParamSpec (i).id.toRawUTF8();
+            text += '=';
+            appendShoreNumber (text, values[(size_t) i]);
+        }
+    return juce::String (juce::CharPointer_UTF8 (text.c_str()));
 }
 
 brum::ParamValues shoreValuesFromText (const juce::String& text)

@@ -249,18 +249,15 @@ public:
 private:
     friend struct tavo::test::ProcessorProbe;
 
-    // What the saved state holds beside the parameter tree, as the session
-    // watch last saw it (ProcessorSession.cpp); the tree tells its own changes.
-    struct SessionMarks
-    {
-        juce::String presetName;
-        int factoryIndex = 0;
-        std::array<int, 4> midiSettings {};
-        Shores shores;
-        std::array<int, tavo::MidiMap::numSlots> links {};
-
-        bool sameAs (const SessionMarks& other) const;
-    };
+    // The part of the saved state beside the parameter tree, as it is saved
+    // (ProcessorState.cpp): the preset identity and version as properties,
+    // then the MIDI_MAP, MIDI_SETTINGS and VAIVEN children. The blob, the
+    // preset file and the session watch all take it from here, so the watch
+    // sees every field the state holds. Built on every tick of the watch: a
+    // few small children, no file. Message thread.
+    juce::ValueTree makeStateBeside() const;
+    // The parameter tree's copy with the properties of `beside` set on it.
+    juce::ValueTree makeParameterState (const juce::ValueTree& beside);
 
     class TreeWatch final : public juce::ValueTree::Listener
     {
@@ -276,12 +273,12 @@ private:
         void valueTreeRedirected (juce::ValueTree&) override { changed = true; }
     };
 
-    SessionMarks readSessionMarks() const;
     // The timer's part: tells the watcher once when anything changed.
     void checkSession();
 
     TreeWatch treeWatch;
-    SessionMarks sessionMarks;
+    // makeStateBeside as the watcher was last told of it; the tree tells its own changes.
+    juce::ValueTree sessionBeside;
     std::function<void()> onSessionChange;
 
     // MIDI: the learned map read from "MIDI Map.xml" (construction) and the

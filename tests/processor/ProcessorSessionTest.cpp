@@ -2,14 +2,19 @@
 
 #include "engine/ParamTable.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/ProcessorProbe.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace param = tavo::brum::param;
+
+using tavo::test::ProcessorProbe;
 
 namespace
 {
@@ -68,10 +73,12 @@ juce::MidiBuffer controller (int channel, int number, int value)
 }
 } // namespace
 
-// Every kind of change the saved state holds is told once, at the next tick,
-// whoever made it and on whichever thread; the tick after it, and any number
-// of ticks and audio blocks while nothing changes, tell nothing.
-TEST_F (ProcessorSession, EveryChangeToTheStateIsToldOnceAndRestIsSilent)
+// A notice comes at the next tick exactly when the saved bytes changed, for
+// every kind of change the state holds, whoever made it and on whichever
+// thread: once for a change, never for a write that leaves the bytes as they
+// were, and nothing at any number of ticks and audio blocks while nothing
+// changes.
+TEST_F (ProcessorSession, ANoticeComesExactlyWhenTheSavedBytesChange)
 {
     juce::MemoryBlock otherState;
     {
@@ -80,45 +87,111 @@ TEST_F (ProcessorSession, EveryChangeToTheStateIsToldOnceAndRestIsSilent)
         other->getStateInformation (otherState);
     }
 
+    const auto saved = [this]
+    {
+        juce::MemoryBlock bytes;
+        processor->getStateInformation (bytes);
+        return bytes;
+    };
+    // As the VAIVÉN strip's shore menu puts a shore: one undo step.
+    const auto putShore = [this] (int slot, std::optional<TavoBrumProcessor::Shore> shore)
+    {
+        auto wanted = processor->shores;
+        wanted[(size_t) slot] = std::move (shore);
+        processor->undoManager.beginNewTransaction ("SHORE");
+        processor->swapShoresInStep (wanted);
+    };
+    const auto harbour = [] (float decay, float hielo)
+    {
+        auto values = tavo::brum::getDefaultValues();
+        values[param::decay] = decay;
+        values[param::freeze] = hielo;
+        return TavoBrumProcessor::Shore { "HARBOUR", values };
+    };
+
     struct Case
     {
         const char* what;
+        bool changesTheState;
         std::function<void()> change;
     };
     const std::vector<Case> cases = {
-        { "a knob by hand", [&] { tavo::test::setByHand (*processor->params[param::decay], 0.9f); } },
-        { "host automation on another thread", [&]
+        // Parameters and the pad: the tree.
+        { "a knob by hand", true, [&] { tavo::test::setByHand (*processor->params[param::decay], 0.9f); } },
+        { "a knob by hand to where it is", false,
+          [&] { tavo::test::setByHand (*processor->params[param::decay], 0.9f); } },
+        { "host automation on another thread", true, [&]
           {
               std::thread host ([&] { processor->params[param::size]->setValueNotifyingHost (0.9f); });
               host.join();
           } },
-        { "a factory preset", [&] { processor->loadFactoryPreset (3); } },
-        { "the preset name alone (a saved user preset)", [&] { processor->presetName = "MY ROOM"; } },
-        { "the MIDI channel", [&] { processor->midiChannel.exchange (7); } },
-        { "program changes off", [&] { processor->midiProgramChange.exchange (false); } },
-        { "a controller learned on the audio thread", [&]
+        { "a pad setting", true, [&] { processor->padEngine->set ("hold", ! processor->padEngine->isHold()); } },
+        { "a pad axis by hand", true, [&] { processor->padEngine->handMove (0, 0.8f); } },
+
+        // The preset identity.
+        { "a factory preset", true, [&] { processor->loadFactoryPreset (3); } },
+        { "the preset name alone (a saved user preset)", true, [&] { processor->presetName = "MY ROOM"; } },
+        { "the preset name to what it is", false, [&] { processor->presetName = "MY ROOM"; } },
+        { "the factory index alone", true, [&] { processor->factoryIndex = 9; } },
+
+        // The MIDI settings.
+        { "the MIDI channel", true, [&] { processor->midiChannel.exchange (7); } },
+        { "the MIDI channel moved and put back before the tick", false, [&]
+          {
+              processor->midiChannel.exchange (8);
+              processor->midiChannel.exchange (7);
+          } },
+        { "program changes off", true, [&] { processor->midiProgramChange.exchange (false); } },
+        { "MIDI thru on", true, [&] { ProcessorProbe::midiThru (*processor).exchange (true); } },
+        { "the MIDI out channel", true, [&] { ProcessorProbe::midiOutChannel (*processor).exchange (11); } },
+
+        // The learned links.
+        { "a controller learned on the audio thread", true, [&]
           {
               processor->midiMap->startLearn (param::mix);
               block (controller (7, 21, 0)); // on the channel set above
           } },
-        { "the learned controller moving its knob", [&] { block (controller (7, 21, 127)); } },
-        { "a shore stored", [&]
+        { "the learned controller moving its knob", true, [&] { block (controller (7, 21, 127)); } },
+        { "the link forgotten", true, [&] { processor->midiMap->forget (param::mix); } },
+        { "forgetting a target without a link", false, [&] { processor->midiMap->forget (param::width); } },
+
+        // The shores.
+        { "a shore stored", true, [&] { putShore (3, harbour (12.0f, 0.0f)); } },
+        { "the shore renamed", true, [&]
           {
-              auto shores = processor->shores;
-              shores[3] = TavoBrumProcessor::Shore { "HARBOUR", tavo::brum::getDefaultValues() };
-              processor->putShores (shores);
+              auto shore = *processor->shores[3];
+              shore.name = "BAY";
+              putShore (3, shore);
           } },
-        { "a pad setting", [&] { processor->padEngine->set ("hold", ! processor->padEngine->isHold()); } },
-        { "a pad axis by hand", [&] { processor->padEngine->handMove (0, 0.8f); } },
-        { "a state loaded", [&] { processor->setStateInformation (otherState.getData(), (int) otherState.getSize()); } },
+        { "a shore value moved less than its saved digits show", false, [&]
+          {
+              auto shore = *processor->shores[3];
+              shore.values[param::decay] = std::nextafter (12.0f, 13.0f);
+              putShore (3, shore);
+          } },
+        { "a shore's HIELO, which a shore never saves", false, [&]
+          {
+              auto shore = *processor->shores[3];
+              shore.values[param::freeze] = 1.0f;
+              putShore (3, shore);
+          } },
+        { "the shore removed", true, [&] { putShore (3, std::nullopt); } },
+        { "the removal undone", true, [&] { processor->undoManager.undo(); } },
+
+        { "a state loaded", true,
+          [&] { processor->setStateInformation (otherState.getData(), (int) otherState.getSize()); } },
     };
 
     watch();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        const auto before = saved();
         c.change();
-        EXPECT_EQ (tick(), 1);
+        const int notices = tick();
+        const bool bytesChanged = saved() != before;
+        EXPECT_EQ (bytesChanged, c.changesTheState);
+        EXPECT_EQ (notices, bytesChanged ? 1 : 0);
         for (int i = 0; i < 5; ++i)
         {
             block();
