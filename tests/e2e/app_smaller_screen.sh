@@ -3,9 +3,9 @@
 # is chosen from the SIZE menu on a 1920 x 1440 screen; on a 1280 x 1024
 # screen the next start must fit the window to it (127 %, the largest whole
 # per cent that fits) and say so on the status line, with the size menu's key
-# and the resize corner reachable, and without forgetting the choice: back on
-# the large screen the window opens at 175 % again. A window place stored off
-# the screen opens the window on it.
+# and the resize corner reachable, also after "Reset to default state", and
+# without forgetting the choice: back on the large screen the window opens at
+# 175 % again. A window place stored off the screen opens the window on it.
 #
 #   tests/e2e/app_smaller_screen.sh "/path/to/TAVO BRUM" [screenshot folder]
 #
@@ -97,6 +97,23 @@ click_canvas 964 29
 wait_for 100 menus_open 1 || fail "the size menu's key did not answer on the small screen"
 xdotool key Escape
 wait_for 100 menus_open 0 || fail "the size menu did not close"
+
+# "Reset to default state" makes a new window content at the stored size:
+# fitted again. It is the Options menu's last item, clicked as its first
+# would be, 14 units inside the menu.
+xdotool mousemove $((X + 30)) $((Y + 14)) click 1
+wait_for 100 menus_open 1 || fail "the Options button opened no menu on the small screen"
+menu="$(window_of '^menu$')"
+eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/menu_/')"
+xdotool mousemove $((menu_X + 40)) $((menu_Y + menu_HEIGHT - 14))
+sleep 0.3
+xdotool click 1
+wait_for 100 menus_open 0 || fail "the Options menu stayed open"
+refitted() { read_window; [ "$WIDTH" -eq 1278 ] && on_screen; }
+wait_for 100 refitted || fail "after a reset the window is ${WIDTH}x${HEIGHT} at ($X, $Y) on 1280 x 1024"
+# The new content says so again, on the status line that was empty.
+status_said() { shoot small-reset; [ "$(strip_changed small-later small-reset)" -gt 100 ]; }
+wait_for 50 status_said || fail "after a reset the status line said nothing about the size"
 
 # The resize corner, at the bottom right, takes a drag.
 corner_x=$((ox + 1270 - 6)) corner_y=$((oy + 945 - 6))
