@@ -128,7 +128,9 @@ private:
 
     // The editor's size and the window's place come from the settings, maybe
     // stored on a larger screen: the editor fits them to this one, as its
-    // SIZE menu does, without forgetting the stored size.
+    // SIZE menu does, without forgetting the stored size. (The framework keeps
+    // a stored place on a screen itself, but before the window's resizable
+    // border makes it 6 units larger, so it could still hang off the edge.)
     void fitToScreen()
     {
         if (auto* processor = getAudioProcessor())
