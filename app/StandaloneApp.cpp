@@ -20,6 +20,7 @@
 #include "common/SafeXml.h"
 #include "common/SettingsFile.h"
 #include "common/StateFrame.h"
+#include "editor/CreateEditor.h"
 #include "app/DisplayConnection.h"
 #include "processor/TavoBrumProcessor.h"
 
@@ -85,10 +86,15 @@ void quietenJackMessages()
 // The shell's window with the Options menu's "Load a saved state..." read
 // through the regular-file reader: the framework's own reads whatever the
 // name points at, and a pipe or a device there froze the window for good.
+// Its editor is fitted to the screen it opens on.
 class ShellWindow final : public juce::StandaloneFilterWindow
 {
 public:
-    using StandaloneFilterWindow::StandaloneFilterWindow;
+    ShellWindow (const juce::String& title, juce::Colour background, juce::PropertySet* settings, bool ownSettings)
+        : StandaloneFilterWindow (title, background, settings, ownSettings)
+    {
+        fitToScreen();
+    }
 
     // Told after "Reset to default state" has made a new processor.
     std::function<void()> onNewProcessor;
@@ -111,9 +117,25 @@ private:
                 safe->askUserToLoadState();
             else
                 safe->handleMenuResult (result);
-            if (result == 4 && safe != nullptr && safe->onNewProcessor != nullptr)
-                safe->onNewProcessor();
+            if (result == 4 && safe != nullptr)
+            {
+                safe->fitToScreen();
+                if (safe->onNewProcessor != nullptr)
+                    safe->onNewProcessor();
+            }
         });
+    }
+
+    // The editor's size and the window's place come from the settings, maybe
+    // stored on a larger screen: the editor fits them to this one, as its
+    // SIZE menu does, without forgetting the stored size. (The framework keeps
+    // a stored place on a screen itself, but before the window's resizable
+    // border makes it 6 units larger, so it could still hang off the edge.)
+    void fitToScreen()
+    {
+        if (auto* processor = getAudioProcessor())
+            if (auto* editor = processor->getActiveEditor())
+                fitEditorToScreen (*editor);
     }
 
     void askUserToLoadState()

@@ -11,3 +11,9 @@ juce::AudioProcessorEditor* createTavoBrumEditor (TavoBrumProcessor& processor, 
 {
     return new TavoBrumEditor (processor, std::move (openPorts));
 }
+
+void fitEditorToScreen (juce::AudioProcessorEditor& editor)
+{
+    if (auto* ours = dynamic_cast<TavoBrumEditor*> (&editor))
+        ours->fitToScreen();
+}

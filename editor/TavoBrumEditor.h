@@ -121,6 +121,10 @@ public:
     juce::PopupMenu buildViewMenu() const;
     void answerViewMenu (int id);
     void applySkin (tavo::brum::Skin skin);
+    // Once the standalone shell's window holds the editor: a size or a place
+    // stored on another screen is fitted to this one, as the SIZE menu fits a
+    // choice, and said; the stored "scale" is left as it was.
+    void fitToScreen();
 
     // Where a window of a chosen scale goes on its display's user area: where
     // it is when it fits there, else moved until it fits; when even that
@@ -208,6 +212,10 @@ private:
     // naming of a choice box's step when its list answers.
     juce::String gestureLabel (const tavo::brum::ParamValues& before, const tavo::brum::ParamValues& after);
     void choiceChanged (juce::ComboBox& box);
+
+    // Sizes the window at scale s, fitted to the screen in the standalone
+    // application (said when it shrinks); the scale it got.
+    float showAtScale (float s);
 
     // A writer of the status line that does nothing once the editor is gone,
     // for callbacks that may outlive it (menus, hooks).

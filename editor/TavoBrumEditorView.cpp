@@ -55,7 +55,23 @@ void TavoBrumEditor::answerViewMenu (int id)
     if (step < 0 || step >= (int) kSizeSteps.size())
         return;
 
-    float s = juce::jlimit (kMinScale, kMaxScale, kSizeSteps[(size_t) step]);
+    const float s = showAtScale (juce::jlimit (kMinScale, kMaxScale, kSizeSteps[(size_t) step]));
+    if (settings != nullptr)
+    {
+        settings->setValue ("scale", (double) s);
+        settings->saveIfNeeded();
+    }
+}
+
+void TavoBrumEditor::fitToScreen()
+{
+    // Nothing is written: the stored size stays the user's choice, and the
+    // screen it was chosen on gets it back.
+    showAtScale ((float) getWidth() / (float) kDesignWidth);
+}
+
+float TavoBrumEditor::showAtScale (float s)
+{
     // In the standalone application the window is ours to move: a size that
     // would run off the screen moves the window, or shrinks to what fits.
     auto* window = getTopLevelComponent();
@@ -80,11 +96,7 @@ void TavoBrumEditor::answerViewMenu (int id)
         setBounds (getX(), getY(), juce::roundToInt ((float) kDesignWidth * s),
                    juce::roundToInt ((float) kDesignHeight * s));
     }
-    if (settings != nullptr)
-    {
-        settings->setValue ("scale", (double) s);
-        settings->saveIfNeeded();
-    }
+    return s;
 }
 
 void TavoBrumEditor::applySkin (tavo::brum::Skin skin)

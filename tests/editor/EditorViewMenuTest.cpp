@@ -1,5 +1,7 @@
 #include "tests/support/EditorFixture.h"
 
+#include "editor/CreateEditor.h"
+
 #include <vector>
 
 namespace tavo::test
@@ -117,6 +119,50 @@ TEST_F (ViewMenu, SizeChoiceResizesAndIsRemembered)
     openEditor();
     EXPECT_EQ (editor->getWidth(), 700);
     EXPECT_EQ (editor->getHeight(), 521);
+}
+
+// A size stored on a larger screen is fitted to this one when the shell's
+// window holds the editor, said on the status line, and kept in the settings
+// for the screen it was chosen on.
+TEST_F (ViewMenu, StoredSizeTooLargeForTheScreenIsFittedAndKept)
+{
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    if (userArea.getWidth() >= 1758 && userArea.getHeight() >= 1336)
+        GTEST_SKIP() << "this screen holds 175 %";
+
+    closeEditor();
+    juce::StringPairArray stored;
+    stored.set ("scale", "1.75");
+    writeSettings (stored);
+    openEditor();
+    ASSERT_EQ (editor->getWidth(), 1750);
+
+    // The shell's window: JUCE's own frame, placed at the area's top left.
+    juce::DocumentWindow window ("TAVO BRUM", juce::Colours::black, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (userArea.getPosition());
+    ASSERT_TRUE (window.isOnDesktop());
+    fitEditorToScreen (*editor);
+
+    const auto fitted = window.getScreenBounds();
+    EXPECT_TRUE (userArea.contains (fitted)) << fitted.toString() << " on " << userArea.toString();
+    const int percent = juce::roundToInt ((float) editor->getWidth() / 10.0f);
+    EXPECT_LT (percent, 175);
+    EXPECT_EQ (editor->getHeight(), juce::roundToInt (744.0f * (float) percent / 100.0f));
+    EXPECT_EQ (TavoBrumEditorProbe::status (*editor),
+               "175 % DOES NOT FIT THIS SCREEN  |  " + juce::String (percent) + " % INSTEAD");
+
+    // Fitted once, it fits: a second call changes and says nothing.
+    TavoBrumEditorProbe::status (*editor).clear();
+    fitEditorToScreen (*editor);
+    EXPECT_EQ (window.getScreenBounds(), fitted);
+    EXPECT_TRUE (TavoBrumEditorProbe::status (*editor).isEmpty());
+
+    window.clearContentComponent();
+    closeEditor();
+    EXPECT_NEAR (savedValue ("scale"), 1.75, 1.0e-6) << "the stored size is the user's choice";
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1750);
 }
 
 // A skin reaches the colours, the settings file and an open pad window,
