@@ -7,8 +7,9 @@
 // Looking for a JACK server that is not running prints nothing. The settings
 // file is checked by the safe reader before the framework reads it (one it
 // refuses is moved aside, said at start) and written through the safe writer,
-// so a full disk keeps the old file whole; a state file from the Options menu
-// is read only when it is a regular file within the size cap.
+// so a full disk keeps the old file whole and a failed save says why; a state
+// file from the Options menu is read only when it is a regular file within the
+// size cap.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -257,7 +258,8 @@ private:
     {
         if (settings == nullptr || settingsFile == juce::File() || ! settings->needsToBeSaved())
             return;
-        if (tavo::writeSettingsFile (settingsFile, settings->getAllProperties()))
+        juce::String whyNot;
+        if (tavo::writeSettingsFile (settingsFile, settings->getAllProperties(), &whyNot))
         {
             settings->setNeedsToBeSaved (false);
             saveFailed = false;
@@ -265,8 +267,8 @@ private:
         else if (! saveFailed)
         {
             saveFailed = true;
-            tavo::tellTerminal ("the settings could not be saved to " + settingsFile.getFullPathName()
-                                + " (is the disk full?); the file there is kept as it was");
+            tavo::tellTerminal ("the settings could not be saved to " + settingsFile.getFullPathName() + " (" + whyNot
+                                + "); the file there is kept as it was");
         }
     }
 
