@@ -203,7 +203,16 @@ public:
             juce::LinuxEventLoop::unregisterFdCallback (quitPipe[0]);
         if (settings != nullptr)
             settings->removeChangeListener (this);
+        // Saved before anything talks to the display (the state is in the
+        // settings since the quit request): a quit that comes with the
+        // display's end (a desktop session or an ssh -X link closing) dies in
+        // the window's teardown, inside Xlib.
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->saveAudioDeviceState();
+        saveSettings();
         tavo::shell::onDisplayLost ({});
+        // The teardown writes the window's position and the audio set-up
+        // into the settings: saved again after it.
         mainWindow = nullptr;
         saveSettings();
         settings = nullptr;
