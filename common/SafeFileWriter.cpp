@@ -71,8 +71,14 @@ bool syncFolder (const juce::File& folder)
     return closed && synced;
 }
 
-// What an error number means for a save, in the words the terminal and the
-// status line show; the system's own text for the rare ones.
+juce::String systemText (int error)
+{
+    return juce::String (std::strerror (error)).toLowerCase();
+}
+
+// What an error number means for making, writing or renaming a file in the
+// folder, in the words the terminal and the status line show; the system's
+// own text for the rare ones.
 juce::String reasonOf (int error)
 {
     switch (error)
@@ -82,7 +88,7 @@ juce::String reasonOf (int error)
         case EROFS: return "the file system is read-only";
         case EACCES:
         case EPERM: return "the folder is not writable";
-        default: return juce::String (std::strerror (error)).toLowerCase();
+        default: return systemText (error);
     }
 }
 
@@ -177,7 +183,7 @@ bool writeFileSafely (const juce::File& target, const juce::String& text, juce::
     const auto* utf8 = text.toRawUTF8();
     juce::String failure;
     if (replaces && ::fchmod (fd, mode) != 0)
-        failure = "the permissions cannot be kept (" + reasonOf (errno) + ")";
+        failure = "the permissions cannot be kept (" + systemText (errno) + ")";
     else if (! writeAll (fd, utf8, text.getNumBytesAsUTF8()) || ::fsync (fd) != 0)
         failure = writeError();
     if (::close (fd) != 0 && failure.isEmpty())
