@@ -9,7 +9,9 @@
 #    shell's file went, the status line names both files (it showed only the
 #    shell's, half as long), both files are kept beside themselves byte for
 #    byte, and the quit writes a new readable file.
-# 2. The shell's file is a FIFO: the window comes, the FIFO is moved aside.
+# 2. The shell's file is a FIFO: the window comes, the FIFO is moved aside;
+#    the temporary files killed saves left beside both settings files (an
+#    hour old) are gone, another program's in ~/.config is not.
 # 3. (needs root to mount a small tmpfs) ~/.config nearly full: the quit
 #    cannot save, says so and why in the terminal, and the old file is kept
 #    whole.
@@ -75,12 +77,18 @@ log "unreadable settings: window shown, both files kept byte for byte, new setti
 rm -f "$shell_settings".unreadable-*
 mkfifo "$shell_settings.fifo" && mv "$shell_settings.fifo" "$shell_settings.new" && mv -f "$shell_settings.new" "$shell_settings"
 [ -p "$shell_settings" ] || fail "could not put a FIFO at the settings' name"
+left_behind=("$home/.config/.TAVO BRUM.settings.saving-0123abcd" "$home/.config/Quillmoor/TAVO BRUM_temp7f3e21.settings")
+not_ours="$home/.config/.other.conf.saving-0123abcd"
+for f in "${left_behind[@]}" "$not_ours"; do echo partial >"$f" && touch -d '1 hour ago' "$f"; done
 launch_app fifo
 shell_kept="$(kept_copy "$shell_settings")"
 [ -n "$shell_kept" ] && [ -p "$shell_kept" ] || fail "the FIFO was not moved aside"
+for f in "${left_behind[@]}"; do [ -e "$f" ] && fail "a killed save's temporary file was left: $f"; done
+[ -e "$not_ours" ] || fail "another program's temporary file was removed"
+rm -f "$not_ours"
 quit_app fifo TERM
 [ -f "$shell_settings" ] || fail "the quit after the FIFO wrote no settings file"
-log "FIFO settings: window shown, FIFO moved aside, new settings written"
+log "FIFO settings: window shown, FIFO moved aside, new settings written; stale temporary files gone"
 
 #---- 3. quitting on a nearly full disk ---------------------------------------------
 # Seven shores make the state larger than the 4 KB left below.
