@@ -7,8 +7,9 @@
 // Looking for a JACK server that is not running prints nothing. The settings
 // file is checked by the safe reader before the framework reads it (one it
 // refuses is moved aside, said at start) and written through the safe writer,
-// so a full disk keeps the old file whole; a state file from the Options menu
-// is read only when it is a regular file within the size cap.
+// so a full disk keeps the old file whole and a failed save says why; a state
+// file from the Options menu is read only when it is a regular file within the
+// size cap.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -230,7 +231,16 @@ public:
             juce::LinuxEventLoop::unregisterFdCallback (quitPipe[0]);
         if (settings != nullptr)
             settings->removeChangeListener (this);
+        // Saved before anything talks to the display (the state is in the
+        // settings since the quit request): a quit that comes with the
+        // display's end (a desktop session or an ssh -X link closing) dies in
+        // the window's teardown, inside Xlib.
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->saveAudioDeviceState();
+        saveSettings();
         tavo::shell::onDisplayLost ({});
+        // The teardown writes the window's position and the audio set-up
+        // into the settings: saved again after it.
         mainWindow = nullptr;
         saveSettings();
         settings = nullptr;
@@ -285,7 +295,8 @@ private:
     {
         if (settings == nullptr || settingsFile == juce::File() || ! settings->needsToBeSaved())
             return;
-        if (tavo::writeSettingsFile (settingsFile, settings->getAllProperties()))
+        juce::String whyNot;
+        if (tavo::writeSettingsFile (settingsFile, settings->getAllProperties(), &whyNot))
         {
             settings->setNeedsToBeSaved (false);
             saveFailed = false;
@@ -293,8 +304,8 @@ private:
         else if (! saveFailed)
         {
             saveFailed = true;
-            tavo::tellTerminal ("the settings could not be saved to " + settingsFile.getFullPathName()
-                                + " (is the disk full?); the file there is kept as it was");
+            tavo::tellTerminal ("the settings could not be saved to " + settingsFile.getFullPathName() + " (" + whyNot
+                                + "); the file there is kept as it was");
         }
     }
 

@@ -13,11 +13,15 @@ namespace tavo
 // and one its owner may not write is left alone. A name longer than 255
 // bytes is refused before anything is written; the temporary name is cut to
 // fit whatever the target's. Creates the parent folder when needed. True when
-// the target now holds the text.
-bool writeFileSafely (const juce::File& target, const juce::String& text);
+// the target now holds the text; otherwise `whyNot`, when given, says what
+// failed in a few lower-case words ("the folder is not writable", "the name is
+// not a regular file", "the disk is full", ...).
+bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String* whyNot = nullptr);
 
 // Removes the temporary files a save killed halfway left in the folder (only
 // names this writer makes, only ones older than a minute: a save running
-// right now keeps its own). Returns how many went.
-int removeStaleTemporaryFiles (const juce::File& folder);
+// right now keeps its own). Given `onlyOf`, a file name, only that file's
+// temporary files go, the framework's property file's among them: for a
+// folder other programs share. Returns how many went.
+int removeStaleTemporaryFiles (const juce::File& folder, const juce::String& onlyOf = {});
 } // namespace tavo

@@ -52,6 +52,8 @@ juce::File moveAside (const juce::File& file)
 
 SettingsCheck checkSettingsFile (const juce::File& file)
 {
+    // Saves a kill ended halfway leave their temporary files beside the file.
+    removeStaleTemporaryFiles (file.getParentDirectory(), file.getFileName());
     if (! somethingIsAt (file) || (! file.exists() && file.isSymbolicLink()) || isReadable (file))
         return {};
 
@@ -59,7 +61,7 @@ SettingsCheck checkSettingsFile (const juce::File& file)
     return { movedTo != juce::File(), movedTo };
 }
 
-bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& values)
+bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& values, juce::String* whyNot)
 {
     juce::XmlElement doc (fileTag);
     for (int i = 0; i < values.size(); ++i)
@@ -72,7 +74,7 @@ bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& val
         else
             e->setAttribute ("val", value);
     }
-    return writeFileSafely (file, doc.toString());
+    return writeFileSafely (file, doc.toString(), whyNot);
 }
 
 juce::String settingsMovedMessage (const juce::File& movedTo)

@@ -19,6 +19,8 @@ struct SettingsCheck
     juce::File movedTo;
 };
 
+// Stale temporary files of the file's name beside it (a save killed halfway)
+// are removed first; other files of the folder are left alone.
 // A refused file (not a regular file, too large, not well-formed, a DOCTYPE,
 // too deep, a processing instruction, another root, too many keys) is never
 // deleted: it is renamed beside itself to "<name>.unreadable-<date>-<time>"
@@ -28,8 +30,9 @@ SettingsCheck checkSettingsFile (const juce::File& file);
 
 // The properties in the framework's settings layout (PROPERTIES, one VALUE
 // per key with "name" and "val", a value that is XML as its child element),
-// written through writeFileSafely: a full disk leaves the old file whole.
-bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& values);
+// written through writeFileSafely: a full disk leaves the old file whole, and
+// `whyNot` says what failed.
+bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& values, juce::String* whyNot = nullptr);
 
 // What the status line says about a moved file (the settings are then the defaults).
 juce::String settingsMovedMessage (const juce::File& movedTo);

@@ -128,7 +128,7 @@ void TavoBrumEditor::buildKeys()
     nextKey.getProperties().set ("midiTarget", tavo::MidiMap::kActionBase + 1);
     prevKey.getProperties().set ("midiTarget", tavo::MidiMap::kActionBase + 2);
 
-    proc.onStatus = [this] (const juce::String& text) { say (text); };
+    proc.onStatus = [this] (const juce::String& text) { sayFromOutside (text); };
 
     for (juce::Component* key : { (juce::Component*) &randomKey, (juce::Component*) &undoKey,
                                   (juce::Component*) &redoKey, (juce::Component*) &historyKey,
@@ -185,6 +185,7 @@ std::unique_ptr<juce::PropertiesFile> TavoBrumEditor::openSettings()
     if (const auto report = tavo::settingsCheckReport (file, check); report.isNotEmpty())
     {
         say (tavo::settingsCheckStatus (file, check));
+        openingReport = status;
         tavo::tellTerminal (report);
     }
     // One that could not be moved stays untouched, and says so: the settings

@@ -82,6 +82,12 @@ public:
     void layoutContent();
     // Shows one line of text in the status strip.
     void say (const juce::String& text);
+    // A report from the processor or the shell. One that comes while the
+    // line still shows the window's report on its own settings file, before
+    // the first tick, is added to it instead of hiding it, so both settings
+    // files refused at start are both told; fields already there are not
+    // repeated.
+    void sayFromOutside (const juce::String& text);
     // Names the current gesture's undo step after what changed since it began.
     void nameGesture();
 
@@ -338,6 +344,7 @@ private:
         openMidiMenuFor;
     juce::String status;
     juce::uint32 statusTime = 0;
+    juce::String openingReport;           // the settings file's report at start, until the first tick
     tavo::brum::EngineView view;
     std::array<juce::Rectangle<int>, 8> moduleAreas {};
     juce::String hint;

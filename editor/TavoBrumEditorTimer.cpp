@@ -19,6 +19,8 @@ void repaintWithin (juce::Component& c, juce::Rectangle<int> r)
 
 void TavoBrumEditor::timerCallback()
 {
+    openingReport.clear();
+
     // Nothing gives a new window focus: without it Esc and the undo keys
     // would need a click first.
     if (! focusTaken && isShowing())

@@ -1,7 +1,11 @@
 #include "common/SafeFileWriter.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -12,6 +16,12 @@ namespace
 using Folder = tavo::test::ScratchFolder;
 
 using tavo::test::namesIn;
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
 
 mode_t modeOf (const juce::File& file)
 {
@@ -78,7 +88,9 @@ TEST (SafeFileWriter, AFullDiskLeavesTheOldFileAndReportsFailure)
 
     for (const int size : { 100, 4000, 5000, 20000, 200000 })
     {
-        EXPECT_FALSE (tavo::writeFileSafely (target, juce::String::repeatedString ("x", size))) << size;
+        juce::String whyNot;
+        EXPECT_FALSE (tavo::writeFileSafely (target, juce::String::repeatedString ("x", size), &whyNot)) << size;
+        EXPECT_EQ (whyNot, "the disk is full") << size;
         EXPECT_EQ (target.loadFileAsString(), good) << size;
         EXPECT_EQ (namesIn (disk.mountPoint.path), juce::StringArray ("MIDI Map.xml", "filler")) << size;
     }
@@ -170,5 +182,77 @@ TEST (SafeFileWriter, LongNamesSaveAndTooLongOnesAreRefusedBeforeWriting)
         {
             EXPECT_EQ (target.loadFileAsString(), "text") << c.what;
         }
+    }
+}
+
+// A failed save always blamed a full disk. The writer now says what failed,
+// for the terminal and the status line, and the old file stays as it was.
+TEST (SafeFileWriter, AFailedSaveSaysWhatFailed)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case
+    {
+        std::string what;
+        std::function<bool (const juce::File& target)> place; // what stands at or around the target
+        const char* reason;
+        bool needsRoot = false, needsUser = false;
+    };
+    std::vector<Case> cases = {
+        { "a read-only file", [] (const juce::File& at) { return at.replaceWithText ("old") && ::chmod (at.getFullPathName().toRawUTF8(), 0444) == 0; },
+          "the file is read-only" },
+        { "a link to a read-only file", [] (const juce::File& at)
+          {
+              const auto real = at.getSiblingFile ("real");
+              return real.replaceWithText ("old") && ::chmod (real.getFullPathName().toRawUTF8(), 0444) == 0
+                     && ::symlink ("real", at.getFullPathName().toRawUTF8()) == 0;
+          },
+          "the file is read-only" },
+        // Root writes into any folder: only a user sees this one.
+        { "a read-only folder", [] (const juce::File& at) { return ::chmod (at.getParentDirectory().getFullPathName().toRawUTF8(), 0555) == 0; },
+          "the folder is not writable", false, true },
+        { "a read-only file system", [] (const juce::File& at)
+          {
+              return ::mount ("tavo-test", at.getParentDirectory().getFullPathName().toRawUTF8(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+          },
+          "the file system is read-only", true },
+        { "a file where the folder should be", [] (const juce::File& at) { return at.getParentDirectory().deleteRecursively() && at.getParentDirectory().replaceWithText ("x"); },
+          "the folder cannot be made" },
+        { "a name of 256 bytes", nullptr, "the name is longer than 255 bytes" },
+    };
+    for (const auto& hostile : tavo::test::nonRegularFiles())
+        cases.push_back ({ hostile.what, hostile.place, "the name is not a regular file" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Folder folder;
+        const auto inner = folder.path.getChildFile ("config");
+        ASSERT_TRUE (inner.createDirectory());
+        const auto target = inner.getChildFile (c.place != nullptr ? "TAVO BRUM.settings" : std::string (256, 'a').c_str());
+        // The mount may be refused even to root (a container without the right).
+        if ((c.needsRoot && (! root || ! c.place (target))) || (c.needsUser && root))
+        {
+            std::cout << "skipped: " << c.what << (root && c.needsUser ? " (root writes anyway)\n" : " (needs root)\n");
+            continue;
+        }
+        ASSERT_TRUE (c.needsRoot || c.place == nullptr || c.place (target));
+        const auto before = namesIn (inner);
+        const bool hadOld = isRegularFile (target);
+
+        juce::String whyNot;
+        EXPECT_FALSE (tavo::writeFileSafely (target, "new", &whyNot));
+        EXPECT_EQ (whyNot, c.reason);
+        if (inner.isDirectory())
+        {
+            EXPECT_EQ (namesIn (inner), before);
+        }
+        if (hadOld)
+        {
+            EXPECT_EQ (target.loadFileAsString(), "old");
+        }
+
+        ::chmod (inner.getFullPathName().toRawUTF8(), 0755);
+        if (c.needsRoot)
+            ::umount2 (inner.getFullPathName().toRawUTF8(), MNT_DETACH);
     }
 }

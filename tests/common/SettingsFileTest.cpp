@@ -222,3 +222,47 @@ TEST (SettingsFile, AFullDiskKeepsTheOldFileWhole)
     EXPECT_EQ (namesIn (mountPoint.path), juce::StringArray ("TAVO BRUM.settings", "filler"));
     ::umount2 (mountPoint.path.getFullPathName().toRawUTF8(), MNT_DETACH);
 }
+
+// A kill during a save left its temporary file beside the settings for good
+// (in ~/.config, a folder other programs share). The check at start removes
+// the stale temporary files of the settings file's own name: this writer's,
+// and those the framework's property file makes; nothing else.
+TEST (SettingsFile, TheCheckRemovesOnlyTheFilesStaleTemporaryFiles)
+{
+    Folder folder;
+    const auto file = folder.path.getChildFile ("TAVO BRUM.settings");
+    ASSERT_TRUE (tavo::writeSettingsFile (file, {}));
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    struct Case
+    {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        { ".TAVO BRUM.settings.saving-0123abcd", true, true },
+        { "TAVO BRUM_temp7f3e21.settings", true, true },  // the framework's property file
+        { ".TAVO BRUM_temp7f3e21.settings", true, true }, // its hidden form
+        { ".TAVO BRUM.settings.saving-89abcdef", false, false }, // a save running now
+        { "TAVO BRUM.settings.unreadable-20261217-220000", true, false },
+        { ".Other.conf.saving-0123abcd", true, false },
+        { "Other_temp7f3e21.settings", true, false },
+        { ".TAVO BRUM.settings.saving-draft", true, false },
+        { "TAVO BRUM_tempnotes.settings", true, false },
+        { "TAVO BRUM_temp7f3e21.settings.bak", true, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto other = folder.path.getChildFile (c.name);
+        ASSERT_TRUE (other.replaceWithText ("x"));
+        if (c.old)
+        {
+            ASSERT_TRUE (other.setLastModificationTime (old));
+        }
+    }
+
+    EXPECT_TRUE (tavo::checkSettingsFile (file).readable);
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.path.getChildFile (c.name).exists(), ! c.removed) << c.name;
+    EXPECT_TRUE (file.existsAsFile());
+}

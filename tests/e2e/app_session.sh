@@ -26,30 +26,6 @@ prepare_run session jackd jack_wait Xvfb cc xdotool
 start_session
 make_home
 
-# Picks the preset $1 Downs into the preset menu (the first Down highlights
-# INIT, the next ones the rooms in order). The pointer leaves at once: the
-# menu is tall enough to open under it, and would highlight what it points at.
-pick_preset() {
-    xdotool mousemove $((ox + 368)) $((oy + 29)) click 1 mousemove 0 0
-    wait_for 100 menus_open 1 || fail "the preset menu did not open"
-    menu_keys "$1" Return
-}
-
-# The value of the parameter $2 in the state saved in the settings file ($1 = the state's XML).
-value_of() { grep -o "<PARAM id=\"$2\" value=\"[^\"]*\"" "$1" | sed 's/.*value="\([^"]*\)"/\1/'; }
-
-# Whether the settings file holds the preset $1 with DECAY $2.
-saved_preset() {
-    "$state_tool" show "$shell_settings" >"$work/saved.xml" 2>/dev/null || return 1
-    grep -qF "presetName=\"$1\"" "$work/saved.xml" || return 1
-    awk -v d="$(value_of "$work/saved.xml" decay)" -v want="$2" 'BEGIN { exit !(d > want - 0.001 && d < want + 0.001) }'
-}
-
-expect_saved() {
-    local what="$1" name="$2" decay="$3"
-    saved_preset "$name" "$decay" || fail "$what: the settings hold $(grep -o 'presetName="[^"]*"' "$work/saved.xml" 2>/dev/null), DECAY $(value_of "$work/saved.xml" decay 2>/dev/null), not $name with DECAY $decay"
-}
-
 gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 #---- 1. the display lost ------------------------------------------------------------
@@ -58,10 +34,7 @@ pick_preset 2
 wait_for 200 saved_preset "Kitchen At Night" 0.7 || expect_saved "saved after a pick" "Kitchen At Night" 0.7
 log "a picked preset reached the settings after the save delay"
 pick_preset 4
-kill -KILL "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null
-rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
-xvfb_pid=""
+kill_display
 wait_for 100 gone || fail "the application outlived its display"
 wait "$app_pid" 2>/dev/null
 app_pid=""

@@ -229,6 +229,42 @@ start_display() {
     export DISPLAY="$display"
 }
 
+# Kills the display server with SIGKILL, as a dropped remote session or an
+# ended desktop session does, and clears what it leaves behind.
+kill_display() {
+    kill -KILL "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
+    xvfb_pid=""
+}
+
+# Picks the preset $1 Downs into the preset menu (the first Down highlights
+# INIT, the next ones the rooms in order: 2 Kitchen At Night, 3 Adobe Wall,
+# 4 Wood Cabin, 6 Garage With The Door Down). The pointer leaves at once: the
+# menu is tall enough to open under it, and would highlight what it points at.
+pick_preset() {
+    xdotool mousemove $((ox + 368)) $((oy + 29)) click 1 mousemove 0 0
+    wait_for 100 menus_open 1 || fail "the preset menu did not open"
+    menu_keys "$1" Return
+}
+
+# The value of the parameter $2 in the state saved in the settings file ($1 = the state's XML).
+value_of() { grep -o "<PARAM id=\"$2\" value=\"[^\"]*\"" "$1" | sed 's/.*value="\([^"]*\)"/\1/'; }
+
+# Whether the shell's settings file holds the preset $1 with DECAY $2 (needs
+# $state_tool); leaves the state in $work/saved.xml.
+saved_preset() {
+    "$state_tool" show "$shell_settings" >"$work/saved.xml" 2>/dev/null || return 1
+    grep -qF "presetName=\"$1\"" "$work/saved.xml" || return 1
+    awk -v d="$(value_of "$work/saved.xml" decay)" -v want="$2" 'BEGIN { exit !(d > want - 0.001 && d < want + 0.001) }'
+}
+
+# Fails unless the settings hold the preset $2 with DECAY $3; $1 says when.
+expect_saved() {
+    local what="$1" name="$2" decay="$3"
+    saved_preset "$name" "$decay" || fail "$what: the settings hold $(grep -o 'presetName="[^"]*"' "$work/saved.xml" 2>/dev/null), DECAY $(value_of "$work/saved.xml" decay 2>/dev/null), not $name with DECAY $decay"
+}
+
 # Asks the application ($app_pid) to quit until it has gone: "window" sends
 # its window a close request, as a window manager's close button does; "TERM"
 # or "INT" sends that signal. $1 names the run in failures, $2 is how. A

@@ -1,6 +1,7 @@
 #include "tests/support/EditorFixture.h"
 
 #include "common/RegularFile.h"
+#include "common/SettingsFile.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/HostileFiles.h"
 
@@ -132,6 +133,30 @@ TEST_F (SettingsFile, AnUnreadableFileThatCannotBeMovedIsToldAndLeftAlone)
     closeEditor();
     EXPECT_TRUE (bytesOf (file) == bytes);
     EXPECT_EQ (movedFiles().size(), namesTaken);
+}
+
+// With both settings files refused at start, the shell's report (sent once
+// the window is made) hid the window's own: the status line showed one of the
+// two files the terminal named. A report that comes while the window opens
+// now joins what it shows; once it has ticked, a report replaces the line.
+TEST_F (SettingsFile, TheShellsReportAtStartJoinsTheWindowsOwn)
+{
+    const auto file = settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeBytes (file, "<PROPERTIES><?x?>b</PROPERTIES>"));
+    const auto shellKept = home->path().getChildFile (".config/TAVO BRUM.settings.unreadable-20261217-220000");
+
+    openEditor();
+    const auto moved = movedFiles();
+    ASSERT_EQ (moved.size(), 1);
+    ASSERT_TRUE (processor->onStatus);
+    processor->onStatus (tavo::settingsMovedMessage (shellKept));
+    EXPECT_EQ (TavoBrumEditorProbe::status (*editor), "SETTINGS UNREADABLE  |  KEPT AS Quillmoor/" + moved[0].getFileName()
+                                                          + "  |  KEPT AS .config/" + shellKept.getFileName());
+
+    editor->timerCallback();
+    processor->onStatus ("MIDI  |  A REPORT");
+    EXPECT_EQ (TavoBrumEditorProbe::status (*editor), "MIDI  |  A REPORT");
 }
 
 // A file of ours is read as before and left where it is.
