@@ -478,7 +478,7 @@ TEST_F (Presets, SaveProposesTheFileThePresetCameFrom)
     {
         SCOPED_TRACE (c.what);
         c.reach();
-        EXPECT_EQ (editor->suggestedPresetFile(), c.proposed);
+        EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), c.proposed.getFullPathName());
     }
 
     // The window shows the cut name; saving into the proposed file replaces
@@ -491,7 +491,7 @@ TEST_F (Presets, SaveProposesTheFileThePresetCameFrom)
     editor->finishSave (editor->suggestedPresetFile());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "the long file and the comma's";
     EXPECT_NEAR ((*processor->filePresetValues (longFile, defaults))[(size_t) param::decay], 4.5f, 1.0e-3f);
-    EXPECT_EQ (editor->suggestedPresetFile(), longFile) << "and again after the save";
+    EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), longFile.getFullPathName()) << "and again after the save";
 }
 
 // The framework's own save dialog: the name field holds the proposed file's
