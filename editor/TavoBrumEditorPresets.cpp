@@ -23,12 +23,23 @@ bool fileNamesPreset (const juce::File& file, const juce::String& presetName)
     return file != juce::File() && (stem == presetName || tavo::cappedName (stem) == presetName);
 }
 
-juce::TextEditor* nameBoxOf (juce::Component& parent)
+juce::FileBrowserComponent* browserIn (juce::Component& parent)
 {
-    // The browser's only text box of its own is the name box.
-    const bool browser = dynamic_cast<juce::FileBrowserComponent*> (&parent) != nullptr;
     for (auto* child : parent.getChildren())
-        if (auto* box = browser ? dynamic_cast<juce::TextEditor*> (child) : nameBoxOf (*child))
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
+            return browser;
+        if (auto* browser = browserIn (*child))
+            return browser;
+    }
+    return nullptr;
+}
+
+// The browser's only text box of its own is the name box.
+juce::TextEditor* nameBoxOf (juce::FileBrowserComponent& browser)
+{
+    for (auto* child : browser.getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*> (child))
             return box;
     return nullptr;
 }
@@ -40,13 +51,18 @@ juce::TextEditor* nameBoxOf (juce::Component& parent)
 // to its children, the focus goes to the first in the dialog's focus order:
 // the name box, put first, which selects its text when focused, so the
 // typing replaces the proposed name. There Esc would only reach the box: it
-// cancels the dialog as its Cancel key does.
+// cancels the dialog as its Cancel key does. The file list would select the
+// proposed file once its folder is read, writing that name over whatever was
+// typed by then: it is not asked to.
 void focusNameBox (juce::Component* modal)
 {
     auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (modal);
-    auto* box = dialog != nullptr ? nameBoxOf (*dialog) : nullptr;
+    auto* browser = dialog != nullptr ? browserIn (*dialog) : nullptr;
+    auto* box = browser != nullptr ? nameBoxOf (*browser) : nullptr;
     if (box == nullptr)
         return;
+    if (auto* list = browser->getDisplayComponent())
+        list->setSelectedFile (juce::File());
     dialog->setWantsKeyboardFocus (false);
     box->setExplicitFocusOrder (1);
     box->onEscapeKey = [shown = juce::Component::SafePointer<juce::Component> (dialog)] {

@@ -63,7 +63,6 @@ open_save_dialog() {
     click_at "$save_key"
     wait_for 100 window_shown "$dialog" || fail "SAVE showed no dialog"
     wait_for 50 window_focused "$dialog" || fail "SAVE's dialog did not take the focus"
-    sleep 0.5 # the folder's listing, which may select the proposed file
     shoot_screen "$1"
 }
 

@@ -496,7 +496,7 @@ TEST_F (Presets, SaveProposesTheFileThePresetCameFrom)
 
 // The framework's own save dialog: the name field holds the proposed file's
 // name, all of it selected, and is where the dialog's focus goes when its
-// window gets the keys, so typing replaces the name.
+// window gets the keys, so typing replaces the name, and keeps what was typed.
 TEST_F (Presets, SaveDialogHandsItsFocusToTheSelectedName)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
@@ -513,6 +513,16 @@ TEST_F (Presets, SaveDialogHandsItsFocusToTheSelectedName)
     EXPECT_EQ (name->getText(), file.getFileName());
     EXPECT_EQ (name->getHighlightedRegion(), juce::Range<int> (0, name->getTotalNumChars()));
     EXPECT_EQ (dialog->createKeyboardFocusTraverser()->getDefaultComponent (dialog), name);
+
+    // Typed before the dialog has read its folder: the list's choice of the
+    // proposed file, once read, wrote that name over what was typed.
+    name->insertTextAtCaret ("Typed");
+    auto* list = findInside<juce::FileListComponent> (*dialog);
+    ASSERT_NE (list, nullptr);
+    // Read: the list has heard of the file and shows its row.
+    ASSERT_TRUE (pumpMessagesUntil ([list] { return list->getComponentForRowNumber (0) != nullptr; }));
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
+    EXPECT_EQ (name->getText(), "Typed");
     closeEditor();
 }
 
