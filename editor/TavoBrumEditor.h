@@ -324,6 +324,7 @@ private:
     ThanksPage thanksPage { "TAVO BRUM" };
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::File presetFile; // the user preset file last loaded or saved, which SAVE proposes while it names the preset
     tavo::brum::ParamValues gestureStart {};
     int gestureId = 0;
     juce::ComboBox* gestureBox = nullptr; // the box the current gesture began on, if any

@@ -14,6 +14,63 @@ constexpr int kUserIdBase = 1000;
 bool keptOnLoad (int row) { return row == param::freeze || row >= param::vaivenOn; }
 // The mixer rows MIX LOCK keeps: MIX through OUT.
 bool mixerRow (int row) { return row >= param::mix && row <= param::output; }
+
+// Whether the file gives the preset this name: its own name, or the name cut
+// to the cap as a load shows it.
+bool fileNamesPreset (const juce::File& file, const juce::String& presetName)
+{
+    const auto stem = file.getFileNameWithoutExtension();
+    return file != juce::File() && (stem == presetName || tavo::cappedName (stem) == presetName);
+}
+
+juce::FileBrowserComponent* browserIn (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
+            return browser;
+        if (auto* browser = browserIn (*child))
+            return browser;
+    }
+    return nullptr;
+}
+
+// The browser's only text box of its own is the name box.
+juce::TextEditor* nameBoxOf (juce::FileBrowserComponent& browser)
+{
+    for (auto* child : browser.getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+            return box;
+    return nullptr;
+}
+
+// The framework's own save dialog (shown where no native chooser exists)
+// takes the keyboard focus itself, as every top-level window does: when the
+// display gives its window the focus, the dialog keeps it, so what the user
+// typed reached no field and Return saved under the proposed name. Handed on
+// to its children, the focus goes to the first in the dialog's focus order:
+// the name box, put first, which selects its text when focused, so the
+// typing replaces the proposed name. There Esc would only reach the box: it
+// cancels the dialog as its Cancel key does. The file list would select the
+// proposed file once its folder is read, writing that name over whatever was
+// typed by then: it is not asked to.
+void focusNameBox (juce::Component* modal)
+{
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (modal);
+    auto* browser = dialog != nullptr ? browserIn (*dialog) : nullptr;
+    auto* box = browser != nullptr ? nameBoxOf (*browser) : nullptr;
+    if (box == nullptr)
+        return;
+    if (auto* list = browser->getDisplayComponent())
+        list->setSelectedFile (juce::File());
+    dialog->setWantsKeyboardFocus (false);
+    box->setExplicitFocusOrder (1);
+    box->onEscapeKey = [shown = juce::Component::SafePointer<juce::Component> (dialog)] {
+        if (shown != nullptr)
+            shown->exitModalState (0);
+    };
+    box->grabKeyboardFocus();
+}
 } // namespace
 
 juce::Array<juce::File> TavoBrumEditor::findUserPresets()
@@ -104,13 +161,35 @@ void TavoBrumEditor::loadUserPreset (const juce::File& file)
     proc.setValues (*values, tavo::brum::ui::HistoryPanel::name ("PRESET  " + name));
     proc.presetName = name;
     proc.factoryIndex = 0;
+    presetFile = file;
     proc.addHeldStep (before);
     proc.endRandomSession();
     say ("PRESET  |  " + name.toUpperCase());
 }
 
+// A preset that came from a file proposes that file, also when the name
+// shown is cut or the file's name is not one a name typed here would give:
+// saving it again replaces it rather than writing a twin beside it.
 juce::File TavoBrumEditor::suggestedPresetFile() const
 {
+    if (fileNamesPreset (presetFile, proc.presetName))
+        return presetFile;
+
+    // After a restart (or in a new window) only the name is left: the file
+    // that gives it, when it is the only one.
+    juce::File only;
+    int found = 0;
+    for (const auto& file : findUserPresets())
+    {
+        if (fileNamesPreset (file, proc.presetName))
+        {
+            only = file;
+            ++found;
+        }
+    }
+    if (found == 1)
+        return only;
+
     // The name may come from a restored state: it must stay a plain file name.
     return TavoBrumProcessor::getUserPresetFolder().getChildFile (juce::File::createLegalFileName (proc.presetName)
                                                                   + ".brum");
@@ -127,6 +206,7 @@ void TavoBrumEditor::savePreset()
                               if (safe != nullptr)
                                   safe->finishSave (fc.getResult());
                           });
+    focusNameBox (juce::Component::getCurrentlyModalComponent());
 }
 
 void TavoBrumEditor::finishSave (const juce::File& chosen)
@@ -148,5 +228,6 @@ void TavoBrumEditor::finishSave (const juce::File& chosen)
         say ("NOT SAVED  |  " + name.toUpperCase());
         return;
     }
+    presetFile = file;
     say ("SAVED  |  " + name.toUpperCase() + "  |  MY PRESETS");
 }

@@ -88,9 +88,7 @@ within() {
     done
 }
 
-named_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(named_window "$1")" ]; }
-window_gone() { ! window_shown "$1"; }
+named_window() { window_of "$1"; }
 
 #---- the cases: each opens something and closes it again ---------------------------
 options_menu_escape() {
@@ -119,7 +117,7 @@ pick_options_item() {
 # takes them while it is open); $3 names its picture.
 dialog_opened() {
     wait_for 100 window_shown "$1" || fail "$2 showed no dialog"
-    wait_for 50 dialog_focused "$1" || fail "the dialog of $2 did not take the focus"
+    wait_for 50 window_focused "$1" || fail "the dialog of $2 did not take the focus"
     shoot_screen "$3"
 }
 
@@ -175,14 +173,6 @@ view_menu_choice() {
     sleep 0.2
     xdotool key Return
     wait_for 100 menus_open 0 || fail "the view menu did not close on a choice"
-}
-
-# Whether the X focus is inside the window named $1.
-dialog_focused() {
-    local focused want
-    focused="$(xdotool getwindowfocus 2>/dev/null)" || return 1
-    want="$(named_window "$1")"
-    [ -n "$want" ] && [ "$focused" = "$want" ]
 }
 
 shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }

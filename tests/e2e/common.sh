@@ -123,6 +123,17 @@ drag_up_from() {
 
 # The newest visible top-level window whose name matches the pattern $1.
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(window_of "$1")" ]; }
+window_gone() { ! window_shown "$1"; }
+
+# Whether the X focus is inside the window named $1 (a dialog takes the keys
+# while it is open).
+window_focused() {
+    local focused want
+    focused="$(xdotool getwindowfocus 2>/dev/null)" || return 1
+    want="$(window_of "$1")"
+    [ -n "$want" ] && [ "$focused" = "$want" ]
+}
 
 # Pop-up menus are windows of their own, named "menu"; $1 of them open.
 menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }

@@ -2,6 +2,7 @@
 
 #include "common/NameCap.h"
 #include "engine/FactoryPresets.h"
+#include "tests/support/FindInside.h"
 #include "tests/support/GlyphRecorder.h"
 #include "tests/support/HostileFiles.h"
 
@@ -430,6 +431,99 @@ TEST_F (Presets, StatusLineMarksACutName)
         EXPECT_TRUE (recorder.drewWhole (status(), brum::LookAndFeel::font (11.0f)));
         file.deleteFile();
     }
+}
+
+// A preset that came from a file proposes that file, so that saving it again
+// replaces it: a long name cut on screen proposed a twin under the cut name,
+// a name with a character a typed name loses proposed another file. Only the
+// name is left after a restart: the one file that gives it; when two do, or
+// none, the name itself as before.
+TEST_F (Presets, SaveProposesTheFileThePresetCameFrom)
+{
+    const auto longName = juce::String ("Harbour Fog at Dawn with the Cold Rain Over the Pier Take Three Final Mx");
+    ASSERT_EQ (longName.length(), 72);
+    const auto twinName = longName.substring (0, 61) + " Other Take";
+    const auto cut = tavo::cappedName (longName);
+    ASSERT_EQ (cut, tavo::cappedName (twinName));
+    const auto defaults = tavo::brum::getDefaultValues();
+    const auto longFile = writePreset (longName, defaults);
+    const auto commaFile = writePreset ("Dust, Night", defaults);
+
+    const auto loaded = [this] (const juce::File& file) {
+        return [this, file] { editor->answerPresetMenu (1000, juce::Array<juce::File> { file }); };
+    };
+    const auto reopened = [this] (juce::String name) {
+        return [this, name] {
+            processor->presetName = name;
+            closeEditor();
+            openEditor();
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> reach;
+        juce::File proposed;
+    };
+    const Case cases[] = {
+        { "72 characters, loaded", loaded (longFile), longFile },
+        { "a comma, loaded", loaded (commaFile), commaFile },
+        { "72 characters, after a restart", reopened (cut), longFile },
+        { "a factory preset after it", [this] { editor->answerPresetMenu (6, {}); },
+          folder.getChildFile (tavo::brum::getFactoryPresets()[5].name + ".brum") },
+        { "two files give the name, one loaded", [&] { writePreset (twinName, defaults); loaded (longFile)(); }, longFile },
+        { "two files give the name, after a restart", reopened (cut), folder.getChildFile (cut + ".brum") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.reach();
+        EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), c.proposed.getFullPathName());
+    }
+
+    // The window shows the cut name; saving into the proposed file replaces
+    // it and leaves no twin.
+    folder.getChildFile (twinName + ".brum").deleteFile();
+    editor->answerPresetMenu (1000, juce::Array<juce::File> { longFile });
+    EXPECT_EQ (processor->presetName, cut);
+    setPlain (param::decay, 4.5f);
+    processor->apvts.copyState();
+    editor->finishSave (editor->suggestedPresetFile());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "the long file and the comma's";
+    EXPECT_NEAR ((*processor->filePresetValues (longFile, defaults))[(size_t) param::decay], 4.5f, 1.0e-3f);
+    EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), longFile.getFullPathName()) << "and again after the save";
+}
+
+// The framework's own save dialog: the name field holds the proposed file's
+// name, all of it selected, and is where the dialog's focus goes when its
+// window gets the keys, so typing replaces the name, and keeps what was typed.
+TEST_F (Presets, SaveDialogHandsItsFocusToTheSelectedName)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native chooser is used here";
+    const auto file = writePreset (juce::String::repeatedString ("Long Take ", 8), tavo::brum::getDefaultValues());
+    editor->answerPresetMenu (1000, juce::Array<juce::File> { file });
+
+    editor->savePreset();
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    auto* name = findInside<juce::TextEditor> (*dialog);
+    ASSERT_NE (name, nullptr);
+
+    EXPECT_EQ (name->getText(), file.getFileName());
+    EXPECT_EQ (name->getHighlightedRegion(), juce::Range<int> (0, name->getTotalNumChars()));
+    EXPECT_EQ (dialog->createKeyboardFocusTraverser()->getDefaultComponent (dialog), name);
+
+    // Typed before the dialog has read its folder: the list's choice of the
+    // proposed file, once read, wrote that name over what was typed.
+    name->insertTextAtCaret ("Typed");
+    auto* list = findInside<juce::FileListComponent> (*dialog);
+    ASSERT_NE (list, nullptr);
+    // Read: the list has heard of the file and shows its row.
+    ASSERT_TRUE (pumpMessagesUntil ([list] { return list->getComponentForRowNumber (0) != nullptr; }));
+    ASSERT_TRUE (pumpMessagesPostedSoFar());
+    EXPECT_EQ (name->getText(), "Typed");
+    closeEditor();
 }
 
 // The suggested file always lies in the Presets folder, whatever a restored

@@ -1,25 +1,13 @@
 // The framework's own windows around the editor (the save dialog, the shell's
 // title bar and frame) take the skin's colours and follow a change of skin.
 #include "tests/support/EditorFixture.h"
+#include "tests/support/FindInside.h"
 #include "tests/support/Pixels.h"
 
 namespace tavo::test
 {
 namespace
 {
-template <typename T>
-T* findInside (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<T*> (child))
-            return found;
-        if (auto* deeper = findInside<T> (*child))
-            return deeper;
-    }
-    return nullptr;
-}
-
 // The stock look's colours that the dialogs and the frame showed in every skin.
 const juce::Colour stockColours[] { juce::Colour (0xff323e44), juce::Colour (0xff263238), juce::Colour (0xff42a2c8) };
 

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# SAVE's dialog as a hand meets it, in the running application on a JACK dummy
+# server under Xvfb (no window manager, no native file chooser) with a scratch
+# home. No click inside the dialog: it opens with the keys in its name field.
+#   - A user preset whose name is longer than what the window shows, loaded
+#     from MY PRESETS: SAVE, Return (and Return on the overwrite question)
+#     replaces that file; no twin under the cut name appears.
+#   - Then in NOCHE and in TAVO: SAVE, a name typed, Return: a file of that
+#     name (the proposed name was selected, so the typing replaced it).
+#
+#   tests/e2e/app_save_dialog.sh "/path/to/TAVO BRUM" [screenshot folder]
+#
+# The screenshots are left in the folder (default: a temporary one, removed).
+# Every process started here is stopped by its PID on the way out.
+set -uo pipefail
+
+app="${1:?usage: app_save_dialog.sh <application> [screenshot folder]}"
+shots="${2:-}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/common.sh"
+prepare_run save xdotool jackd jack_wait Xvfb cc import convert
+start_session
+make_home
+presets="$data_folder/Presets"
+mkdir -p "$presets"
+
+#---- where things are on the 1000 x 744 design canvas, at 100 % ---------------------
+preset_key="368 29"
+view_key="964 29"
+dialog='Save these settings'
+question='File already exists'
+
+click_at() {
+    local x y
+    read -r x y <<<"$1"
+    xdotool mousemove $((ox + x)) $((oy + y)) click 1
+}
+
+shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }
+
+# Sets save_key: SAVE follows the logo, whose width is the skin's font's.
+# On the header's middle row, the first thing left of the fixed keys (which
+# begin at 768) is SAVE's right edge; the key is 46 wide.
+find_save_key() {
+    shoot_screen header
+    local edge
+    edge="$(convert "$shots/header.png" -crop "460x1+$((ox + 300))+$((oy + 29))" +repage -depth 8 txt:- \
+        | sed -n 's/^\([0-9]*\),0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' \
+        | sort -rn | awk 'NR == 1 { r = $2; g = $3; b = $4; next }
+            { d = ($2 - r) ^ 2 + ($3 - g) ^ 2 + ($4 - b) ^ 2; if (d > 900) { print $1; exit } }')"
+    [ -n "$edge" ] || fail "no SAVE key on the header"
+    save_key="$((300 + edge - 23)) 29"
+}
+
+# The .brum files of the Presets folder, one name a line.
+preset_files() { find "$presets" -maxdepth 1 -name '*.brum' -printf '%f\n' | sort; }
+fail_details() { echo "Presets folder: $(preset_files | tr '\n' '|')"; }
+
+# SAVE pressed; waits until its dialog shows and holds the keys, as a user
+# sees it before typing; $1 names its picture.
+open_save_dialog() {
+    find_save_key
+    click_at "$save_key"
+    wait_for 100 window_shown "$dialog" || fail "SAVE showed no dialog"
+    wait_for 50 window_focused "$dialog" || fail "SAVE's dialog did not take the focus"
+    shoot_screen "$1"
+}
+
+# Return in the dialog; when it asks before replacing a file, Return again.
+confirm_save() {
+    xdotool key Return
+    asked_or_closed() { window_shown "$question" || window_gone "$dialog"; }
+    wait_for 100 asked_or_closed || fail "Return neither saved nor asked"
+    if window_shown "$question"; then
+        wait_for 50 window_focused "$question" || fail "the overwrite question did not take the focus"
+        shoot_screen "$1-question"
+        xdotool key Return
+    fi
+    wait_for 100 window_gone "$dialog" || fail "the dialog stayed open after Return"
+}
+
+#---- a preset of 72 characters, as an earlier session saved it -----------------------
+long_name="Harbour Fog at Dawn with the Cold Rain Over the Pier Take Three Final Mx"
+[ "${#long_name}" -eq 72 ] || fail "the long name has ${#long_name} characters"
+long_file="$presets/$long_name.brum"
+cat >"$long_file" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<TAVO_BRUM presetName="seed">
+  <PARAM id="decay" value="3.5"/>
+</TAVO_BRUM>
+EOF
+
+write_editor_settings 1
+launch_app save
+
+#---- the long preset loaded from MY PRESETS and saved again -------------------------
+click_at "$preset_key"
+wait_for 100 menus_open 1 || fail "the preset key opened no menu"
+# Off the menu, which opens under the pointer; Up from nothing highlighted
+# reaches the last item, MY PRESETS; Down its only file.
+xdotool mousemove 5 5
+menu_keys 0 Up Right Down Return
+open_save_dialog long-proposed
+confirm_save long
+wait_for 50 grep -q "presetName=\"$long_name\"" "$long_file" \
+    || fail "saving the long preset again did not replace its file: $(head -c 300 "$long_file")"
+[ "$(preset_files | wc -l)" -eq 1 ] || fail "saving the long preset again wrote a second file"
+log "the long preset was saved again into its own file"
+
+#---- a typed name, in each skin -------------------------------------------------------
+# In the view menu (the pointer off it) Down 1 = NOCHE, 2 = TAVO.
+for skin in NOCHE TAVO; do
+    if [ "$skin" = TAVO ]; then
+        click_at "$view_key"
+        wait_for 100 menus_open 1 || fail "the view key opened no menu"
+        xdotool mousemove 5 5
+        menu_keys 2 Return
+    fi
+    typed="Typed In $skin"
+    open_save_dialog "dialog-$skin"
+    xdotool type --delay 40 "$typed"
+    shoot_screen "typed-$skin"
+    confirm_save "typed-$skin"
+    wait_for 50 test -f "$presets/$typed.brum" || fail "SAVE in $skin wrote no file named $typed"
+    grep -q "presetName=\"$typed\"" "$presets/$typed.brum" || fail "the file $typed does not carry its name"
+    log "SAVE in $skin wrote the typed name"
+done
+[ "$(preset_files | wc -l)" -eq 3 ] || fail "the typed names left other files"
+
+quit_app save window
+log "PASS: SAVE's dialog takes a typed name, and saves a long-named preset into its own file"
+echo "PASS"
