@@ -1,13 +1,13 @@
 #include "ui/render/StrandWalk.h"
 
-#include "ui/render/ProcessorLevel.h"
+#include "ui/render/CpuLevel.h"
 #include "ui/render/ValueNoise.h"
 #include "ui/render/ValueNoiseLanes.h"
 #include "ui/render/WideSinCos.h"
 
 #include <cmath>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 namespace
 {
@@ -76,10 +76,11 @@ TAVO_WIDE_INLINE __m256 round8 (__m256 v) noexcept
 // FMA, every operation the scalar one's lane by lane. One step of a strand
 // waits on its last, so two groups walk together, each phase written for
 // both, for the processor to work on one while the other waits. Products and
-// sums are never fused here (with FMA enabled for the sine and cosine, which
-// fuse exactly where the C library does, the compiler would fuse them).
+// sums are never fused here, though FMA is enabled for the sine and cosine
+// (which fuse exactly where the C library does): the renderer is built
+// without contraction.
 template <int groups>
-__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=off")))
+__attribute__ ((target ("avx2,fma")))
 void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
 {
     __m256 x[groups], y[groups], tear[groups], heading[groups], rising[groups], snapped[groups];
@@ -142,7 +143,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             }
 #pragma GCC unroll 2
             for (int g = 0; g < groups; ++g)
-                far[g] = wide::sinCos8 (c[g], sine[g], cosine[g]);
+                far[g] = sinCos8 (c[g], sine[g], cosine[g]);
             for (int g = 0; g < groups; ++g)
                 if (far[g] != 0) // never for a heading of the picture: left to the library
                 {
@@ -223,7 +224,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
 void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexcept
 {
 #if TAVO_EIGHT_LANES
-    if (ProcessorLevel::atLeast (Level::avx2))
+    if (CpuLevel::atLeast (Cpu::avx2))
     {
         strandNoise8Wide (xs, ys, z, out);
         return;
@@ -241,7 +242,7 @@ void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexce
 void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
 {
 #if TAVO_WIDE_WALK
-    if (wide::sinCos8Exact())
+    if (sinCos8Exact())
     {
         if (count == 2)
             walkStrandsWide<2> (groups, walk);
@@ -291,4 +292,4 @@ void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
             }
         }
 }
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

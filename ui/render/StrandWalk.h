@@ -11,14 +11,14 @@
 // degrees), tearing it once at its tear point by its band's offset and
 // snapping a snapped one to the grid, and stores every point. A step waits on
 // the one before it, so lanes and groups walk together to keep the processor
-// busy; each strand walks exactly as it would alone, at every processor level.
+// busy; each strand walks exactly as it would alone, at every CPU level.
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <cstdint>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 // One puff's walk: what its strands share, worked out once per puff.
 struct Walk
@@ -52,4 +52,4 @@ struct WalkLanes
 
 // Every strand of the groups (one or two) walks its points.
 void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept;
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render
