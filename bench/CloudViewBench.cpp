@@ -1,7 +1,7 @@
 #include "bench/JuceRuntime.h"
 #include "processor/TavoBrumProcessor.h"
 #include "tests/support/CloudViews.h"
-#include "tests/support/ProcessorLevelProbe.h"
+#include "tests/support/CpuLevelProbe.h"
 #include "ui/cloud/CloudView.h"
 #include "ui/render/WindowContext.h"
 
@@ -57,7 +57,7 @@ void cloudFrame (benchmark::State& state)
     {
         cloud.view = frameView (loud, ++frame);
         cloud.advance (0.033f);
-        tavo::brum::WindowContext window (image, {}, juce::RectangleList<int> (image.getBounds()));
+        tavo::brum::render::WindowContext window (image, {}, juce::RectangleList<int> (image.getBounds()));
         juce::Graphics g (window);
         g.addTransform (juce::AffineTransform::scale (scale));
         cloud.paint (g);
@@ -85,20 +85,20 @@ void cloudStep (benchmark::State& state)
 }
 
 // The step, and the frame at full load at scale 1.75, with the window's
-// kernels at one processor level (0 plain .. 4 AVX2 and FMA): what each
+// kernels at one CPU level (0 plain .. 4 AVX2 and FMA): what each
 // level's builds buy. A level the processor lacks is skipped.
-void cloudAtLevel (benchmark::State& state)
+void cloudAtCpuLevel (benchmark::State& state)
 {
-    using tavo::brum::ui::render::Level;
-    const auto level = static_cast<Level> (state.range (0));
+    using tavo::brum::render::Cpu;
+    const auto level = static_cast<Cpu> (state.range (0));
     const bool painted = state.range (1) != 0;
-    if (level > tavo::brum::ui::render::ProcessorLevel::ofMachine())
+    if (level > tavo::brum::render::CpuLevel::ofMachine())
     {
         state.SkipWithError ("the processor lacks this level");
         return;
     }
     ensureJuce();
-    const tavo::test::ProcessorLevelProbe::Scoped at (level);
+    const tavo::test::CpuLevelProbe::Scoped at (level);
     const auto processor = makeProcessor();
     tavo::brum::ui::CloudView cloud (*processor);
     cloud.setSize (576, 262);
@@ -111,16 +111,16 @@ void cloudAtLevel (benchmark::State& state)
         cloud.advance (0.033f);
         if (! painted)
             continue;
-        tavo::brum::WindowContext window (image, {}, juce::RectangleList<int> (image.getBounds()));
+        tavo::brum::render::WindowContext window (image, {}, juce::RectangleList<int> (image.getBounds()));
         juce::Graphics g (window);
         g.addTransform (juce::AffineTransform::scale (1.75f));
         cloud.paint (g);
         benchmark::DoNotOptimize (image.getPixelData());
     }
-    state.SetLabel (std::string (painted ? "frame at " : "step at ") + tavo::brum::ui::render::nameOf (level));
+    state.SetLabel (std::string (painted ? "frame at " : "step at ") + tavo::brum::render::nameOf (level));
 }
 
 BENCHMARK (cloudStep)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
-BENCHMARK (cloudAtLevel)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (cloudAtCpuLevel)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (cloudFrame)->ArgsProduct ({ { 1, 0 }, { 100, 175 } })->Unit (benchmark::kMillisecond)->MinTime (2.0);
 } // namespace

@@ -14,8 +14,8 @@
 namespace
 {
 using tavo::bench::ensureJuce;
-using tavo::brum::ui::Ink;
-using tavo::brum::ui::LightBuffer;
+using tavo::brum::render::Ink;
+using tavo::brum::render::LightBuffer;
 using tavo::test::CloudViewProbe;
 
 // The strands of one full-load frame, as the cloud view keeps them.
@@ -136,7 +136,7 @@ void groundLight (benchmark::State& state)
             const auto& row = rows[static_cast<size_t> (r)];
             const auto level = 0.3f + 0.7f * static_cast<float> (r) / 26.0f;
             canvas.polyline (row.data(), static_cast<int> (row.size()), s, level);
-            tavo::brum::ui::lowerSkyline (horizon.data(), light.getWidth(), row.data(), static_cast<int> (row.size()), s);
+            tavo::brum::render::lowerSkyline (horizon.data(), light.getWidth(), row.data(), static_cast<int> (row.size()), s);
             if (r == 0)
                 continue;
             const auto& farther = rows[static_cast<size_t> (r - 1)];

@@ -38,6 +38,6 @@ struct CloudViewProbe
     static const std::vector<juce::Point<float>>& strandPoints (const View& v) { return v.strandPoints; }
     static const std::vector<std::vector<juce::Point<float>>>& groundRows (const View& v) { return v.groundRows; }
     static const std::array<View::Spark, 8>& sparks (const View& v) { return v.sparks; }
-    static const tavo::brum::ui::LightBuffer& light (const View& v) { return v.light; }
+    static const tavo::brum::render::LightBuffer& light (const View& v) { return v.light; }
 };
 } // namespace tavo::test

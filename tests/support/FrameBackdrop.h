@@ -6,7 +6,7 @@ namespace tavo::test
 {
 // Opens a frame of 200 x 100 component units on `onto` (at its scale) and
 // spreads a vertical gradient over it, as the cloud view's sky is spread.
-inline void beginOverGradient (tavo::brum::ui::FrameImage& frame, juce::Graphics& onto)
+inline void beginOverGradient (tavo::brum::render::FrameImage& frame, juce::Graphics& onto)
 {
     frame.begin (onto, 200, 100);
     frame.fillRows ([] (juce::Graphics& g)

@@ -14,11 +14,11 @@ int main (int argc, char** argv)
     tavo::test::ignoreXErrors();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     testing::InitGoogleTest (&argc, argv);
-    // --render-level=<level>: the level the window's kernels run at, read by
-    // the window's suite as TAVO_RENDER_LEVEL (tests/CMakeLists.txt).
-    constexpr const char* levelFlag = "--render-level=";
+    // --cpu-level=<level>: the CPU level the window's kernels run at, read by
+    // the window's suite as TAVO_CPU_LEVEL (tests/CMakeLists.txt).
+    constexpr const char* levelFlag = "--cpu-level=";
     for (int i = 1; i < argc; ++i)
         if (std::strncmp (argv[i], levelFlag, std::strlen (levelFlag)) == 0)
-            setenv ("TAVO_RENDER_LEVEL", argv[i] + std::strlen (levelFlag), 1);
+            setenv ("TAVO_CPU_LEVEL", argv[i] + std::strlen (levelFlag), 1);
     return RUN_ALL_TESTS();
 }

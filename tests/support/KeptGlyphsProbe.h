@@ -8,6 +8,6 @@ namespace tavo::test
 struct KeptGlyphsProbe
 {
     // Whether the last words shown were laid in from kept characters.
-    static bool keeps (const tavo::brum::ui::KeptGlyphs& k) { return k.even && k.fits; }
+    static bool keeps (const tavo::brum::render::KeptGlyphs& k) { return k.even && k.fits; }
 };
 } // namespace tavo::test

@@ -414,7 +414,7 @@ __attribute__ ((target ("avx2,fma"))) void checkSinCos (const float* xs, int fil
 {
     alignas (32) float sines[8], cosines[8];
     __m256 s, c;
-    const auto far = tavo::brum::ui::wide::sinCos8 (_mm256_loadu_ps (xs), s, c);
+    const auto far = tavo::brum::render::sinCos8 (_mm256_loadu_ps (xs), s, c);
     _mm256_store_ps (sines, s);
     _mm256_store_ps (cosines, c);
     for (int lane = 0; lane < filled; ++lane)
@@ -465,7 +465,7 @@ void sweepSinCos (std::uint32_t from, std::uint32_t to, std::uint32_t stride, Si
 // ones the library returns as they are, and the edges of both ranges.
 TEST (WideSinCos, GivesTheLibrarysBitsForEveryHeading)
 {
-    if (! tavo::brum::ui::wide::sinCos8Exact())
+    if (! tavo::brum::render::sinCos8Exact())
         GTEST_SKIP() << "no AVX2 and FMA here: the library is called";
 
     struct Range { const char* name; float from, to; std::uint32_t stride; };

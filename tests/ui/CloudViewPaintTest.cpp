@@ -179,14 +179,14 @@ TEST (CloudViewPaint, TimeCodeIsTheOneDrawTextGives)
     const char* codes[] { "> 00:00:00:00", "> 00:00:00:01", "> 00:00:01:24", "> 13:59:59:24", "|| 13:59:59:24",
                           "|| 07:48:26:11", "> 07:48:26:11", "> 00:00:00:00" };
 
-    tavo::brum::ui::KeptGlyphs kept;
+    tavo::brum::render::KeptGlyphs kept;
     for (const auto scale : { 1.0f, 0.7f, 1.75f })
         for (const auto* code : codes)
         {
             juce::Image target (juce::Image::ARGB, juce::roundToInt (200.0f * scale), juce::roundToInt (100.0f * scale), true);
             juce::Graphics onto (target);
             onto.addTransform (juce::AffineTransform::scale (scale));
-            tavo::brum::ui::FrameImage frame;
+            tavo::brum::render::FrameImage frame;
             tavo::test::beginOverGradient (frame, onto);
 
             auto expected = frame.image().createCopy();

@@ -10,7 +10,7 @@
 
 namespace
 {
-using tavo::brum::ui::FrameImage;
+using tavo::brum::render::FrameImage;
 
 // The largest difference of one channel between two images of one size.
 int largestDifference (const juce::Image& a, const juce::Image& b)
@@ -101,12 +101,12 @@ TEST (FrameImage, RowsBlendAsPixelsDo)
             auto expected = below, expectedOne = below;
             for (int x = offset; x < offset + n; ++x)
             {
-                expected[(size_t) x] = tavo::brum::ui::pixels::over (expected[(size_t) x], above[(size_t) x]);
-                expectedOne[(size_t) x] = tavo::brum::ui::pixels::over (expectedOne[(size_t) x], one);
+                expected[(size_t) x] = tavo::brum::render::over (expected[(size_t) x], above[(size_t) x]);
+                expectedOne[(size_t) x] = tavo::brum::render::over (expectedOne[(size_t) x], one);
             }
             auto rows = below, rowsOne = below;
-            tavo::brum::ui::pixels::overRow (rows.data() + offset, above.data() + offset, n);
-            tavo::brum::ui::pixels::overRow (rowsOne.data() + offset, one, n);
+            tavo::brum::render::overRow (rows.data() + offset, above.data() + offset, n);
+            tavo::brum::render::overRow (rowsOne.data() + offset, one, n);
             EXPECT_EQ (rows, expected) << n << " pixels from " << offset;
             EXPECT_EQ (rowsOne, expectedOne) << n << " pixels of one colour from " << offset;
         }

@@ -7,7 +7,7 @@
 
 namespace
 {
-using tavo::brum::ui::LayerCache;
+using tavo::brum::render::LayerCache;
 
 LayerCache::Key keyOf (float v)
 {

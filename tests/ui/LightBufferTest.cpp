@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-using tavo::brum::ui::LightBuffer;
+using tavo::brum::render::LightBuffer;
 
 namespace
 {
@@ -366,7 +366,7 @@ TEST (LightBuffer, SkylineLowersToEachSegmentThatRunsRight)
         for (int x = 0; x < 100; ++x)
             skyline.push_back (x % 9 == 0 ? 101.0f : 25.0f + 12.0f * std::cos (0.2f * (float) x));
         const auto expected = lowered (skyline, c.points, c.s);
-        tavo::brum::ui::lowerSkyline (skyline.data(), (int) skyline.size(), c.points.data(), (int) c.points.size(), c.s);
+        tavo::brum::render::lowerSkyline (skyline.data(), (int) skyline.size(), c.points.data(), (int) c.points.size(), c.s);
         EXPECT_EQ (std::memcmp (skyline.data(), expected.data(), skyline.size() * sizeof (float)), 0) << c.name;
     }
 }
@@ -469,7 +469,7 @@ TEST (LightBuffer, ConvertsLightToPremultipliedPixels)
     for (const auto& c : cases)
     {
         LightBuffer light;
-        light.begin (1.0f, 3, 3, { tavo::brum::ui::Ink { c.r, c.g, c.b } });
+        light.begin (1.0f, 3, 3, { tavo::brum::render::Ink { c.r, c.g, c.b } });
         // A line of no length on a whole pixel lights that pixel with weight 1.
         light.canvas().line (1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
         light.render (tint, c.invert);
@@ -490,7 +490,7 @@ TEST (LightBuffer, ShownImageAddsLightOverThePicture)
     juce::Graphics g (target);
     g.fillAll (juce::Colours::black);
     LightBuffer light;
-    light.begin (g, 8, 8, { tavo::brum::ui::Ink { 1.0f, 0.0f, 0.0f } });
+    light.begin (g, 8, 8, { tavo::brum::render::Ink { 1.0f, 0.0f, 0.0f } });
     light.canvas().line (0.0f, 3.0f, 7.0f, 3.0f, 1.0f);
     light.show (g, juce::Colours::black, false, 8, 8);
 

@@ -1,4 +1,4 @@
-#include "tests/support/ProcessorLevelProbe.h"
+#include "tests/support/CpuLevelProbe.h"
 #include "ui/render/StrandWalk.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-using tavo::brum::ui::render::Level;
-using tavo::brum::ui::render::nameOf;
-using tavo::brum::ui::render::ProcessorLevel;
-using tavo::brum::ui::render::Walk;
-using tavo::brum::ui::render::WalkLanes;
-using tavo::brum::ui::render::walkStrands;
-using tavo::brum::ui::render::walksWide;
-using tavo::brum::ui::render::strandWalk::TearOffsets;
-using tavo::test::ProcessorLevelProbe;
+using tavo::brum::render::Cpu;
+using tavo::brum::render::nameOf;
+using tavo::brum::render::CpuLevel;
+using tavo::brum::render::Walk;
+using tavo::brum::render::WalkLanes;
+using tavo::brum::render::walkStrands;
+using tavo::brum::render::walksWide;
+using tavo::brum::render::strandWalk::TearOffsets;
+using tavo::test::CpuLevelProbe;
 
 namespace
 {
@@ -148,10 +148,10 @@ bool sameBits (const std::vector<T>& a, const std::vector<T>& b)
 // own level; every other test of the walk runs only one form per level.
 TEST (StrandWalkForms, TheWideFormWalksThePlainFormsBits)
 {
-    if (ProcessorLevel::ofMachine() < Level::avx2fma)
+    if (CpuLevel::ofMachine() < Cpu::avx2fma)
         GTEST_SKIP() << "this processor has no AVX2 and FMA: the walk has one form here";
     {
-        const ProcessorLevelProbe::Scoped at (Level::avx2fma);
+        const CpuLevelProbe::Scoped at (Cpu::avx2fma);
         if (! walksWide())
             GTEST_SKIP() << "this build has no wide form of the walk";
     }
@@ -177,26 +177,26 @@ TEST (StrandWalkForms, TheWideFormWalksThePlainFormsBits)
             const auto what = describe (rules) + ", " + shape;
             Walked wide;
             {
-                const ProcessorLevelProbe::Scoped at (Level::avx2fma);
+                const CpuLevelProbe::Scoped at (Cpu::avx2fma);
                 wide = walk (rules, used);
             }
             EXPECT_TRUE (wide.unusedLanesUntouched) << what << ": the wide form stored an unused lane";
 
             // Lane by lane at every level below (its noise in four lanes or eight).
-            for (int l = 0; l < static_cast<int> (Level::avx2fma); ++l)
+            for (int l = 0; l < static_cast<int> (Cpu::avx2fma); ++l)
             {
-                const ProcessorLevelProbe::Scoped at (static_cast<Level> (l));
+                const CpuLevelProbe::Scoped at (static_cast<Cpu> (l));
                 ASSERT_FALSE (walksWide());
                 const auto plain = walk (rules, used);
-                EXPECT_TRUE (sameBits (wide.points, plain.points)) << what << ": the points, against " << nameOf (static_cast<Level> (l));
-                EXPECT_TRUE (sameBits (wide.tears, plain.tears)) << what << ": the tears, against " << nameOf (static_cast<Level> (l));
-                EXPECT_TRUE (plain.unusedLanesUntouched) << what << ": an unused lane stored at " << nameOf (static_cast<Level> (l));
+                EXPECT_TRUE (sameBits (wide.points, plain.points)) << what << ": the points, against " << nameOf (static_cast<Cpu> (l));
+                EXPECT_TRUE (sameBits (wide.tears, plain.tears)) << what << ": the tears, against " << nameOf (static_cast<Cpu> (l));
+                EXPECT_TRUE (plain.unusedLanesUntouched) << what << ": an unused lane stored at " << nameOf (static_cast<Cpu> (l));
             }
 
             // Each case turns its rules on for real: the walk is not the one without them.
             if (describe (rules) != describe (none))
             {
-                const ProcessorLevelProbe::Scoped at (Level::avx2fma);
+                const CpuLevelProbe::Scoped at (Cpu::avx2fma);
                 const auto ruleless = walk (none, used);
                 EXPECT_FALSE (sameBits (wide.points, ruleless.points) && sameBits (wide.tears, ruleless.tears))
                     << what << ": the rules change nothing";

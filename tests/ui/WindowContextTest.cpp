@@ -5,7 +5,7 @@
 
 namespace
 {
-using tavo::brum::WindowContext;
+using tavo::brum::render::WindowContext;
 
 const auto under = juce::Colour (0xff203040), picture = juce::Colour (0xffa0b0c0);
 

@@ -96,7 +96,7 @@ public:
 
     // One pass of additive light in up to three inks: begin, lines on the
     // inks' canvases, show.
-    float beginLight (juce::Graphics& g, std::initializer_list<Ink> inks = { Ink {} });
+    float beginLight (juce::Graphics& g, std::initializer_list<render::Ink> inks = { render::Ink {} });
     void showLight (juce::Graphics& g, juce::Colour c, bool invert);
 
     // The caption the editor installs: space type, decay and body, from what
@@ -189,7 +189,7 @@ private:
     std::array<float, 6> strikeLines {};
     std::vector<Strand> strands;
     std::vector<juce::Point<float>> strandPoints;
-    LightBuffer light;
+    render::LightBuffer light;
     std::array<Spark, 8> sparks {};
     std::vector<std::vector<juce::Point<float>>> groundRows;
     std::array<float, 26 * 72> hills {}; // the ground's hills by row and column, for one whole step of the drift
@@ -212,16 +212,16 @@ private:
     juce::Path maskPath;
 
     // The picture as it is composed, and the rows the light moves down with the shake.
-    FrameImage frame;
+    render::FrameImage frame;
     int lightShift = 0;
 
     // The sun's disc, the far ridge with its scan lines and the words stand
     // still between frames: painted again only on change.
-    LayerCache sunLayer;
-    FrameImage::PathClip sunClip; // the bars' cut to the disc
-    LayerCache ridgeLayer;
-    KeptWords captionWords, labelWords, positionWords, linesWords;
-    KeptGlyphs timeWords;
+    render::LayerCache sunLayer;
+    render::FrameImage::PathClip sunClip; // the bars' cut to the disc
+    render::LayerCache ridgeLayer;
+    render::KeptWords captionWords, labelWords, positionWords, linesWords;
+    render::KeptGlyphs timeWords;
     juce::String positionText, timeText; // kept while their characters stay
 
     // The data faces the view writes in, made once rather than on every

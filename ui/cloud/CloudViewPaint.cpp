@@ -12,6 +12,11 @@ namespace tavo::brum::ui
 {
 namespace
 {
+using render::FrameImage;
+using render::Ink;
+using render::LayerCache;
+using render::lowerSkyline;
+
 constexpr std::uint32_t P1 = 0x165667B1u;
 constexpr std::uint32_t P2 = 0x27D4EB2Fu;
 

@@ -46,7 +46,7 @@ LookAndFeel::~LookAndFeel()
 std::unique_ptr<juce::LowLevelGraphicsContext> LookAndFeel::createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
                                                                                    const juce::RectangleList<int>& initialClip)
 {
-    return std::make_unique<WindowContext> (imageToRenderOn, origin, initialClip);
+    return std::make_unique<render::WindowContext> (imageToRenderOn, origin, initialClip);
 }
 
 void LookAndFeel::applyColours()

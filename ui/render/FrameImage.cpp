@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tavo::brum::ui
+namespace tavo::brum::render
 {
 namespace
 {
@@ -30,18 +30,18 @@ public:
 
     void handleEdgeTablePixel (int x, int alpha) const noexcept
     {
-        line[x] = pixels::overAt (line[x], ink, static_cast<juce::uint32> (alpha));
+        line[x] = overAt (line[x], ink, static_cast<juce::uint32> (alpha));
     }
 
-    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = pixels::over (line[x], ink); }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = over (line[x], ink); }
 
-    void handleEdgeTableLine (int x, int width, int alpha) const noexcept { run (line, x, width, pixels::scaled (ink, static_cast<juce::uint32> (alpha))); }
+    void handleEdgeTableLine (int x, int width, int alpha) const noexcept { run (line, x, width, scaled (ink, static_cast<juce::uint32> (alpha))); }
 
     void handleEdgeTableLineFull (int x, int width) const noexcept { run (line, x, width, ink); }
 
     void handleEdgeTableRectangle (int x, int y, int width, int height, int alpha) const noexcept
     {
-        const auto p = pixels::scaled (ink, static_cast<juce::uint32> (alpha));
+        const auto p = scaled (ink, static_cast<juce::uint32> (alpha));
         for (int r = y; r < y + height; ++r)
             run (row (bitmap, r), x, width, p);
     }
@@ -57,7 +57,7 @@ private:
         if ((p >> 24) >= 0xffu)
             std::fill (pixelsOfRow + x, pixelsOfRow + x + width, p);
         else
-            pixels::overRow (pixelsOfRow + x, p, width);
+            overRow (pixelsOfRow + x, p, width);
     }
 
     const juce::Image::BitmapData& bitmap;
@@ -85,17 +85,17 @@ public:
 
     void handleEdgeTablePixel (int x, int alpha) const noexcept
     {
-        line[x] = pixels::overAt (line[x], at (x), static_cast<juce::uint32> (alpha));
+        line[x] = overAt (line[x], at (x), static_cast<juce::uint32> (alpha));
     }
 
-    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = pixels::over (line[x], at (x)); }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = over (line[x], at (x)); }
 
     void handleEdgeTableLine (int x, int width, int alpha) const noexcept
     {
         if (alpha >= 0xff)
             return handleEdgeTableLineFull (x, width);
         if (colour.vertical)
-            return pixels::overRow (line + x, pixels::atLevel (at (x), static_cast<juce::uint32> (alpha)), width);
+            return overRow (line + x, atLevel (at (x), static_cast<juce::uint32> (alpha)), width);
         for (int i = x; i < x + width; ++i)
             handleEdgeTablePixel (i, alpha);
     }
@@ -103,7 +103,7 @@ public:
     void handleEdgeTableLineFull (int x, int width) const noexcept
     {
         if (colour.vertical)
-            return pixels::overRow (line + x, at (x), width);
+            return overRow (line + x, at (x), width);
         for (int i = x; i < x + width; ++i)
             handleEdgeTablePixelFull (i);
     }
@@ -174,7 +174,7 @@ void FrameImage::blend (const juce::Image& layer, int left, int top)
     const juce::Image::BitmapData from (layer, juce::Image::BitmapData::readOnly);
     jassert (from.pixelFormat == juce::Image::ARGB);
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        pixels::overRow (row (to, y) + area.getX(), row (from, y - top) + (area.getX() - left), area.getWidth());
+        overRow (row (to, y) + area.getX(), row (from, y - top) + (area.getX() - left), area.getWidth());
 }
 
 void FrameImage::screenLines (juce::uint8 alpha)
@@ -195,7 +195,7 @@ void FrameImage::screenLines (juce::uint8 alpha)
                 continue;
             const auto level = static_cast<juce::uint32> (std::min (covered, 255));
             const auto a = level >= 255 ? static_cast<juce::uint32> (alpha) : (static_cast<juce::uint32> (alpha) * (level + 1)) >> 8;
-            pixels::overRow (row (to, r), a << 24, to.width);
+            overRow (row (to, r), a << 24, to.width);
         }
     }
 }
@@ -235,7 +235,7 @@ void FrameImage::roundCorners (float radius)
     for (const auto& pixel : corners.pixels)
     {
         auto& p = row (to, pixel.y)[pixel.x];
-        p = pixel.coverage == 0 ? 0u : pixels::scaled (p, pixel.coverage);
+        p = pixel.coverage == 0 ? 0u : scaled (p, pixel.coverage);
     }
 }
 
@@ -259,7 +259,7 @@ void FrameImage::outline (juce::Rectangle<float> area, float radius, float thick
     for (const auto& pixel : rim.pixels)
     {
         auto& p = row (to, pixel.y)[pixel.x];
-        p = pixels::over (p, pixel.coverage == 255 ? ink : pixels::scaled (ink, pixel.coverage));
+        p = over (p, pixel.coverage == 255 ? ink : scaled (ink, pixel.coverage));
     }
 }
 
@@ -705,4 +705,4 @@ void FrameImage::present (juce::Graphics& g)
         return;
     g.drawImageTransformed (own, onto);
 }
-} // namespace tavo::brum::ui
+} // namespace tavo::brum::render

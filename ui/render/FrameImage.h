@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavo::brum::ui
+namespace tavo::brum::render
 {
 // A picture composed at the display's resolution in an image of its own and
 // put on the screen in one piece. What covers large areas (cached layers,
@@ -199,4 +199,4 @@ private:
     Coverage rim;     // covered by the outline
     void spreadColumn();
 };
-} // namespace tavo::brum::ui
+} // namespace tavo::brum::render

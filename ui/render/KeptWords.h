@@ -12,7 +12,7 @@ namespace tavo::test
 struct KeptGlyphsProbe;
 }
 
-namespace tavo::brum::ui
+namespace tavo::brum::render
 {
 // Words of a picture that change seldom: drawn into a kept layer only when
 // they, their font, their colour or where they may land change, and laid into
@@ -186,4 +186,4 @@ private:
 
     friend struct tavo::test::KeptGlyphsProbe;
 };
-} // namespace tavo::brum::ui
+} // namespace tavo::brum::render

@@ -8,7 +8,7 @@
 // TAVO_EIGHT_LANES_END, in one that brings in widths::eight (eight lanes for
 // AVX2). The pair of pragmas compiles everything between them for AVX2, so
 // every helper of the eight-lane copy is built for that processor from the
-// start instead of being split out of line without it; ProcessorLevel picks
+// start instead of being split out of line without it; CpuLevel picks
 // which copy runs.
 //
 // Each width gives:
@@ -52,7 +52,7 @@
 #define TAVO_LANE_INLINE __attribute__ ((always_inline)) inline
 
 #if defined(__SSE2__)
-namespace tavo::brum::ui::render::widths::four
+namespace tavo::brum::render::widths::four
 {
 constexpr int lanes = 4;
 using Floats = float __attribute__ ((vector_size (16)));
@@ -77,12 +77,12 @@ TAVO_LANE_INLINE bool allZero (Ints v) noexcept
     return _mm_movemask_epi8 (_mm_cmpeq_epi32 ((__m128i) v, _mm_setzero_si128())) == 0xffff;
 }
 TAVO_LANE_INLINE Ints addBytesSaturated (Ints a, Ints b) noexcept { return (Ints) _mm_adds_epu8 ((__m128i) a, (__m128i) b); }
-} // namespace tavo::brum::ui::render::widths::four
+} // namespace tavo::brum::render::widths::four
 #endif
 
 #if TAVO_EIGHT_LANES
 TAVO_EIGHT_LANES_BEGIN
-namespace tavo::brum::ui::render::widths::eight
+namespace tavo::brum::render::widths::eight
 {
 constexpr int lanes = 8;
 using Floats = float __attribute__ ((vector_size (32)));
@@ -101,6 +101,6 @@ TAVO_LANE_INLINE Floats root (Floats v) noexcept { return (Floats) _mm256_sqrt_p
 TAVO_LANE_INLINE bool anySet (Ints mask) noexcept { return _mm256_movemask_ps ((__m256) mask) != 0; }
 TAVO_LANE_INLINE bool allZero (Ints v) noexcept { return _mm256_testz_si256 ((__m256i) v, (__m256i) v) != 0; }
 TAVO_LANE_INLINE Ints addBytesSaturated (Ints a, Ints b) noexcept { return (Ints) _mm256_adds_epu8 ((__m256i) a, (__m256i) b); }
-} // namespace tavo::brum::ui::render::widths::eight
+} // namespace tavo::brum::render::widths::eight
 TAVO_EIGHT_LANES_END
 #endif

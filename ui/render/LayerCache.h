@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-namespace tavo::brum::ui
+namespace tavo::brum::render
 {
 // A layer of a picture that does not move between frames, kept as an image
 // at the display's resolution and painted again only when what it is drawn
@@ -113,4 +113,4 @@ private:
     int latest = -1;
     juce::Image none;
 };
-} // namespace tavo::brum::ui
+} // namespace tavo::brum::render

@@ -14,33 +14,30 @@
 // run is added into the plane. render then turns the planes, row by row, into
 // premultiplied pixels.
 // This file holds the plain kernels (what the plain level and a build for
-// another processor run) and picks the lane builds by ProcessorLevel; the
+// another processor run) and picks the lane builds by CpuLevel; the
 // lane kernels are written once, in LightLanes.inl and LightRowLanes.inl, and
 // built below for four and for eight lanes. Every build lights the same floats
 // in the same order, so the same bits.
 
 #include "ui/render/LightBuffer.h"
 
+#include "ui/render/CpuLevel.h"
 #include "ui/render/LaneWidths.h"
 #include "ui/render/PixelBlend.h"
 #include "ui/render/PixelBlendLanes.h"
-#include "ui/render/ProcessorLevel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace tavo::brum::ui
+namespace tavo::brum::render
 {
 namespace
 {
-using render::Level;
-using render::ProcessorLevel;
-
 // Whether the kernels' four-lane builds are to run.
 inline bool fourLanes() noexcept
 {
-    return ProcessorLevel::atLeast (Level::sse2);
+    return CpuLevel::atLeast (Cpu::sse2);
 }
 
 // How far inside the buffer's edges both ends of a segment lie for it to
@@ -216,8 +213,8 @@ struct RowOfInks
 // and for eight (see LaneWidths.h).
 namespace four
 {
-using namespace render::widths::four;
-inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::four::overLanes (below, above); }
+using namespace widths::four;
+inline Ints laidOver (Ints below, Ints above) noexcept { return blendLanes::four::overLanes (below, above); }
  #include "ui/render/LightLanes.inl"
  #include "ui/render/LightRowLanes.inl"
 } // namespace four
@@ -226,8 +223,8 @@ inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::four::ov
 TAVO_EIGHT_LANES_BEGIN
 namespace eight
 {
-using namespace render::widths::eight;
-inline Ints laidOver (Ints below, Ints above) noexcept { return pixels::eight::overLanes (below, above); }
+using namespace widths::eight;
+inline Ints laidOver (Ints below, Ints above) noexcept { return blendLanes::eight::overLanes (below, above); }
  #include "ui/render/LightLanes.inl"
  #include "ui/render/LightRowLanes.inl"
 } // namespace eight
@@ -237,7 +234,7 @@ TAVO_EIGHT_LANES_END
 BlockLighter blockLighter (bool withHorizon) noexcept
 {
  #if TAVO_EIGHT_LANES
-    if (ProcessorLevel::atLeast (Level::avx2))
+    if (CpuLevel::atLeast (Cpu::avx2))
         return withHorizon ? eight::lightBlock<true> : eight::lightBlock<false>;
  #endif
     return withHorizon ? four::lightBlock<true> : four::lightBlock<false>;
@@ -606,7 +603,7 @@ void Canvas::insideLine (float x0, float y0, float x1, float y1, float amount) c
 void lowerSkyline (float* horizon, int width, const juce::Point<float>* points, int count, float s) noexcept
 {
 #if TAVO_EIGHT_LANES
-    if (ProcessorLevel::atLeast (Level::avx2))
+    if (CpuLevel::atLeast (Cpu::avx2))
         return eight::lowerSkylineLanes (horizon, width, points, count, s);
 #endif
 #if defined(__SSE2__)
@@ -719,7 +716,7 @@ void renderRest (const RowOfInks& row, juce::uint32* out, int x, int width, floa
             amount = 0.0f;
         }
         const auto light = pixelOf<invert> (r, g, b, cr, cg, cb);
-        out[x] = over ? pixels::over (out[x], light) : light;
+        out[x] = over ? render::over (out[x], light) : light;
     }
 }
 
@@ -755,7 +752,7 @@ template <bool invert, bool over>
 RowRenderer rowRenderer() noexcept
 {
 #if TAVO_EIGHT_LANES
-    if (ProcessorLevel::atLeast (Level::avx2))
+    if (CpuLevel::atLeast (Cpu::avx2))
         return renderRowWide<invert, over>;
 #endif
     return fourLanes() ? renderRow<invert, over, true> : renderRow<invert, over, false>;
@@ -877,4 +874,4 @@ void LightBuffer::show (juce::Graphics& g, juce::Colour c, bool invert, int comp
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, transform, false);
 }
-} // namespace tavo::brum::ui
+} // namespace tavo::brum::render

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace tavo::brum::ui
+namespace tavo::brum::render
 {
 // The rows a pass has lit so far: the light is dark outside top .. bottom.
 struct LitRows
@@ -135,4 +135,4 @@ private:
     // them; the buffer's light there is cleared.
     void renderRows (const juce::Image::BitmapData& out, int shift, juce::Colour c, bool invert, int firstRow, int lastRow, bool over);
 };
-} // namespace tavo::brum::ui
+} // namespace tavo::brum::render

@@ -1,7 +1,7 @@
 // A row of light turned into pixels, written once over a lane width (see
 // LaneWidths.h). LightBuffer.cpp includes this file twice: four lanes with
 // the baseline's SSE2 and eight for AVX2, each with laidOver (pixels blended
-// lane by lane as pixels::over does, PixelBlendLanes.inl). Lane by lane the
+// lane by lane as over does, PixelBlendLanes.inl). Lane by lane the
 // operations are pixelOf's (no multiply-add contraction; values of 0 .. 255
 // truncate alike through the signed conversion), so both widths make the
 // same pixels.

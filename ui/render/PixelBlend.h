@@ -6,14 +6,14 @@
 // 256 minus the upper pixel's alpha, shifted down by eight bits, and the upper
 // pixel added with saturation. Pictures composed here match those JUCE paints.
 // A row is blended eight pixels at a time at the AVX2 level, four at SSE2 and
-// one by one at the plain level (ProcessorLevel picks): the lanes are written
+// one by one at the plain level (CpuLevel picks): the lanes are written
 // once in PixelBlendLanes.inl, each lane the one pixel's arithmetic.
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 
-namespace tavo::brum::ui::pixels
+namespace tavo::brum::render
 {
 inline juce::uint32 over (juce::uint32 below, juce::uint32 above) noexcept
 {
@@ -57,4 +57,4 @@ inline juce::uint32 scaled (juce::uint32 pixel, juce::uint32 level) noexcept
     const auto m = level + 1u;
     return ((((pixel >> 8) & 0x00ff00ffu) * m) & 0xff00ff00u) | ((((pixel & 0x00ff00ffu) * m) >> 8) & 0x00ff00ffu);
 }
-} // namespace tavo::brum::ui::pixels
+} // namespace tavo::brum::render

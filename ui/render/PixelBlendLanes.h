@@ -1,20 +1,20 @@
 #pragma once
 
 // The lanes of the pixel blend (PixelBlendLanes.inl), built for four lanes
-// and for eight (see LaneWidths.h). PixelBlend.cpp runs their row loops;
-// LightBuffer.cpp lays its row of light over the frame through overLanes,
-// which inlines into a kernel of its width.
+// (blendLanes::four) and for eight (blendLanes::eight; see LaneWidths.h).
+// PixelBlend.cpp runs their row loops; LightBuffer.cpp lays its row of light
+// over the frame through overLanes, which inlines into a kernel of its width.
 
 #include "ui/render/LaneWidths.h"
 
 #include <juce_core/juce_core.h>
 
-namespace tavo::brum::ui::pixels
+namespace tavo::brum::render::blendLanes
 {
 #if defined(__SSE2__)
 namespace four
 {
-using namespace render::widths::four;
+using namespace widths::four;
  #include "ui/render/PixelBlendLanes.inl"
 } // namespace four
 #endif
@@ -23,9 +23,9 @@ using namespace render::widths::four;
 TAVO_EIGHT_LANES_BEGIN
 namespace eight
 {
-using namespace render::widths::eight;
+using namespace widths::eight;
  #include "ui/render/PixelBlendLanes.inl"
 } // namespace eight
 TAVO_EIGHT_LANES_END
 #endif
-} // namespace tavo::brum::ui::pixels
+} // namespace tavo::brum::render::blendLanes

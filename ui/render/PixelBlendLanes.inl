@@ -1,8 +1,8 @@
 // Pixels laid over pixels, written once over a lane width (see
 // LaneWidths.h): each lane one premultiplied ARGB pixel, blended with
-// pixels::over's arithmetic. PixelBlendLanes.h includes this file twice:
+// over's arithmetic. PixelBlendLanes.h includes this file twice:
 // four lanes with the baseline's SSE2 and eight for AVX2.
-// The 16-bit products are those of pixels::over's two channels per 32-bit
+// The 16-bit products are those of over's two channels per 32-bit
 // lane, taken on a view of each lane as two 16-bit halves; no channel times
 // its keep (at most 255 * 256) overflows a half.
 

@@ -1,13 +1,13 @@
 #include "ui/render/StrandWalk.h"
 
-#include "ui/render/ProcessorLevel.h"
+#include "ui/render/CpuLevel.h"
 #include "ui/render/ValueNoise.h"
 #include "ui/render/ValueNoiseLanes.h"
 #include "ui/render/WideSinCos.h"
 
 #include <cmath>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 namespace
 {
@@ -60,7 +60,7 @@ TAVO_WIDE void strandNoise8Wide (const float* xs, const float* ys, float z, floa
  #if TAVO_WIDE_SINCOS
   #define TAVO_WIDE_WALK 1
 // The wide walk has the library's bits where the processor has AVX2 and FMA.
-inline bool takesWideWalk() noexcept { return wide::sinCos8Exact(); }
+inline bool takesWideWalk() noexcept { return sinCos8Exact(); }
 
 // std::round in eight lanes: halfway cases away from zero, the sign kept.
 TAVO_WIDE_INLINE __m256 round8 (__m256 v) noexcept
@@ -76,10 +76,11 @@ TAVO_WIDE_INLINE __m256 round8 (__m256 v) noexcept
 // FMA, every operation the scalar one's lane by lane. One step of a strand
 // waits on its last, so two groups walk together, each phase written for
 // both, for the processor to work on one while the other waits. Products and
-// sums are never fused here (with FMA enabled for the sine and cosine, which
-// fuse exactly where the C library does, the compiler would fuse them).
+// sums are never fused here, though FMA is enabled for the sine and cosine
+// (which fuse exactly where the C library does): the renderer is built
+// without contraction.
 template <int groups>
-__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=off")))
+__attribute__ ((target ("avx2,fma")))
 void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
 {
     __m256 x[groups], y[groups], tear[groups], heading[groups], rising[groups], snapped[groups];
@@ -143,7 +144,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
             }
 #pragma GCC unroll 2
             for (int g = 0; g < groups; ++g)
-                far[g] = wide::sinCos8 (c[g], sine[g], cosine[g]);
+                far[g] = sinCos8 (c[g], sine[g], cosine[g]);
             for (int g = 0; g < groups; ++g)
                 if (far[g] != 0) // never for a heading of the picture: left to the library
                 {
@@ -224,7 +225,7 @@ void walkStrandsWide (WalkLanes* lanes, const Walk& walk) noexcept
 void strandNoise8 (const float* xs, const float* ys, float z, float* out) noexcept
 {
 #if TAVO_EIGHT_LANES
-    if (ProcessorLevel::atLeast (Level::avx2))
+    if (CpuLevel::atLeast (Cpu::avx2))
     {
         strandNoise8Wide (xs, ys, z, out);
         return;
@@ -301,4 +302,4 @@ void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept
             }
         }
 }
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

@@ -11,7 +11,7 @@
 // degrees), tearing it once at its tear point by its band's offset and
 // snapping a snapped one to the grid, and stores every point. A step waits on
 // the one before it, so lanes and groups walk together to keep the processor
-// busy; each strand walks exactly as it would alone, at every processor level.
+// busy; each strand walks exactly as it would alone, at every CPU level.
 
 #include "ui/render/StrandWalkNumbers.h"
 
@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 // One puff's walk: what its strands share, worked out once per puff.
 struct Walk
@@ -55,7 +55,7 @@ struct WalkLanes
 // Every strand of the groups (one or two) walks its points.
 void walkStrands (WalkLanes* groups, int count, const Walk& walk) noexcept;
 
-// Whether walkStrands takes its AVX2+FMA form at the current processor level
-// (this build has it, the level has FMA); else it walks lane by lane.
+// Whether walkStrands takes its AVX2+FMA form at the current CPU level (this
+// build has it, the level has FMA); else it walks lane by lane.
 bool walksWide() noexcept;
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 namespace strandWalk
 {
@@ -47,4 +47,4 @@ inline int tearBand (float y, float height) noexcept
     return band > 0.0f ? static_cast<int> (band) : 0; // a lost point (NaN) tears with the top band
 }
 } // namespace strandWalk
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

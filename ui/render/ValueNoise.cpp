@@ -1,11 +1,11 @@
 #include "ui/render/ValueNoise.h"
 
-#include "ui/render/ProcessorLevel.h"
+#include "ui/render/CpuLevel.h"
 #include "ui/render/ValueNoiseLanes.h"
 
 #include <cmath>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 namespace
 {
@@ -86,15 +86,15 @@ float octaveNoise (int octaves, float x, float y, float z) noexcept
 void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept
 {
 #if defined(__SSE2__)
-    const auto level = ProcessorLevel::current();
+    const auto level = CpuLevel::current();
  #if TAVO_NOISE_SSE41
-    if (level >= Level::sse41)
+    if (level >= Cpu::sse41)
         return octaveNoise4Sse41 (octaves, xs, ys, z, out);
  #endif
-    if (level >= Level::sse2)
+    if (level >= Cpu::sse2)
         return octaveNoise4Sse2 (octaves, xs, ys, z, out);
 #endif
     for (int i = 0; i < 4; ++i)
         out[i] = octaveNoise (octaves, xs[i], ys[i], z);
 }
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

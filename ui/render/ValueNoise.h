@@ -2,13 +2,13 @@
 
 // Value noise: a fixed integer hash on a lattice, smoothed between its
 // corners, and octaves of it. The scalar functions are the reference; the
-// four-point form gives their bits in whichever build the processor level
+// four-point form gives their bits in whichever build the CPU level
 // picks (ValueNoiseLanes.inl has the lanes' arithmetic, written once for
 // four and eight lanes).
 
 #include <cstdint>
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
 // The hash's recurring multipliers (products and sums wrap modulo 2^32).
 constexpr std::uint32_t P1 = 0x165667B1u;
@@ -30,4 +30,4 @@ float valueNoise (float x, float y, float z) noexcept;
 float octaveNoise (int octaves, float x, float y, float z) noexcept;
 // octaveNoise for four points (xs[i], ys[i], z), exactly as four calls.
 void octaveNoise4 (int octaves, const float* xs, const float* ys, float z, float* out) noexcept;
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

@@ -3,12 +3,12 @@
 // The value noise in lanes (ValueNoiseLanes.inl) for the noise kernel and the
 // strand walk, built for four lanes (lanes::four) and for eight
 // (lanes::eight, for code built for AVX2; see LaneWidths.h). Included only by
-// the kernels' sources, which pick the build through ProcessorLevel.
+// the kernels' sources, which pick the build through CpuLevel.
 
 #include "ui/render/LaneWidths.h"
 #include "ui/render/ValueNoise.h"
 
-namespace tavo::brum::ui::render::lanes
+namespace tavo::brum::render::lanes
 {
 #if defined(__SSE2__)
 namespace four
@@ -27,4 +27,4 @@ using namespace widths::eight;
 } // namespace eight
 TAVO_EIGHT_LANES_END
 #endif
-} // namespace tavo::brum::ui::render::lanes
+} // namespace tavo::brum::render::lanes

@@ -15,15 +15,15 @@
 #endif
 
 #if TAVO_WIDE_SINCOS
- #include "ui/render/ProcessorLevel.h"
+ #include "ui/render/CpuLevel.h"
 
-namespace tavo::brum::ui::wide
+namespace tavo::brum::render
 {
 // Whether sinCos8 is to be taken: it has the library's bits where the
 // processor has AVX2 and FMA, the level the library picks its build by.
 inline bool sinCos8Exact() noexcept
 {
-    return render::ProcessorLevel::atLeast (render::Level::avx2fma);
+    return CpuLevel::atLeast (Cpu::avx2fma);
 }
 
  #define TAVO_SINCOS_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
@@ -92,5 +92,5 @@ TAVO_SINCOS_INLINE int sinCos8 (__m256 x, __m256& sine, __m256& cosine) noexcept
 }
 
  #undef TAVO_SINCOS_INLINE
-} // namespace tavo::brum::ui::wide
+} // namespace tavo::brum::render
 #endif

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tavo::brum
+namespace tavo::brum::render
 {
 WindowContext::WindowContext (const juce::Image& target, juce::Point<int> origin, const juce::RectangleList<int>& clip)
     : juce::LowLevelGraphicsSoftwareRenderer (target, origin, clip)
@@ -62,4 +62,4 @@ juce::Image WindowContext::pixelsUnder (int width, int height, const juce::Affin
         return {};
     return state.image.getClippedImage (landed);
 }
-} // namespace tavo::brum
+} // namespace tavo::brum::render

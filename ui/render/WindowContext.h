@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace tavo::brum
+namespace tavo::brum::render
 {
 // The context a window paints through: JUCE's software renderer, with one
 // thing more. A picture that lands on the window pixel for pixel can be put
@@ -34,4 +34,4 @@ private:
     // an image that needs no resampling.
     std::optional<juce::Point<int>> landing (const juce::AffineTransform& transform) const;
 };
-} // namespace tavo::brum
+} // namespace tavo::brum::render

@@ -1,21 +1,21 @@
-#include "ui/render/ProcessorLevel.h"
+#include "ui/render/CpuLevel.h"
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
-const char* nameOf (Level level) noexcept
+const char* nameOf (Cpu level) noexcept
 {
     switch (level)
     {
-        case Level::plain: return "plain";
-        case Level::sse2: return "sse2";
-        case Level::sse41: return "sse41";
-        case Level::avx2: return "avx2";
-        case Level::avx2fma: return "avx2fma";
+        case Cpu::plain: return "plain";
+        case Cpu::sse2: return "sse2";
+        case Cpu::sse41: return "sse41";
+        case Cpu::avx2: return "avx2";
+        case Cpu::avx2fma: return "avx2fma";
     }
     return "plain";
 }
 
-Level ProcessorLevel::firstAsked() noexcept
+Cpu CpuLevel::firstAsked() noexcept
 {
     const auto machine = ofMachine();
     auto expected = unknown;
@@ -24,19 +24,19 @@ Level ProcessorLevel::firstAsked() noexcept
     return current();
 }
 
-Level ProcessorLevel::ofMachine() noexcept
+Cpu CpuLevel::ofMachine() noexcept
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The features are read by a constructor of the runtime, which another
     // static constructor may precede.
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return __builtin_cpu_supports ("fma") ? Level::avx2fma : Level::avx2;
+        return __builtin_cpu_supports ("fma") ? Cpu::avx2fma : Cpu::avx2;
     if (__builtin_cpu_supports ("sse4.1"))
-        return Level::sse41;
-    return Level::sse2;
+        return Cpu::sse41;
+    return Cpu::sse2;
 #else
-    return Level::plain;
+    return Cpu::plain;
 #endif
 }
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render

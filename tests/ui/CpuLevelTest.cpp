@@ -1,4 +1,4 @@
-#include "tests/support/ProcessorLevelProbe.h"
+#include "tests/support/CpuLevelProbe.h"
 #include "ui/render/LightBuffer.h"
 #include "ui/render/PixelBlend.h"
 #include "ui/render/ValueNoise.h"
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-using tavo::brum::ui::Ink;
-using tavo::brum::ui::LightBuffer;
-using tavo::brum::ui::render::Level;
-using tavo::brum::ui::render::nameOf;
-using tavo::test::ProcessorLevelProbe;
+using tavo::brum::render::Cpu;
+using tavo::brum::render::Ink;
+using tavo::brum::render::LightBuffer;
+using tavo::brum::render::nameOf;
+using tavo::test::CpuLevelProbe;
 
 namespace
 {
@@ -76,7 +76,7 @@ Scene paintScene()
         LightBuffer light;
         light.begin (1.0f, width, height, { Ink { 1.0f, 0.8f, 0.6f }, Ink { 0.3f, 0.9f, 1.2f }, Ink { 0.7f, 0.2f, 0.5f } });
         std::vector<float> skyline (width, 1.0e9f);
-        tavo::brum::ui::lowerSkyline (skyline.data(), width, ridge.data(), static_cast<int> (ridge.size()), 1.0f);
+        tavo::brum::render::lowerSkyline (skyline.data(), width, ridge.data(), static_cast<int> (ridge.size()), 1.0f);
         scene.planes.insert (scene.planes.end(), skyline.begin(), skyline.end());
 
         light.canvas (0).polyline (walk.data(), static_cast<int> (walk.size()), 1.0f, 0.35f, 1.5f);
@@ -123,9 +123,9 @@ Scene paintScene()
             above.push_back ((alpha << 24) | (c << 16) | ((c / 2) << 8) | (c / 3));
         }
         auto over = below;
-        tavo::brum::ui::pixels::overRow (over.data(), above.data(), n);
+        tavo::brum::render::overRow (over.data(), above.data(), n);
         scene.blended.insert (scene.blended.end(), over.begin(), over.end());
-        tavo::brum::ui::pixels::overRow (below.data(), 0x80402010u, n);
+        tavo::brum::render::overRow (below.data(), 0x80402010u, n);
         scene.blended.insert (scene.blended.end(), below.begin(), below.end());
     }
 
@@ -137,7 +137,7 @@ Scene paintScene()
             xs[lane] = -50.0f + 100.0f * unit (seed);
             ys[lane] = -50.0f + 100.0f * unit (seed);
         }
-        tavo::brum::ui::render::octaveNoise4 (1 + i % 3, xs, ys, 0.37f * static_cast<float> (i), out);
+        tavo::brum::render::octaveNoise4 (1 + i % 3, xs, ys, 0.37f * static_cast<float> (i), out);
         scene.noise.insert (scene.noise.end(), out, out + 4);
     }
     return scene;
@@ -151,17 +151,17 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 
 // Every build of the kernels this processor can run paints the plain build's
 // bits: the one a build for another processor runs.
-TEST (ProcessorLevels, EveryLevelPaintsThePlainLevelsBits)
+TEST (CpuLevels, EveryLevelPaintsThePlainLevelsBits)
 {
     Scene plain;
     {
-        const ProcessorLevelProbe::Scoped at (Level::plain);
+        const CpuLevelProbe::Scoped at (Cpu::plain);
         plain = paintScene();
     }
     ASSERT_FALSE (plain.pictures.empty());
-    ProcessorLevelProbe::forEachLevel ([&] (Level level)
+    CpuLevelProbe::forEachLevel ([&] (Cpu level)
     {
-        const ProcessorLevelProbe::Scoped at (level);
+        const CpuLevelProbe::Scoped at (level);
         const auto scene = paintScene();
         EXPECT_TRUE (sameBits (scene.planes, plain.planes)) << nameOf (level) << ": the light or the skyline";
         EXPECT_EQ (scene.pictures, plain.pictures) << nameOf (level) << ": the rendered pictures";

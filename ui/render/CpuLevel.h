@@ -1,22 +1,22 @@
 #pragma once
 
-// The one answer to which processor level the window's kernels run at. A
-// kernel with several builds (plain, four lanes, eight lanes, with fused
+// The one answer to which CPU level the window's kernels run at. A kernel
+// with several builds (plain, four lanes, eight lanes, with fused
 // multiply-adds) asks here at each call, never the processor itself, so that
 // the choice is made in one place and a test can lower it to try every build
-// this machine can run (tests/support/ProcessorLevelProbe.h).
+// this machine can run (tests/support/CpuLevelProbe.h).
 
 #include <atomic>
 
 namespace tavo::test
 {
-struct ProcessorLevelProbe;
+struct CpuLevelProbe;
 }
 
-namespace tavo::brum::ui::render
+namespace tavo::brum::render
 {
-// Each level includes those before it.
-enum class Level : int
+// The instructions a level of CPU offers; each level includes those before it.
+enum class Cpu : int
 {
     plain,   // no vector instructions: what a build for another processor runs
     sse2,    // four lanes, the baseline of every x86-64 processor
@@ -26,25 +26,25 @@ enum class Level : int
 };
 
 // "plain", "sse2", "sse41", "avx2", "avx2fma".
-const char* nameOf (Level level) noexcept;
+const char* nameOf (Cpu level) noexcept;
 
-class ProcessorLevel
+class CpuLevel
 {
 public:
     // The level the kernels run at: the machine's, unless a test set another.
-    static Level current() noexcept
+    static Cpu current() noexcept
     {
         const auto level = chosen.load (std::memory_order_relaxed);
-        return level != unknown ? static_cast<Level> (level) : firstAsked();
+        return level != unknown ? static_cast<Cpu> (level) : firstAsked();
     }
-    static bool atLeast (Level level) noexcept { return current() >= level; }
+    static bool atLeast (Cpu level) noexcept { return current() >= level; }
 
     // The highest level this processor and this build can run, read once
     // the runtime has initialised what it knows of the processor.
-    static Level ofMachine() noexcept;
+    static Cpu ofMachine() noexcept;
 
 private:
-    friend struct tavo::test::ProcessorLevelProbe;
+    friend struct tavo::test::CpuLevelProbe;
 
     // Set on first use (a window painted from another static constructor
     // still finds the machine's level), and by tests; constant-initialised,
@@ -52,7 +52,7 @@ private:
     static constexpr int unknown = -1;
     static inline std::atomic<int> chosen { unknown };
 
-    static Level firstAsked() noexcept;
-    static void set (Level level) noexcept { chosen.store (static_cast<int> (level), std::memory_order_relaxed); }
+    static Cpu firstAsked() noexcept;
+    static void set (Cpu level) noexcept { chosen.store (static_cast<int> (level), std::memory_order_relaxed); }
 };
-} // namespace tavo::brum::ui::render
+} // namespace tavo::brum::render
