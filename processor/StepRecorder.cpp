@@ -1,6 +1,7 @@
 #include "processor/StepRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace tavo::brum
@@ -247,7 +248,9 @@ void StepRecorder::recordHandChange (int index, float normalisedBefore, float wr
     // The tree takes the value now rather than at its flush, so that an undo
     // before the flush finds a change to put back. The value is the one the
     // tree's own flush would write, so the tree hands nothing back.
-    if (auto* raw = apvts.getRawParameterValue (parameter.paramID))
+    // A host's NaN still in the tree differs even from itself: handed the
+    // same NaN, the tree would set the parameter back to it over the hand's value.
+    if (auto* raw = apvts.getRawParameterValue (parameter.paramID); raw != nullptr && std::isfinite (raw->load()))
     {
         const juce::ScopedValueSetter<bool> handing (handingToTree, true);
         node.setProperty (valueKey, raw->load(), nullptr);
