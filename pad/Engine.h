@@ -87,6 +87,7 @@ public:
     juce::String valueText (int targetIndex, float normalised) const;
 
     void beginTouch();
+    // Ends the touch's gestures; asked from another thread, at the next tick.
     void endTouch();
     void letGo();
     // A hand's move of one axis outside a touch (the window's wheel and its
@@ -175,6 +176,8 @@ private:
     // Puts into the current undo step what DRIVE moves, as it stands at a switch.
     void recordDriven();
     void endGesturesOf (const std::vector<std::pair<int, float>>& entries);
+    // endTouch's work, on the message thread.
+    void closeTouch();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
 };

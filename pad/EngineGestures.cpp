@@ -33,6 +33,21 @@ void Engine::beginTouch()
 
 void Engine::endTouch()
 {
+    // Asked from another thread (a host's program change or state restore):
+    // the touch is the message thread's, so its next tick ends it, as it
+    // takes a re-home, and so does a release before that tick.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+    {
+        rehome.exchange (true);
+        ++revision;
+        return;
+    }
+    closeTouch();
+}
+
+void Engine::closeTouch()
+{
     if (! gestureOpen)
         return;
 

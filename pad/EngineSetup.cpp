@@ -51,7 +51,7 @@ Engine::~Engine()
     stopTimer();
     // A touch that the 400 ms rule has not closed yet: no host is left with
     // a gesture open on a parameter that outlives this engine by a moment.
-    endTouch();
+    closeTouch();
     apvts.state.removeListener (this);
     for (const auto& id : axisIds)
         apvts.removeParameterListener (id, this);

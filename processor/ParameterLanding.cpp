@@ -69,7 +69,16 @@ void ParameterLanding::settle (const juce::String& id)
     if (parameter == nullptr || raw == nullptr || ! node.hasProperty (valueKey))
         return;
 
-    const float wanted = node[valueKey];
+    float wanted = node[valueKey];
+    if (! std::isfinite (wanted))
+    {
+        // A host's NaN that a step recorded as its start: written back, it
+        // would never equal itself, and the tree would set the parameter and
+        // hand it back here without end. The row's default stands in, as it
+        // does in a saved state.
+        wanted = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        node.setProperty (valueKey, wanted, nullptr);
+    }
     if (raw->load() == wanted || landExactly (*parameter, wanted))
         return;
     node.setProperty (valueKey, raw->load(), nullptr);

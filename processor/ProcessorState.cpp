@@ -8,6 +8,7 @@
 #include "common/SafeXml.h"
 #include "common/StateFrame.h"
 #include "pad/PadKeys.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/ShoreText.h"
 
 #include <array>
@@ -285,6 +286,11 @@ void TavoBrumProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host may restore on a thread of its own (see MessageThreadHold).
+    const tavo::brum::MessageThreadHold hold;
+    if (! hold.isHeld())
+        return;
+
     // A blob of another kind would otherwise reset the MIDI settings, empty
     // the shores and clear the history: it changes nothing, like a broken one.
     // The root is compared exactly: the element's own test ignores case.

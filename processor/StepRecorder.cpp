@@ -1,6 +1,7 @@
 #include "processor/StepRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace tavo::brum
@@ -196,7 +197,7 @@ void StepRecorder::parameterGestureChanged (int index, bool starting)
 
     // A hand's change starts from the value its gesture found, whatever
     // wrote the parameter between the press and the first move.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsLockedByCurrentThread())
         return;
     auto& start = gestureStart[(size_t) index];
     if (starting && ! gestures.inMotion() && parameters[(size_t) index] != nullptr)
@@ -216,7 +217,9 @@ void StepRecorder::parameterValueChanged (int index, float newValue)
     // parameter reads now, which covers a value landed inside this write on
     // undo. Another thread keeps its own value: by the time its listeners
     // run, the parameter may read the hand's, which would then seem unchanged.
-    const bool messageThread = juce::MessageManager::existsAndIsCurrentThread();
+    // A host's thread holding the message thread (see MessageThreadHold)
+    // counts as it: nothing else runs there meanwhile.
+    const bool messageThread = juce::MessageManager::existsAndIsLockedByCurrentThread();
     const float reading = messageThread ? parameters[(size_t) index]->getValue() : newValue;
     const float before = lastNormalised[(size_t) index].exchange (reading);
     const bool hand = messageThread && gestureDepth[(size_t) index].load() > 0 && ! gestures.inMotion()
@@ -247,7 +250,9 @@ void StepRecorder::recordHandChange (int index, float normalisedBefore, float wr
     // The tree takes the value now rather than at its flush, so that an undo
     // before the flush finds a change to put back. The value is the one the
     // tree's own flush would write, so the tree hands nothing back.
-    if (auto* raw = apvts.getRawParameterValue (parameter.paramID))
+    // A host's NaN still in the tree differs even from itself: handed the
+    // same NaN, the tree would set the parameter back to it over the hand's value.
+    if (auto* raw = apvts.getRawParameterValue (parameter.paramID); raw != nullptr && std::isfinite (raw->load()))
     {
         const juce::ScopedValueSetter<bool> handing (handingToTree, true);
         node.setProperty (valueKey, raw->load(), nullptr);

@@ -18,8 +18,9 @@ namespace tavo::brum
 // undo manager of its own, the intake; every change the tree records passes
 // through it, and only what a hand or the program made goes on into the
 // history. A parameter change counts as a hand's when it was made on the
-// message thread inside a change gesture, outside the ledger's motion scope:
-// knobs, switches, boxes, the pad under the hand, the program's own writes.
+// message thread (or on a host's thread that holds it) inside a change
+// gesture, outside the ledger's motion scope: knobs, switches, boxes, the pad
+// under the hand, the program's own writes.
 // DRIVE, learned MIDI controllers and host automation come without a gesture,
 // from another thread or inside the motion scope, and leave no trace: they
 // never open, name or join a step and never clear REDO. Settings of the pad

@@ -2,6 +2,7 @@
 
 #include "common/Finite.h"
 #include "engine/FactoryPresets.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/MidiInput.h"
 
 TavoBrumProcessor::TavoBrumProcessor()
@@ -95,7 +96,9 @@ int TavoBrumProcessor::getCurrentProgram()
 
 void TavoBrumProcessor::setCurrentProgram (int index)
 {
-    if (index != factoryIndex)
+    // A host may ask on a thread of its own (see MessageThreadHold).
+    const tavo::brum::MessageThreadHold hold;
+    if (hold.isHeld() && index != factoryIndex)
         loadFactoryPreset (index);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/pad/PadRig.h"
 #include "tests/support/PadEngineProbe.h"
 
+#include <atomic>
 #include <thread>
 
 using tavo::test::PadEngineProbe;
@@ -186,4 +187,61 @@ TEST (PadMotion, MoveFromAnotherThreadIsTakenByTheNextTick)
     midi.join();
     rig.tick();
     EXPECT_FLOAT_EQ (rig.value (param::mix), 0.65f);
+}
+
+// A host's program change or state restore may ask, from a thread of its own,
+// for the touch to end. The touch is the message thread's: its gestures end
+// there, at the next tick, or at a release that comes before it, which then
+// springs back nothing over what the host loaded.
+TEST (PadMotion, TouchEndAskedFromAnotherThreadIsTakenByTheNextTickOrRelease)
+{
+    struct EndsElsewhere : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<int> count { 0 };
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override
+        {
+            if (! starting && ! juce::MessageManager::existsAndIsCurrentThread())
+                ++count;
+        }
+    };
+
+    for (const bool releaseFirst : { false, true })
+    {
+        SCOPED_TRACE (releaseFirst ? "released before the tick" : "ticked");
+        PadRig rig;
+        ParameterWatch watch (rig.processor);
+        EndsElsewhere elsewhere;
+        for (auto* p : rig.processor.getParameters())
+            p->addListener (&elsewhere);
+
+        rig.engine->touching = true;
+        rig.engine->beginTouch();
+        rig.moveAxis (padX, 0.9f);
+        rig.tick();
+        ASSERT_EQ (watch.openGestures(), 4);
+
+        std::thread host ([&] { rig.engine->endTouch(); });
+        host.join();
+        EXPECT_TRUE (PadEngineProbe::gestureOpen (*rig.engine));
+        EXPECT_EQ (watch.openGestures(), 4);
+
+        if (releaseFirst)
+        {
+            rig.engine->touching = false;
+            rig.engine->letGo();
+        }
+        else
+        {
+            rig.tick();
+        }
+        EXPECT_FALSE (PadEngineProbe::gestureOpen (*rig.engine));
+        EXPECT_TRUE (PadEngineProbe::touched (*rig.engine).empty());
+        EXPECT_EQ (watch.openGestures(), 0);
+        EXPECT_EQ (elsewhere.count.load(), 0);
+        EXPECT_FLOAT_EQ (rig.value (param::size), 0.9f);
+
+        for (auto* p : rig.processor.getParameters())
+            p->removeListener (&elsewhere);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace
@@ -563,6 +564,95 @@ TEST (ProcessorUndo, UndoAndRedoPutBackTheRecordedValueOnEveryRow)
         rig.processor.apvts.copyState();
         ASSERT_TRUE (undo.canRedo());
         ASSERT_TRUE (undo.redo());
+    }
+}
+
+// A host may write a value that is not a number into a parameter, with or
+// without telling its listeners. A step on that parameter (a hand's move, a
+// preset load) then starts from that value; undoing and redoing it must end,
+// and leave every parameter and the tree finite and in range: NaN comes back
+// as the row's default, an infinity as the end of the range it points to.
+TEST (ProcessorUndo, AHostsNonFiniteValueUndoesAndRedoesToFiniteValues)
+{
+    const auto& decay = tavo::brum::getParamSpec (param::decay);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        float written;
+        bool notifying;
+        float undoneTo;
+    } writes[] = {
+        { "NaN, notifying", nan, true, decay.def },
+        { "NaN, unannounced", nan, false, decay.def },
+        { "+inf, notifying", inf, true, decay.max },
+        { "+inf, unannounced", inf, false, decay.max },
+        { "-inf, notifying", -inf, true, decay.min },
+        { "-inf, unannounced", -inf, false, decay.min },
+    };
+    const struct
+    {
+        const char* what;
+        float decayAfter;
+        std::function<void (Rig&)> make;
+    } steps[] = {
+        { "a hand's move", 9.0f, [] (Rig& r)
+          {
+              r.processor.undoManager.beginNewTransaction (HistoryPanel::name ("DECAY"));
+              r.set (param::decay, 9.0f);
+          } },
+        { "a preset load", 6.5f, [] (Rig& r) { r.processor.loadFactoryPreset (12); } },
+    };
+
+    const auto expectFiniteAndInRange = [] (Rig& r)
+    {
+        for (int i = 0; i < r.processor.getParameters().size(); ++i)
+        {
+            auto& p = *r.processor.getParameters()[i];
+            EXPECT_TRUE (p.getValue() >= 0.0f && p.getValue() <= 1.0f) << p.getName (32) << " " << p.getValue();
+        }
+        for (int i = 0; i < numParams; ++i)
+        {
+            const auto& spec = tavo::brum::getParamSpec (i);
+            const float raw = r.processor.rawValues[(size_t) i]->load();
+            EXPECT_TRUE (raw >= spec.min && raw <= spec.max) << spec.id << " " << raw;
+            const auto node = r.processor.apvts.state.getChildWithProperty ("id", spec.id);
+            const double stored = node.getProperty ("value");
+            EXPECT_TRUE (stored >= spec.min && stored <= spec.max) << spec.id << " in the tree " << stored;
+        }
+    };
+
+    for (const auto& write : writes)
+    {
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (juce::String (write.what) + ", then " + step.what);
+            Rig rig;
+            rig.settle();
+            auto& p = *rig.processor.params[param::decay];
+            if (write.notifying)
+                p.setValueNotifyingHost (write.written);
+            else
+                p.setValue (write.written);
+            rig.processor.apvts.copyState();
+
+            step.make (rig);
+            rig.processor.apvts.copyState();
+            EXPECT_NEAR (rig.processor.rawValues[param::decay]->load(), step.decayAfter, 1.0e-3f);
+
+            auto& undo = rig.processor.undoManager;
+            for (int round = 0; round < 2; ++round)
+            {
+                ASSERT_TRUE (undo.undo());
+                rig.processor.apvts.copyState();
+                expectFiniteAndInRange (rig);
+                EXPECT_NEAR (rig.processor.rawValues[param::decay]->load(), write.undoneTo, 1.0e-3f);
+                ASSERT_TRUE (undo.redo());
+                rig.processor.apvts.copyState();
+                expectFiniteAndInRange (rig);
+                EXPECT_NEAR (rig.processor.rawValues[param::decay]->load(), step.decayAfter, 1.0e-3f);
+            }
+        }
     }
 }
 
