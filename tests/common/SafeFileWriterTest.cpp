@@ -122,14 +122,7 @@ TEST (SafeFileWriter, KeepsLinksAndPermissions)
 TEST (SafeFileWriter, RemovesOnlyItsOwnStaleTemporaryFiles)
 {
     Folder folder;
-    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
-    struct Case
-    {
-        const char* name;
-        bool old;
-        bool removed;
-    };
-    const Case cases[] = {
+    const tavo::test::PlantedFile cases[] = {
         { ".MIDI Map.xml.saving-0123abcd", true, true },
         { ".Pad Templates_temp7f3e21.xml", true, true },
         { ".MIDI Map.xml.saving-89abcdef", false, false }, // a save running now
@@ -138,15 +131,7 @@ TEST (SafeFileWriter, RemovesOnlyItsOwnStaleTemporaryFiles)
         { "plain.saving-0123abcd", true, false },
         { ".my.saving-draft", true, false },
     };
-    for (const auto& c : cases)
-    {
-        const auto file = folder.path.getChildFile (c.name);
-        ASSERT_TRUE (file.replaceWithText ("x"));
-        if (c.old)
-        {
-            ASSERT_TRUE (file.setLastModificationTime (old));
-        }
-    }
+    ASSERT_TRUE (tavo::test::plant (folder.path, cases));
 
     EXPECT_EQ (tavo::removeStaleTemporaryFiles (folder.path), 2);
     for (const auto& c : cases)

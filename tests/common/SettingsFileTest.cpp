@@ -232,14 +232,7 @@ TEST (SettingsFile, TheCheckRemovesOnlyTheFilesStaleTemporaryFiles)
     Folder folder;
     const auto file = folder.path.getChildFile ("TAVO BRUM.settings");
     ASSERT_TRUE (tavo::writeSettingsFile (file, {}));
-    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
-    struct Case
-    {
-        const char* name;
-        bool old;
-        bool removed;
-    };
-    const Case cases[] = {
+    const tavo::test::PlantedFile cases[] = {
         { ".TAVO BRUM.settings.saving-0123abcd", true, true },
         { "TAVO BRUM_temp7f3e21.settings", true, true },  // the framework's property file
         { ".TAVO BRUM_temp7f3e21.settings", true, true }, // its hidden form
@@ -251,15 +244,7 @@ TEST (SettingsFile, TheCheckRemovesOnlyTheFilesStaleTemporaryFiles)
         { "TAVO BRUM_tempnotes.settings", true, false },
         { "TAVO BRUM_temp7f3e21.settings.bak", true, false },
     };
-    for (const auto& c : cases)
-    {
-        const auto other = folder.path.getChildFile (c.name);
-        ASSERT_TRUE (other.replaceWithText ("x"));
-        if (c.old)
-        {
-            ASSERT_TRUE (other.setLastModificationTime (old));
-        }
-    }
+    ASSERT_TRUE (tavo::test::plant (folder.path, cases));
 
     EXPECT_TRUE (tavo::checkSettingsFile (file).readable);
     for (const auto& c : cases)

@@ -14,6 +14,29 @@ struct ScratchFolder
     ~ScratchFolder() { path.deleteRecursively(); }
 };
 
+// A file planted for a cleaner of stale files: made old (two hours) or new,
+// and whether the cleaner should take it.
+struct PlantedFile
+{
+    const char* name;
+    bool old;
+    bool removed;
+};
+
+// Plants each file in `folder`; false when one could not be made.
+template <size_t count>
+bool plant (const juce::File& folder, const PlantedFile (&files)[count])
+{
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    for (const auto& planted : files)
+    {
+        const auto file = folder.getChildFile (planted.name);
+        if (! file.replaceWithText ("x") || (planted.old && ! file.setLastModificationTime (old)))
+            return false;
+    }
+    return true;
+}
+
 // The names in a folder, sorted: files, and folders too when asked.
 inline juce::StringArray namesIn (const juce::File& folder, int kinds = juce::File::findFiles)
 {
