@@ -36,18 +36,40 @@ click_at() {
     xdotool mousemove $((ox + x)) $((oy + y)) click 1
 }
 
+# A key clicked and the pointer taken off at once, before the menu the key
+# opens can find it over one of its items: the keys then start from nothing
+# highlighted.
+click_and_leave() {
+    local x y
+    read -r x y <<<"$1"
+    xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove 5 5
+}
+
 shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }
 
-# Sets save_key: SAVE follows the logo, whose width is the skin's font's.
-# On the header's middle row, the first thing left of the fixed keys (which
-# begin at 768) is SAVE's right edge; the key is 46 wide.
-find_save_key() {
+# SAVE's right edge on the header's middle row: the first thing left of the
+# fixed keys (which begin at 768).
+save_edge() {
     shoot_screen header
-    local edge
-    edge="$(convert "$shots/header.png" -crop "460x1+$((ox + 300))+$((oy + 29))" +repage -depth 8 txt:- \
+    convert "$shots/header.png" -crop "460x1+$((ox + 300))+$((oy + 29))" +repage -depth 8 txt:- \
         | sed -n 's/^\([0-9]*\),0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' \
         | sort -rn | awk 'NR == 1 { r = $2; g = $3; b = $4; next }
-            { d = ($2 - r) ^ 2 + ($3 - g) ^ 2 + ($4 - b) ^ 2; if (d > 900) { print $1; exit } }')"
+            { d = ($2 - r) ^ 2 + ($3 - g) ^ 2 + ($4 - b) ^ 2; if (d > 900) { print $1; exit } }'
+}
+
+# Sets save_key: SAVE follows the logo, whose width is the skin's font's, so
+# it is found once a skin, while no menu is or was open (a closed menu's
+# pixels stay on the screen until the window repaints them). The same edge
+# twice in a row is a header that is painted and settled. The key is 46 wide.
+find_save_key() {
+    local edge="" last=""
+    for _ in $(seq 1 100); do
+        edge="$(save_edge)"
+        [ -n "$edge" ] && [ "$edge" = "$last" ] && break
+        last="$edge"
+        edge=""
+        sleep 0.1
+    done
     [ -n "$edge" ] || fail "no SAVE key on the header"
     save_key="$((300 + edge - 23)) 29"
 }
@@ -59,7 +81,6 @@ fail_details() { echo "Presets folder: $(preset_files | tr '\n' '|')"; }
 # SAVE pressed; waits until its dialog shows and holds the keys, as a user
 # sees it before typing; $1 names its picture.
 open_save_dialog() {
-    find_save_key
     click_at "$save_key"
     wait_for 100 window_shown "$dialog" || fail "SAVE showed no dialog"
     wait_for 50 window_focused "$dialog" || fail "SAVE's dialog did not take the focus"
@@ -92,13 +113,13 @@ EOF
 
 write_editor_settings 1
 launch_app save
+find_save_key
 
 #---- the long preset loaded from MY PRESETS and saved again -------------------------
-click_at "$preset_key"
+# The menu opens over the key; Up from nothing highlighted reaches the last
+# item, MY PRESETS; Down its only file.
+click_and_leave "$preset_key"
 wait_for 100 menus_open 1 || fail "the preset key opened no menu"
-# Off the menu, which opens under the pointer; Up from nothing highlighted
-# reaches the last item, MY PRESETS; Down its only file.
-xdotool mousemove 5 5
 menu_keys 0 Up Right Down Return
 open_save_dialog long-proposed
 confirm_save long
@@ -108,13 +129,18 @@ wait_for 50 grep -q "presetName=\"$long_name\"" "$long_file" \
 log "the long preset was saved again into its own file"
 
 #---- a typed name, in each skin -------------------------------------------------------
-# In the view menu (the pointer off it) Down 1 = NOCHE, 2 = TAVO.
+# TAVO is chosen as the view menu chooses it (Down 2 from nothing
+# highlighted), and the application started again in it, where its SAVE key
+# can be found on a header no menu has covered.
 for skin in NOCHE TAVO; do
     if [ "$skin" = TAVO ]; then
-        click_at "$view_key"
+        click_and_leave "$view_key"
         wait_for 100 menus_open 1 || fail "the view key opened no menu"
-        xdotool mousemove 5 5
         menu_keys 2 Return
+        quit_app save window
+        grep -q 'name="skin" val="0"' "$editor_settings" || fail "the view menu did not choose TAVO"
+        launch_app save-tavo
+        find_save_key
     fi
     typed="Typed In $skin"
     open_save_dialog "dialog-$skin"
@@ -127,6 +153,6 @@ for skin in NOCHE TAVO; do
 done
 [ "$(preset_files | wc -l)" -eq 3 ] || fail "the typed names left other files"
 
-quit_app save window
+quit_app save-tavo window
 log "PASS: SAVE's dialog takes a typed name, and saves a long-named preset into its own file"
 echo "PASS"
