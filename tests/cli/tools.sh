@@ -24,7 +24,8 @@ check() { # expected-code message-pattern command...
     fi
 }
 
-sox -n -r 48000 -c 2 "$work/burst.wav" synth 0.05 whitenoise vol 0.5
+# The same noise every run (-R), so that a failure can be run again.
+sox -R -n -r 48000 -c 2 "$work/burst.wav" synth 0.05 whitenoise vol 0.5
 mkdir "$work/folder"
 echo "not audio" >"$work/text.wav"
 
@@ -60,7 +61,9 @@ if [ -f "$work/long.wav" ]; then
     [ -s "$work/soxi.err" ] && { echo "FAIL: sox complains about the WAV: $(cat "$work/soxi.err")"; failures=$((failures + 1)); }
     awk -v l="$length" 'BEGIN { exit !(l > 20) }' || { echo "FAIL: the long tail was cut at $length s"; failures=$((failures + 1)); }
     end_peak="$(sox "$work/long.wav" -n trim -0.4 stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')"
-    awk -v p="$end_peak" 'BEGIN { exit !(p < 3.2e-5) }' || { echo "FAIL: the render ends at peak $end_peak, not below -90 dBFS"; failures=$((failures + 1)); }
+    # sox prints six decimals: the tool's -90 dBFS (3.1623e-5) and what lies
+    # just under it both print as 0.000032.
+    awk -v p="$end_peak" 'BEGIN { exit !(p <= 0.000032) }' || { echo "FAIL: the render ends at peak $end_peak, not below -90 dBFS"; failures=$((failures + 1)); }
 fi
 
 # The state viewer: put says what it did, show prints indented XML.
