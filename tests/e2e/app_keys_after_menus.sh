@@ -35,12 +35,6 @@ save_key="518 29"
 view_key="964 29"
 rest="500 250"
 
-click_at() {
-    local x y
-    read -r x y <<<"$1"
-    xdotool mousemove $((ox + x)) $((oy + y)) click 1
-}
-
 rest_pointer() {
     local x y
     read -r x y <<<"$rest"

@@ -30,21 +30,6 @@ view_key="964 29"
 dialog='Save these settings'
 question='File already exists'
 
-click_at() {
-    local x y
-    read -r x y <<<"$1"
-    xdotool mousemove $((ox + x)) $((oy + y)) click 1
-}
-
-# A key clicked and the pointer taken off at once, before the menu the key
-# opens can find it over one of its items: the keys then start from nothing
-# highlighted.
-click_and_leave() {
-    local x y
-    read -r x y <<<"$1"
-    xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove 5 5
-}
-
 shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }
 
 # SAVE's right edge on the header's middle row: the first thing left of the

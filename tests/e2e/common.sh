@@ -138,6 +138,22 @@ window_focused() {
 # Pop-up menus are windows of their own, named "menu"; $1 of them open.
 menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }
 
+# A click at a point "x y" of the editor's canvas at 100 %.
+click_at() {
+    local x y
+    read -r x y <<<"$1"
+    xdotool mousemove $((ox + x)) $((oy + y)) click 1
+}
+
+# The same, with the pointer taken off at once, before the menu the click
+# opens can find it over one of its items: the keys then start from nothing
+# highlighted.
+click_and_leave() {
+    local x y
+    read -r x y <<<"$1"
+    xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove 5 5
+}
+
 # Keys pressed one by one in an open menu: Down $1 times, then the rest;
 # Right waits for its sub-menu, and the menus must be gone at the end.
 menu_keys() {
