@@ -2,11 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace tavo::test
-{
-struct LookAndFeelProbe;
-}
-
 namespace tavo::brum
 {
 // Draws the stock controls of the window in the current skin's palette and
@@ -69,8 +64,6 @@ public:
     static void drawPanel (juce::Graphics&, juce::Rectangle<float> area, const juce::String& title, bool on);
 
 private:
-    friend struct tavo::test::LookAndFeelProbe;
-
     juce::Typeface::Ptr defaultFace;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)

@@ -5,11 +5,6 @@
 #include <functional>
 #include <vector>
 
-namespace tavo::test
-{
-struct PageProbe;
-}
-
 namespace tavo::thanks
 {
 // The thanks page: over the whole canvas, a title, a featured entry, four
@@ -69,8 +64,6 @@ public:
     int hovered = -1;
 
 private:
-    friend struct tavo::test::PageProbe;
-
     // 0 .. max (0, contentHeight - (height - 30)).
     float clampScroll (float wanted) const;
     void scrollTo (float wanted);

@@ -6,11 +6,6 @@
 
 #include <functional>
 
-namespace tavo::test
-{
-struct VaivenStripProbe;
-}
-
 namespace tavo::brum::ui
 {
 // The picture and the hand control of VAIVÉN. The route face shows the shore
@@ -48,8 +43,6 @@ public:
     std::function<void (const juce::String&)> say;
 
 private:
-    friend struct tavo::test::VaivenStripProbe;
-
     // Where the route face's boxes and track and the pad face's square and rows
     // lie for the strip's size and the route length.
     struct Geometry
