@@ -46,6 +46,16 @@ std::optional<int> actionNumber (const juce::var& attribute)
         return std::nullopt;
     return (int) number;
 }
+
+// Every used slot of `values` in slot order.
+std::vector<MidiMap::Link> linksOf (const MidiMap::SlotValues& values)
+{
+    std::vector<MidiMap::Link> links;
+    for (int slot = 0; slot < MidiMap::numSlots; ++slot)
+        if (const int value = values[(size_t) slot]; value > 0)
+            links.push_back ({ slot / MidiMap::numControllers + 1, slot % MidiMap::numControllers, value - 1 });
+    return links;
+}
 } // namespace
 
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, const juce::String& productFolderName)
@@ -57,20 +67,26 @@ MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, con
 
 std::vector<MidiMap::Link> MidiMap::getLinks() const
 {
-    std::vector<Link> links;
-    for (int slot = 0; slot < numSlots; ++slot)
-    {
-        const int value = slots[(size_t) slot].load();
-        if (value > 0)
-            links.push_back ({ slot / numControllers + 1, slot % numControllers, value - 1 });
-    }
-    return links;
+    return linksOf (readSlots());
+}
+
+MidiMap::SlotValues MidiMap::readSlots() const
+{
+    SlotValues values;
+    for (size_t slot = 0; slot < values.size(); ++slot)
+        values[slot] = slots[slot].load();
+    return values;
 }
 
 juce::ValueTree MidiMap::toTree() const
 {
+    return toTree (readSlots());
+}
+
+juce::ValueTree MidiMap::toTree (const SlotValues& slotValues) const
+{
     juce::ValueTree tree (mapType);
-    for (const auto& link : getLinks())
+    for (const auto& link : linksOf (slotValues))
     {
         juce::ValueTree child (linkType);
         if (link.target >= kActionBase)

@@ -56,6 +56,8 @@ public:
 
     // Slot (channel - 1) * 128 + cc holds target + 1, or 0 when free.
     std::array<std::atomic<int>, numSlots> slots;
+    // The slots' values, read one by one.
+    using SlotValues = std::array<int, numSlots>;
     // The last value seen on each slot; audio thread only.
     std::array<std::uint8_t, numSlots> lastCcValue {};
     std::atomic<int> learnTarget { -1 };
@@ -66,7 +68,10 @@ public:
 
     // Every used slot in slot order.
     std::vector<Link> getLinks() const;
+    SlotValues readSlots() const;
+    // The links as saved: of the slots as they are, or of values read before.
     juce::ValueTree toTree() const;
+    juce::ValueTree toTree (const SlotValues& slotValues) const;
     // Replaces every link by the tree's; ignores a tree that is not a
     // MIDI_MAP. With save true the file is rewritten afterwards.
     void fromTree (const juce::ValueTree& tree, bool save);

@@ -230,23 +230,33 @@ std::vector<std::pair<juce::String, float>> storedParameterValues (const juce::V
 }
 } // namespace
 
-juce::ValueTree TavoBrumProcessor::makeStateBeside() const
+TavoBrumProcessor::StateBeside TavoBrumProcessor::readStateBeside() const
+{
+    return { presetName,
+             factoryIndex,
+             { midiChannel.load(), midiProgramChange.load() ? 1 : 0, midiThru.load() ? 1 : 0, midiOutChannel.load() },
+             midiMap->readSlots(),
+             shores };
+}
+
+juce::ValueTree TavoBrumProcessor::makeStateBeside (const StateBeside& inputs) const
 {
     juce::ValueTree beside (apvts.state.getType());
-    beside.setProperty (presetNameKey, presetName, nullptr);
-    beside.setProperty (factoryKey, factoryIndex, nullptr);
+    beside.setProperty (presetNameKey, inputs.presetName, nullptr);
+    beside.setProperty (factoryKey, inputs.factoryIndex, nullptr);
     beside.setProperty (versionKey, stateVersion, nullptr);
 
-    beside.appendChild (midiMap->toTree(), nullptr);
+    beside.appendChild (midiMap->toTree (inputs.links), nullptr);
 
+    const auto& [channel, programChange, thru, outChannel] = inputs.midiSettings;
     juce::ValueTree settings (midiSettingsType);
-    settings.setProperty (channelKey, midiChannel.load(), nullptr);
-    settings.setProperty (programChangeKey, midiProgramChange.load(), nullptr);
-    settings.setProperty (thruKey, midiThru.load(), nullptr);
-    settings.setProperty (outChannelKey, midiOutChannel.load(), nullptr);
+    settings.setProperty (channelKey, channel, nullptr);
+    settings.setProperty (programChangeKey, programChange != 0, nullptr);
+    settings.setProperty (thruKey, thru != 0, nullptr);
+    settings.setProperty (outChannelKey, outChannel, nullptr);
     beside.appendChild (settings, nullptr);
 
-    beside.appendChild (shoresTree (shores), nullptr);
+    beside.appendChild (shoresTree (inputs.shores), nullptr);
     return beside;
 }
 

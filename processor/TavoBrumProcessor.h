@@ -249,13 +249,29 @@ public:
 private:
     friend struct tavo::test::ProcessorProbe;
 
-    // The part of the saved state beside the parameter tree, as it is saved
-    // (ProcessorState.cpp): the preset identity and version as properties,
-    // then the MIDI_MAP, MIDI_SETTINGS and VAIVEN children. The blob, the
-    // preset file and the session watch all take it from here, so the watch
-    // sees every field the state holds. Built on every tick of the watch: a
-    // few small children, no file. Message thread.
-    juce::ValueTree makeStateBeside() const;
+    // What the state's part beside the parameter tree is made of, read in
+    // one go (ProcessorState.cpp): the preset identity, the MIDI settings, the
+    // learned links' slots and the shores. Message thread.
+    struct StateBeside
+    {
+        juce::String presetName;
+        int factoryIndex = 0;
+        std::array<int, 4> midiSettings {}; // channel, program change, thru, out channel
+        tavo::MidiMap::SlotValues links {};
+        Shores shores;
+
+        // Every field; shore values bit for bit, so a stored NaN equals itself
+        // (ProcessorSession.cpp).
+        bool operator== (const StateBeside& other) const;
+    };
+    StateBeside readStateBeside() const;
+    // The part of the saved state beside the parameter tree, as it is saved:
+    // the preset identity and version as properties, then the MIDI_MAP,
+    // MIDI_SETTINGS and VAIVEN children, built from `inputs` alone. The blob,
+    // the preset file and the session watch all take it from here, so the
+    // watch, comparing the inputs, sees every field the state holds.
+    juce::ValueTree makeStateBeside (const StateBeside& inputs) const;
+    juce::ValueTree makeStateBeside() const { return makeStateBeside (readStateBeside()); }
     // The parameter tree's copy with the properties of `beside` set on it.
     juce::ValueTree makeParameterState (const juce::ValueTree& beside);
 
@@ -277,7 +293,9 @@ private:
     void checkSession();
 
     TreeWatch treeWatch;
-    // makeStateBeside as the watcher was last told of it; the tree tells its own changes.
+    // What the state beside the tree was made of at the last tick, and the
+    // part as the watcher was last told of it; the tree tells its own changes.
+    StateBeside sessionInputs;
     juce::ValueTree sessionBeside;
     std::function<void()> onSessionChange;
 

@@ -1,6 +1,7 @@
 #include "processor/TavoBrumProcessor.h"
 
 #include "engine/ParamTable.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/ProcessorProbe.h"
 #include "tests/support/TemporaryHome.h"
@@ -226,4 +227,57 @@ TEST_F (ProcessorSession, ARestoredStateIsNotNewsAndNothingIsToldWithoutAWatcher
     }
     processor->params[param::highCut]->setValueNotifyingHost (0.2f);
     EXPECT_EQ (tick(), 1);
+}
+
+// With the largest state a session holds (every one of the 2048 slots linked,
+// seven shores and the preset with names as long as a name is kept), a tick
+// while nothing changes builds nothing of the saved state, so it allocates
+// nothing (building the part beside the tree allocates for every link), for
+// as long as the application runs. A change at the far end of each still
+// brings its notice.
+TEST_F (ProcessorSession, AQuietTickBuildsNothingWithTheLargestState)
+{
+    const auto longName = [] (const char* head) { return juce::String (head).paddedRight ('-', 64); };
+    TavoBrumProcessor::Shores shores;
+    for (size_t slot = 1; slot < shores.size(); ++slot)
+        shores[slot] = TavoBrumProcessor::Shore { longName ("SHORE"), tavo::brum::getDefaultValues() };
+    processor->putShores (shores);
+    juce::ValueTree links ("MIDI_MAP");
+    for (int i = 0; i < tavo::MidiMap::numSlots; ++i)
+        links.appendChild (juce::ValueTree ("LINK", { { "channel", 1 + i / tavo::MidiMap::numControllers },
+                                                      { "cc", i % tavo::MidiMap::numControllers },
+                                                      { "param", processor->params[(size_t) (i % 40)]->getParameterID() } }),
+                           nullptr);
+    processor->midiMap->fromTree (links, false);
+    processor->presetName = longName ("MY ROOM");
+    ASSERT_EQ (processor->midiMap->getLinks().size(), (size_t) tavo::MidiMap::numSlots);
+
+    watch();
+    for (int i = 0; i < 3; ++i)
+    {
+        block();
+        EXPECT_EQ (tick(), 0);
+        const tavo::test::AllocationScope scope;
+        processor->timerCallback();
+        EXPECT_EQ (scope.count(), 0u);
+    }
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        { "the last slot linked elsewhere",
+          [&] { processor->midiMap->slots[tavo::MidiMap::numSlots - 1].store (param::mix + 1); } },
+        { "the preset name's last character", [&] { processor->presetName = longName ("MY ROOM").dropLastCharacters (1) + "+"; } },
+        { "the last shore's DECAY", [&]
+          {
+              auto wanted = processor->shores;
+              wanted.back()->values[param::decay] += 1.0f;
+              processor->putShores (wanted);
+          } },
+    };
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        change();
+        EXPECT_EQ (tick(), 1);
+        EXPECT_EQ (tick(), 0);
+    }
 }
