@@ -155,9 +155,11 @@ log "hit at ${onset}s; after it, ${span}s measured: ${first_level} dBFS at first
 log "$xruns xruns; longest run of digital zeros $zeros frames (${zeros_at}s after the hit); largest fall between 50 ms windows ${fall} dB"
 
 awk -v s="$span" 'BEGIN { exit !(s > 3) }' || fail "the hit came too late to measure its tail (${span}s left)"
-# A server that runs late (an xrun, on a loaded machine) may hand the
-# recorder a cycle of zeros: then a hole of up to 50 ms is the server's.
-allowed=32
+# A cycle of the server (256 frames) that comes while the framework swaps its
+# callback in the restart is filled with zeros by the framework; a server that
+# runs late (xruns, on a loaded machine) may hand the recorder cycles of zeros
+# too: then a hole of up to 50 ms is the server's.
+allowed=257
 [ "$xruns" -eq 0 ] || allowed=2400
 [ "$zeros" -lt "$allowed" ] || fail "the tail stopped dead: $zeros frames of digital zeros ${zeros_at}s after the hit"
 awk -v l="$first_level" 'BEGIN { exit !(l > -70) }' || fail "no tail after the hit ($first_level dBFS)"
