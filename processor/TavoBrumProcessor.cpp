@@ -52,9 +52,24 @@ void TavoBrumProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock
         if (rawValues[i] != nullptr)
             values[i] = tavo::finiteOr (rawValues[i]->load(), tavo::brum::getParamSpec ((int) i).def);
 
-    engineA.prepare (newSampleRate, samplesPerBlock);
-    engineB.prepare (newSampleRate, samplesPerBlock);
+    // The device restarts at the rate and block size it had whenever a port
+    // gains or loses its last connection (JACK: a player that ends): the
+    // engines, engine B's part in the blend and the ferry go on from where
+    // they were, so a ringing tail decays as it would have. Only a new rate
+    // or block size prepares the engines anew, and silences them.
+    const auto rate = tavo::brum::usableSampleRate (newSampleRate);
+    const bool restart = preparedBlockSize.has_value() && *preparedBlockSize == samplesPerBlock && rate == sampleRate;
+    if (! restart)
+    {
+        engineA.prepare (newSampleRate, samplesPerBlock);
+        engineB.prepare (newSampleRate, samplesPerBlock);
+        engineBRunning = false;
+        crossfade = 0.0f;
+    }
+    preparedBlockSize = samplesPerBlock;
 
+    // The host may change the channels at any prepare; the block copies into
+    // scratch afresh each time, so resizing it loses nothing that sounds.
     const int channels = juce::jmax (2, getTotalNumOutputChannels());
     const int samples = juce::jmax (1, samplesPerBlock);
     if (scratch.getNumChannels() != channels || scratch.getNumSamples() != samples)
@@ -63,10 +78,8 @@ void TavoBrumProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock
         scratch.clear();
     }
 
-    engineBRunning = false;
-    crossfade = 0.0f;
     // VAIVÉN is timed by the rate the engines run at.
-    sampleRate = tavo::brum::usableSampleRate (newSampleRate);
+    sampleRate = rate;
     setLatencySamples (0);
 }
 

@@ -182,6 +182,8 @@ public:
 
 private:
     double sampleRate = 44100.0;
+    // The block size of the last prepareToPlay; none before the first.
+    std::optional<int> preparedBlockSize;
 
 public:
     std::atomic<bool> signalSeen { false };
