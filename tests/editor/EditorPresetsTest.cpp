@@ -738,6 +738,16 @@ TEST_F (Presets, SaveAsksBeforeItReplacesTheFileItWrites)
         EXPECT_EQ (status(), c.written ? "SAVED  |  " + c.file.toUpperCase() + "  |  MY PRESETS" : juce::String());
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     }
+
+    // A question still open when the window closes goes with it and writes
+    // nothing.
+    const auto keeper = writePreset ("Keeper", kept);
+    editor->finishSave (keeper);
+    ASSERT_NE (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), nullptr);
+    closeEditor();
+    settle();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_NEAR ((*processor->filePresetValues (keeper))[(size_t) param::decay], 1.6f, 1.0e-3f);
 }
 
 // The words typed become the file's and the preset's name: leading dots (a
