@@ -118,9 +118,13 @@ public:
     juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& userFiles) const;
     void answerPresetMenu (int id, const juce::Array<juce::File>& userFiles);
     void loadUserPreset (const juce::File& file);
-    // SAVE: the file the dialog suggests, and what happens with the chosen one.
+    // SAVE: the file the dialog suggests, and what happens with the chosen
+    // one, or with the words typed in the dialog's folder: a file that exists
+    // is replaced only when the window's question is answered REPLACE.
     juce::File suggestedPresetFile() const;
     void finishSave (const juce::File& chosen);
+    void finishSave (const juce::File& folder, const juce::String& typed);
+    void writePresetFile (const juce::File& file, const juce::String& name);
 
     // The skin and size menu (TavoBrumEditorView.cpp).
     static constexpr std::array<float, 7> kSizeSteps { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
@@ -220,8 +224,8 @@ private:
     void choiceChanged (juce::ComboBox& box);
 
     // Sizes the window at scale s, fitted to the screen in the standalone
-    // application (said when it shrinks); the scale it got.
-    float showAtScale (float s);
+    // application (said when it shrinks).
+    void showAtScale (float s);
 
     // A writer of the status line that does nothing once the editor is gone,
     // for callbacks that may outlive it (menus, hooks).
@@ -324,6 +328,7 @@ private:
     ThanksPage thanksPage { "TAVO BRUM" };
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::AlertWindow> question; // SAVE's question before it replaces a file
     juce::File presetFile; // the user preset file last loaded or saved, which SAVE proposes while it names the preset
     tavo::brum::ParamValues gestureStart {};
     int gestureId = 0;

@@ -71,6 +71,53 @@ void focusNameBox (juce::Component* modal)
     };
     box->grabKeyboardFocus();
 }
+
+// A name as SAVE keeps it: the blanks around it go, and so do leading dots,
+// which would hide the file and, alone, leave it no name.
+juce::String withoutLeadingDots (juce::String name)
+{
+    name = name.trim();
+    while (name.startsWithChar ('.'))
+        name = name.substring (1).trimStart();
+    return name;
+}
+
+// The typed words as the preset's name: any extension gives way to ".brum".
+// What stands before the extension stays as it is, so that a file named with
+// a blank there is proposed and written again as itself.
+juce::String presetNameTyped (const juce::String& typed)
+{
+    auto name = withoutLeadingDots (typed);
+    if (const int dot = name.lastIndexOfChar ('.'); dot > 0)
+        name = name.substring (0, dot);
+    return name;
+}
+
+// The file of that name directly in the folder. getChildFile would read a
+// name that begins with "~" as a path from a home folder.
+juce::File fileIn (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+// Whether SAVE, given this file's name, would write this very file again.
+bool namedAsTyped (const juce::File& file)
+{
+    return presetNameTyped (file.getFileName()) == file.getFileNameWithoutExtension();
+}
+
+// MY PRESETS lists only the files directly in the preset folder.
+bool listedInMyPresets (const juce::File& file)
+{
+    return file.getParentDirectory() == TavoBrumProcessor::getUserPresetFolder();
+}
+
+// A folder as the window names it, from the home folder where it lies there.
+juce::String folderShown (const juce::File& folder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return folder.isAChildOf (home) ? "~/" + folder.getRelativePathFrom (home) : folder.getFullPathName();
+}
 } // namespace
 
 juce::Array<juce::File> TavoBrumEditor::findUserPresets()
@@ -169,10 +216,17 @@ void TavoBrumEditor::loadUserPreset (const juce::File& file)
 
 // A preset that came from a file proposes that file, also when the name
 // shown is cut or the file's name is not one a name typed here would give:
-// saving it again replaces it rather than writing a twin beside it.
+// saving it again replaces it rather than writing a twin beside it. Only a
+// file directly in the preset folder, named as SAVE names its files, is
+// proposed: one elsewhere MY PRESETS never lists, and SAVE would not write
+// one with a leading dot again.
 juce::File TavoBrumEditor::suggestedPresetFile() const
 {
-    if (fileNamesPreset (presetFile, proc.presetName))
+    const auto folder = TavoBrumProcessor::getUserPresetFolder();
+    const auto proposable = [&] (const juce::File& file) {
+        return fileNamesPreset (file, proc.presetName) && file.getParentDirectory() == folder && namedAsTyped (file);
+    };
+    if (proposable (presetFile))
         return presetFile;
 
     // After a restart (or in a new window) only the name is left: the file
@@ -181,7 +235,7 @@ juce::File TavoBrumEditor::suggestedPresetFile() const
     int found = 0;
     for (const auto& file : findUserPresets())
     {
-        if (fileNamesPreset (file, proc.presetName))
+        if (proposable (file))
         {
             only = file;
             ++found;
@@ -190,44 +244,103 @@ juce::File TavoBrumEditor::suggestedPresetFile() const
     if (found == 1)
         return only;
 
-    // The name may come from a restored state: it must stay a plain file name.
-    return TavoBrumProcessor::getUserPresetFolder().getChildFile (juce::File::createLegalFileName (proc.presetName)
-                                                                  + ".brum");
+    // The name may come from a restored state: it must stay a plain file
+    // name. One that leaves nothing opens the folder with no name proposed.
+    const auto name = withoutLeadingDots (juce::File::createLegalFileName (proc.presetName));
+    return name.isEmpty() ? folder : fileIn (folder, name + ".brum");
 }
 
 void TavoBrumEditor::savePreset()
 {
     TavoBrumProcessor::getUserPresetFolder().createDirectory();
     chooser = std::make_unique<juce::FileChooser> ("Save these settings", suggestedPresetFile(), "*.brum");
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [safe = juce::Component::SafePointer<TavoBrumEditor> (this)] (const juce::FileChooser& fc)
+    // The dialog is not asked to warn about replacing: it would ask about the
+    // name as typed, and the file written may be named otherwise (".brum"
+    // added, leading dots gone). finishSave asks about the file it writes.
+    // The name box's own words are read while the dialog still exists: the
+    // framework reads a name that begins with "~" as a home folder's path.
+    auto shown = std::make_shared<juce::Component::SafePointer<juce::FileBrowserComponent>>();
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe = juce::Component::SafePointer<TavoBrumEditor> (this), shown] (const juce::FileChooser& fc)
                           {
-                              if (safe != nullptr)
+                              if (safe == nullptr || fc.getURLResults().isEmpty())
+                                  return;
+                              auto* browser = shown->getComponent();
+                              auto* box = browser != nullptr ? nameBoxOf (*browser) : nullptr;
+                              if (box != nullptr)
+                                  safe->finishSave (browser->getRoot(), box->getText());
+                              else
                                   safe->finishSave (fc.getResult());
                           });
-    focusNameBox (juce::Component::getCurrentlyModalComponent());
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (modal))
+        *shown = browserIn (*dialog);
+    focusNameBox (modal);
 }
 
 void TavoBrumEditor::finishSave (const juce::File& chosen)
 {
-    if (chosen == juce::File())
-        return;
+    if (chosen != juce::File())
+        finishSave (chosen.getParentDirectory(), chosen.getFileName());
+}
 
-    const auto file = chosen.withFileExtension ("brum");
-    const auto name = file.getFileNameWithoutExtension();
+void TavoBrumEditor::finishSave (const juce::File& folder, const juce::String& typed)
+{
+    // A path typed in the name box ("Drums/Kit", "~/Desktop/Kit") is read
+    // from the dialog's folder as the dialog reads it; its last part names
+    // the file and the preset.
+    const int slash = typed.lastIndexOfChar ('/');
+    const auto where = slash < 0 ? folder : folder.getChildFile (typed.substring (0, slash + 1));
+    const auto name = presetNameTyped (typed.substring (slash + 1));
+    if (name.isEmpty())
+    {
+        say ("NOT SAVED  |  A NAME NEEDS MORE THAN DOTS AND SPACES");
+        return;
+    }
+
+    const auto file = fileIn (where, name + ".brum");
+    if (! file.existsAsFile())
+    {
+        writePresetFile (file, name);
+        return;
+    }
+
+    const auto text = listedInMyPresets (file)
+                          ? name + " is already one of MY PRESETS."
+                          : file.getFileName() + " is already in " + folderShown (file.getParentDirectory()) + ".";
+    question = std::make_unique<juce::AlertWindow> ("REPLACE THE PRESET?", text + " Replace it with these settings?",
+                                                    juce::MessageBoxIconType::NoIcon, this);
+    question->addButton ("REPLACE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    question->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    question->enterModalState (true,
+                               juce::ModalCallbackFunction::create (
+                                   [safe = juce::Component::SafePointer<TavoBrumEditor> (this), file, name] (int answer)
+                                   {
+                                       if (safe == nullptr)
+                                           return;
+                                       const auto asked = std::move (safe->question);
+                                       if (answer == 1)
+                                           safe->writePresetFile (file, name);
+                                   }),
+                               false);
+}
+
+void TavoBrumEditor::writePresetFile (const juce::File& file, const juce::String& name)
+{
     const auto previousName = proc.presetName;
 
     // The state tree carries the preset name, so it is set first and put back
     // when the file could not be written.
     proc.presetName = name;
     const auto xml = proc.makeStateTree().createXml();
-    if (xml == nullptr || ! tavo::writeFileSafely (file, xml->toString()))
+    juce::String whyNot ("the state could not be made");
+    if (xml == nullptr || ! tavo::writeFileSafely (file, xml->toString(), &whyNot))
     {
         proc.presetName = previousName;
-        say ("NOT SAVED  |  " + name.toUpperCase());
+        say ("NOT SAVED  |  " + name.toUpperCase() + "  |  " + whyNot.toUpperCase());
         return;
     }
     presetFile = file;
-    say ("SAVED  |  " + name.toUpperCase() + "  |  MY PRESETS");
+    say ("SAVED  |  " + name.toUpperCase() + "  |  "
+         + (listedInMyPresets (file) ? juce::String ("MY PRESETS") : "IN " + folderShown (file.getParentDirectory())));
 }

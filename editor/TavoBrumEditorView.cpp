@@ -55,7 +55,10 @@ void TavoBrumEditor::answerViewMenu (int id)
     if (step < 0 || step >= (int) kSizeSteps.size())
         return;
 
-    const float s = showAtScale (juce::jlimit (kMinScale, kMaxScale, kSizeSteps[(size_t) step]));
+    // The choice is stored as chosen, also when this screen cannot hold it:
+    // the screen it was chosen for gets it back.
+    const float s = juce::jlimit (kMinScale, kMaxScale, kSizeSteps[(size_t) step]);
+    showAtScale (s);
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) s);
@@ -70,7 +73,7 @@ void TavoBrumEditor::fitToScreen()
     showAtScale ((float) getWidth() / (float) kDesignWidth);
 }
 
-float TavoBrumEditor::showAtScale (float s)
+void TavoBrumEditor::showAtScale (float s)
 {
     // In the standalone application the window is ours to move: a size that
     // would run off the screen moves the window, or shrinks to what fits.
@@ -96,7 +99,6 @@ float TavoBrumEditor::showAtScale (float s)
         setBounds (getX(), getY(), juce::roundToInt ((float) kDesignWidth * s),
                    juce::roundToInt ((float) kDesignHeight * s));
     }
-    return s;
 }
 
 void TavoBrumEditor::applySkin (tavo::brum::Skin skin)

@@ -6,6 +6,7 @@
 #include "tests/support/GlyphRecorder.h"
 #include "tests/support/HostileFiles.h"
 
+#include <optional>
 #include <vector>
 
 namespace tavo::test
@@ -74,6 +75,120 @@ protected:
         for (int i = 0; i < tavo::brum::numParams; ++i)
             v[(size_t) i] = plain (i);
         return v;
+    }
+
+    // SAVE through the real dialog: the name typed into its box (or the
+    // proposal kept), then Return on the box or a click on the dialog's SAVE
+    // key. Every question the window asks meanwhile is answered with the key
+    // given, through its window, as the display delivers keys.
+    enum class Confirm { returnOnName, saveKey };
+    struct Outcome
+    {
+        juce::StringArray questions; // the titles of the questions asked
+        bool dialogStayed = false;   // the dialog took no answer (a folder named)
+    };
+    Outcome saveThroughDialog (const std::optional<juce::String>& typed, Confirm confirm, int answerKey,
+                               const std::function<void()>& whileOpen = {})
+    {
+        Outcome out;
+        editor->savePreset();
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        EXPECT_NE (dialog, nullptr);
+        auto* name = dialog != nullptr ? findInside<juce::TextEditor> (*dialog) : nullptr;
+        EXPECT_NE (name, nullptr);
+        if (name == nullptr)
+            return out;
+        if (typed.has_value())
+        {
+            name->selectAll();
+            name->insertTextAtCaret (*typed);
+        }
+        if (whileOpen)
+            whileOpen();
+
+        if (confirm == Confirm::returnOnName)
+        {
+            name->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        else
+        {
+            auto* saveKey = buttonIn (*dialog, "Save");
+            EXPECT_NE (saveKey, nullptr);
+            if (saveKey != nullptr)
+                saveKey->triggerClick();
+        }
+        settle();
+
+        for (int round = 0; round < 4; ++round)
+        {
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+            if (modal == nullptr)
+                break;
+            if (dynamic_cast<juce::FileChooserDialogBox*> (modal) != nullptr)
+            {
+                out.dialogStayed = true;
+                name->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            }
+            else
+            {
+                out.questions.add (modal->getName());
+                EXPECT_NE (modal->getPeer(), nullptr);
+                if (modal->getPeer() != nullptr)
+                    modal->getPeer()->handleKeyPress (juce::KeyPress (answerKey));
+            }
+            settle();
+        }
+        return out;
+    }
+
+    // Answers the window's question with a key, through its window.
+    void answerQuestion (int key)
+    {
+        auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (question, nullptr) << "no question";
+        ASSERT_NE (question->getPeer(), nullptr);
+        question->getPeer()->handleKeyPress (juce::KeyPress (key));
+        settle();
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    // A key's click comes as a message; the modal state it ends answers in a
+    // later one, which writes the file or opens the question: two rounds of
+    // the messages posted so far deliver both.
+    static void settle()
+    {
+        EXPECT_TRUE (pumpMessagesPostedSoFar());
+        EXPECT_TRUE (pumpMessagesPostedSoFar());
+    }
+
+    static juce::TextButton* buttonIn (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+            if (auto* deeper = buttonIn (*child, text))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    // Every file under the product's data folder, by its path from there.
+    juce::StringArray filesWritten() const
+    {
+        juce::StringArray out;
+        const auto data = folder.getParentDirectory();
+        for (const auto& f : data.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            out.add (f.getRelativePathFrom (data));
+        out.sort (false);
+        return out;
+    }
+
+    // A folder as the status line names it.
+    static juce::String shown (const juce::File& f)
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        return "~/" + f.getRelativePathFrom (home);
     }
 
     juce::File folder;
@@ -312,10 +427,12 @@ TEST_F (Presets, SavedFileLoadsBackEqual)
         EXPECT_NEAR (plain (i), saved[(size_t) i], 1.0e-4f * (1.0f + std::abs (saved[(size_t) i])))
             << tavo::brum::getParamSpec (i).id;
 
-    // Saving over it again replaces it (the dialog asked first).
+    // Saving over it again replaces it once the window's question is
+    // answered REPLACE.
     setPlain (param::decay, 3.0f);
     processor->apvts.copyState();
     editor->finishSave (file);
+    answerQuestion (juce::KeyPress::returnKey);
     EXPECT_NEAR ((*processor->filePresetValues (file))[(size_t) param::decay], 3.0f, 1.0e-3f);
 
     const auto text = file.loadFileAsString();
@@ -335,7 +452,7 @@ TEST_F (Presets, FailedSaveKeepsTheNameAndSaysSo)
 
     editor->finishSave (blocker.getChildFile ("Lost.brum"));
     EXPECT_EQ (processor->presetName, name);
-    EXPECT_EQ (status(), "NOT SAVED  |  LOST");
+    EXPECT_EQ (status(), "NOT SAVED  |  LOST  |  THE FOLDER CANNOT BE MADE");
     EXPECT_FALSE (blocker.getChildFile ("Lost.brum").exists());
 }
 
@@ -375,7 +492,7 @@ TEST_F (Presets, LongNamesSaveAndTooLongOnesSayNotSaved)
         }
         else
         {
-            EXPECT_EQ (status(), "NOT SAVED  |  " + c.name.toUpperCase());
+            EXPECT_EQ (status(), "NOT SAVED  |  " + c.name.toUpperCase() + "  |  THE NAME IS LONGER THAN 255 BYTES");
             EXPECT_TRUE (files.isEmpty());
             EXPECT_EQ (processor->presetName, before);
         }
@@ -489,6 +606,7 @@ TEST_F (Presets, SaveProposesTheFileThePresetCameFrom)
     setPlain (param::decay, 4.5f);
     processor->apvts.copyState();
     editor->finishSave (editor->suggestedPresetFile());
+    answerQuestion (juce::KeyPress::returnKey);
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "the long file and the comma's";
     EXPECT_NEAR ((*processor->filePresetValues (longFile, defaults))[(size_t) param::decay], 4.5f, 1.0e-3f);
     EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), longFile.getFullPathName()) << "and again after the save";
@@ -526,19 +644,173 @@ TEST_F (Presets, SaveDialogHandsItsFocusToTheSelectedName)
     closeEditor();
 }
 
-// The suggested file always lies in the Presets folder, whatever a restored
-// state named the preset.
+// The suggested file always lies directly in the Presets folder, whatever a
+// restored state named the preset ("~Ambient" was read as a path from a home
+// folder) and wherever the last save went; a name that leaves nothing opens
+// the folder with no name proposed.
 TEST_F (Presets, SuggestedFileStaysInThePresetsFolder)
 {
-    for (const char* name : { "../../x", "a/b", "..", "/etc/passwd", "x\\..\\..\\y", "Dust", "" })
+    for (const char* name : { "../../x", "a/b", "..", "/etc/passwd", "x\\..\\..\\y", "Dust", "", "~Ambient", "~/x",
+                              ".Hidden", " . " })
     {
         processor->presetName = juce::String::fromUTF8 (name);
         const auto file = editor->suggestedPresetFile();
+        if (file == folder)
+        {
+            EXPECT_TRUE (juce::String (name).removeCharacters (". ").isEmpty()) << name << " proposes no name";
+            continue;
+        }
         EXPECT_EQ (file.getParentDirectory(), folder) << name;
         EXPECT_TRUE (file.getFileName().endsWith (".brum")) << name;
+        EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << name;
     }
     processor->presetName = "Dust";
     EXPECT_EQ (editor->suggestedPresetFile().getFileName(), "Dust.brum");
+    processor->presetName = "~Ambient";
+    EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), folder.getFullPathName() + "/~Ambient.brum");
+
+    editor->finishSave (folder.getChildFile ("Drums/Kit.brum"));
+    ASSERT_TRUE (folder.getChildFile ("Drums/Kit.brum").existsAsFile());
+    ASSERT_EQ (processor->presetName, "Kit");
+    EXPECT_EQ (editor->suggestedPresetFile().getFullPathName(), folder.getChildFile ("Kit.brum").getFullPathName())
+        << "not the file in the subfolder";
+}
+
+// SAVE replaced "Keeper.brum" without a word when "Keeper" was typed: the
+// dialog asked about the name as typed, and ".brum" came after it. The window
+// asks about the file it writes, once, however it was named; CANCEL (Esc)
+// writes nothing and keeps the preset's name, REPLACE (Return) writes.
+TEST_F (Presets, SaveAsksBeforeItReplacesTheFileItWrites)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native chooser is used here";
+    auto kept = tavo::brum::getDefaultValues();
+    kept[(size_t) param::decay] = 1.6f;
+    const int esc = juce::KeyPress::escapeKey, ret = juce::KeyPress::returnKey;
+
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::String> typed; // none: the proposal kept
+        int answer;
+        juce::String file;                 // the file asked about or written
+        bool asked;
+        bool written;
+        bool appears = false;              // the file appears while the dialog is open
+    };
+    const Case cases[] = {
+        { "typed without .brum, CANCEL", "Keeper", esc, "Keeper", true, false },
+        { "typed without .brum, REPLACE", "Keeper", ret, "Keeper", true, true },
+        { "typed with .brum, CANCEL", "Keeper.brum", esc, "Keeper", true, false },
+        { "typed with .brum, REPLACE", "Keeper.brum", ret, "Keeper", true, true },
+        { "typed with another extension", "Keeper.txt", ret, "Keeper", true, true },
+        { "the preset's own file, proposed", std::nullopt, ret, "Keeper", true, true },
+        { "the preset's own file, proposed, CANCEL", std::nullopt, esc, "Keeper", true, false },
+        { "a new name", "Fresh", esc, "Fresh", false, true },
+        { "a file that appeared while the dialog was open", "Late", esc, "Late", true, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        const auto keeper = writePreset ("Keeper", kept);
+        editor->answerPresetMenu (1000, juce::Array<juce::File> { keeper });
+        ASSERT_EQ (processor->presetName, "Keeper");
+        if (c.typed.has_value())
+            processor->presetName = "Before";
+        const auto nameBefore = processor->presetName;
+        setPlain (param::decay, 0.4f);
+        processor->apvts.copyState();
+        status() = {};
+
+        const auto file = folder.getChildFile (c.file + ".brum");
+        const auto outcome = saveThroughDialog (c.typed, Confirm::returnOnName, c.answer, [&] {
+            if (c.appears)
+                writePreset (c.file, kept);
+        });
+
+        EXPECT_EQ (outcome.questions.joinIntoString (" / "), c.asked ? "REPLACE THE PRESET?" : "");
+        EXPECT_FALSE (outcome.dialogStayed);
+        ASSERT_TRUE (file.existsAsFile());
+        const auto decay = (*processor->filePresetValues (file))[(size_t) param::decay];
+        EXPECT_NEAR (decay, c.written ? 0.4f : 1.6f, 1.0e-3f);
+        EXPECT_EQ (processor->presetName, c.written ? c.file : nameBefore);
+        EXPECT_EQ (status(), c.written ? "SAVED  |  " + c.file.toUpperCase() + "  |  MY PRESETS" : juce::String());
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    // A question still open when the window closes goes with it and writes
+    // nothing.
+    const auto keeper = writePreset ("Keeper", kept);
+    editor->finishSave (keeper);
+    ASSERT_NE (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), nullptr);
+    closeEditor();
+    settle();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_NEAR ((*processor->filePresetValues (keeper))[(size_t) param::decay], 1.6f, 1.0e-3f);
+}
+
+// The words typed become the file's and the preset's name: leading dots (a
+// hidden ".brum" and an empty name) and the blanks around them go, a name of
+// dots or blanks alone is refused and so is one no file system takes, each
+// saying why; "~" is a letter; a path typed is read from the dialog's folder,
+// and a file written where MY PRESETS does not list it says where it went.
+TEST_F (Presets, SaveKeepsTheTypedWordsAsTheNameAndSaysWhereTheFileWent)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native chooser is used here";
+    const auto data = folder.getParentDirectory();
+    const auto waves = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8c\x8a"), 64);
+    ASSERT_EQ (waves.length(), 64);
+    const juce::String noName ("NOT SAVED  |  A NAME NEEDS MORE THAN DOTS AND SPACES");
+
+    struct Case
+    {
+        const char* what;
+        juce::String presetName;           // the name SAVE starts from
+        std::optional<juce::String> typed; // none: the proposal kept
+        juce::String written;              // the file, from the data folder; empty: none
+        juce::String name;                 // the preset's name after
+        juce::String said;
+        bool dialogStays = false;
+    };
+    const Case cases[] = {
+        { "a leading dot", "Before", ".Secret", "Presets/Secret.brum", "Secret", "SAVED  |  SECRET  |  MY PRESETS" },
+        { "leading dots and an extension", "Before", "..Hidden Pad.brum", "Presets/Hidden Pad.brum", "Hidden Pad",
+          "SAVED  |  HIDDEN PAD  |  MY PRESETS" },
+        { "blanks around", "Before", "  Warm Pad  ", "Presets/Warm Pad.brum", "Warm Pad",
+          "SAVED  |  WARM PAD  |  MY PRESETS" },
+        { "a leading ~, typed", "Before", "~Ambient", "Presets/~Ambient.brum", "~Ambient",
+          "SAVED  |  ~AMBIENT  |  MY PRESETS" },
+        { "a leading ~, proposed", "~Night", std::nullopt, "Presets/~Night.brum", "~Night",
+          "SAVED  |  ~NIGHT  |  MY PRESETS" },
+        { "a leading dot, proposed", ".Old", std::nullopt, "Presets/Old.brum", "Old", "SAVED  |  OLD  |  MY PRESETS" },
+        { "a / into a subfolder", "Before", "Drums/Kit", "Presets/Drums/Kit.brum", "Kit",
+          "SAVED  |  KIT  |  IN " + shown (folder.getChildFile ("Drums")) },
+        { "../ out of the folder", "Before", "../Up", "Up.brum", "Up", "SAVED  |  UP  |  IN " + shown (data) },
+        { "..: a folder, the dialog goes on", "Before", "..", {}, "Before", {}, true },
+        { "dots alone", "Before", "...", {}, "Before", noName },
+        { "blanks alone", "Before", "   ", {}, "Before", noName },
+        { "a dot and blanks", "Before", " . ", {}, "Before", noName },
+        { "64 four-byte characters, 261 bytes with .brum", "Before", waves, {}, "Before",
+          "NOT SAVED  |  " + waves.toUpperCase() + "  |  THE NAME IS LONGER THAN 255 BYTES" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        data.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        processor->presetName = c.presetName;
+        status() = {};
+
+        const auto outcome = saveThroughDialog (c.typed, Confirm::saveKey, juce::KeyPress::escapeKey);
+
+        EXPECT_TRUE (outcome.questions.isEmpty()) << outcome.questions.joinIntoString (", ");
+        EXPECT_EQ (outcome.dialogStayed, c.dialogStays);
+        EXPECT_EQ (filesWritten().joinIntoString (" / "), c.written);
+        EXPECT_EQ (processor->presetName, c.name);
+        EXPECT_EQ (status(), c.said);
+    }
 }
 } // namespace
 } // namespace tavo::test

@@ -165,6 +165,41 @@ TEST_F (ViewMenu, StoredSizeTooLargeForTheScreenIsFittedAndKept)
     EXPECT_EQ (editor->getWidth(), 1750);
 }
 
+// A size picked in the menu that this screen cannot hold is fitted to it and
+// said, as a stored one is, and stored as picked: the screen it was picked
+// for gets it back (the fitted 127 % was stored in its place).
+TEST_F (ViewMenu, SizeChoiceTooLargeForTheScreenIsFittedAndStoredAsChosen)
+{
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    if (userArea.getWidth() >= 1758 && userArea.getHeight() >= 1336)
+        GTEST_SKIP() << "this screen holds 175 %";
+
+    // The shell's window: JUCE's own frame, placed at the area's top left.
+    juce::DocumentWindow window ("TAVO BRUM", juce::Colours::black, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (userArea.getPosition());
+    ASSERT_TRUE (window.isOnDesktop());
+
+    editor->answerViewMenu (16);
+    EXPECT_TRUE (userArea.contains (window.getScreenBounds())) << window.getScreenBounds().toString();
+    const int percent = juce::roundToInt ((float) editor->getWidth() / 10.0f);
+    EXPECT_LT (percent, 175);
+    EXPECT_EQ (TavoBrumEditorProbe::status (*editor),
+               "175 % DOES NOT FIT THIS SCREEN  |  " + juce::String (percent) + " % INSTEAD");
+    EXPECT_NEAR (savedValue ("scale"), 1.75, 1.0e-6) << "the size picked";
+
+    // A size that fits is stored and shown as picked.
+    editor->answerViewMenu (10);
+    EXPECT_EQ (editor->getWidth(), 700);
+    EXPECT_NEAR (savedValue ("scale"), 0.7, 1.0e-6);
+
+    editor->answerViewMenu (16);
+    window.clearContentComponent();
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1750) << "a window opened outside the shell takes the size picked";
+}
+
 // A skin reaches the colours, the settings file and an open pad window,
 // which stays open.
 TEST_F (ViewMenu, SkinSwitchesColoursSettingsAndThePadWindow)
