@@ -1,0 +1,174 @@
+#include "processor/HostCalls.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+
+namespace tavo::brum
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// One thread at a time waits for the message thread, in the whole process.
+// Never destroyed: a host's thread may still be leaving it as the process ends.
+std::timed_mutex& waitingTurn()
+{
+    static auto* const turn = new std::timed_mutex;
+    return *turn;
+}
+
+// A call handed to the message thread, and whether it is done yet.
+struct Handed
+{
+    explicit Handed (HostCalls::Call c) : call (std::move (c)) {}
+
+    void finish()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        done = true;
+        changed.notify_all();
+    }
+
+    bool waitUntil (Clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        return changed.wait_until (hold, deadline, [this] { return done; });
+    }
+
+    HostCalls::Call call;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+};
+} // namespace
+
+struct HostCalls::Queue
+{
+    // Runs the calls waiting, oldest first, unless a call runs on this thread
+    // already (it called in again): those keep their turn after it.
+    void runWaiting()
+    {
+        const std::lock_guard<std::recursive_mutex> hold (running);
+        if (depth > 0)
+            return;
+        for (;;)
+        {
+            std::shared_ptr<Handed> next;
+            {
+                const std::lock_guard<std::mutex> holdWaiting (lock);
+                if (! open || waiting.empty())
+                {
+                    unanswered = false;
+                    return;
+                }
+                next = waiting.front();
+                waiting.pop_front();
+            }
+            runOne (next->call);
+            next->finish();
+        }
+    }
+
+    // Runs `call` on this thread after the calls waiting.
+    void runNow (const Call& call)
+    {
+        const std::lock_guard<std::recursive_mutex> hold (running);
+        runWaiting();
+        runOne (call);
+    }
+
+    void runOne (const Call& call)
+    {
+        ++depth;
+        call();
+        --depth;
+    }
+
+    std::mutex lock; // guards `waiting` and `open`
+    std::deque<std::shared_ptr<Handed>> waiting;
+    bool open = true;
+    // Held while calls run, so that they run one at a time wherever they run.
+    std::recursive_mutex running;
+    int depth = 0; // calls running on the thread that holds `running`
+    // A handed call found the message thread not answering in time; cleared
+    // once it has run the calls waiting.
+    std::atomic<bool> unanswered { false };
+};
+
+HostCalls::HostCalls() : queue (std::make_shared<Queue>()) {}
+
+HostCalls::~HostCalls()
+{
+    close();
+}
+
+bool HostCalls::runsHere()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager();
+}
+
+bool HostCalls::run (Call call)
+{
+    if (runsHere())
+    {
+        queue->runNow (call);
+        return true;
+    }
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds (waitMs);
+    auto handed = std::make_shared<Handed> (std::move (call));
+
+    // Its turn to wait, unless the message thread is known not to answer.
+    std::unique_lock<std::timed_mutex> turn (waitingTurn(), std::defer_lock);
+    if (! queue->unanswered.load())
+        (void) turn.try_lock_until (deadline);
+
+    {
+        const std::lock_guard<std::mutex> hold (queue->lock);
+        if (! queue->open)
+            return false;
+        queue->waiting.push_back (handed);
+    }
+
+    // The message keeps the queue alive: it may come after its caller and
+    // its owner have gone, and then finds nothing to run.
+    if (! juce::MessageManager::callAsync ([q = queue] { q->runWaiting(); }))
+    {
+        // The loop has stopped: no message of ours runs again.
+        queue->runWaiting();
+        return true;
+    }
+
+    const bool waits = turn.owns_lock() && ! queue->unanswered.load();
+    if (waits && handed->waitUntil (deadline))
+        return true;
+
+    // A call posted as the loop stopped lands behind its end and never runs:
+    // it is done here once the message thread has had its time.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->hasStopMessageBeenSent())
+    {
+        if (! waits)
+            (void) handed->waitUntil (deadline);
+        queue->runWaiting();
+        return true;
+    }
+
+    queue->unanswered = true;
+    return handed->waitUntil (Clock::now());
+}
+
+void HostCalls::close()
+{
+    {
+        const std::lock_guard<std::mutex> hold (queue->lock);
+        queue->open = false;
+        queue->waiting.clear();
+    }
+    // A call running on another thread ends before the owner's members go.
+    const std::lock_guard<std::recursive_mutex> hold (queue->running);
+}
+} // namespace tavo::brum
