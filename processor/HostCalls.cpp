@@ -11,13 +11,52 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// One thread at a time waits for the message thread, in the whole process.
-// Never destroyed: a host's thread may still be leaving it as the process ends.
-std::timed_mutex& waitingTurn()
+// The turn to wait for the message thread: one thread at a time in the whole
+// process. A flag under a plain mutex rather than a timed mutex, whose timed
+// lock the thread sanitizer cannot follow.
+class WaitingTurn
 {
-    static auto* const turn = new std::timed_mutex;
-    return *turn;
-}
+public:
+    bool takeBefore (Clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        if (! freed.wait_until (hold, deadline, [this] { return ! taken; }))
+            return false;
+        taken = true;
+        return true;
+    }
+
+    void give()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        taken = false;
+        freed.notify_one();
+    }
+
+    // Never destroyed: a host's thread may still be leaving it as the process ends.
+    static WaitingTurn& get()
+    {
+        static auto* const turn = new WaitingTurn;
+        return *turn;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable freed;
+    bool taken = false;
+};
+
+// Holds the turn, when it was had, until the call returns.
+struct TurnHeld
+{
+    ~TurnHeld()
+    {
+        if (held)
+            WaitingTurn::get().give();
+    }
+
+    bool held = false;
+};
 
 // A call handed to the message thread, and whether it is done yet.
 struct Handed
@@ -122,9 +161,9 @@ bool HostCalls::run (Call call)
     auto handed = std::make_shared<Handed> (std::move (call));
 
     // Its turn to wait, unless the message thread is known not to answer.
-    std::unique_lock<std::timed_mutex> turn (waitingTurn(), std::defer_lock);
+    TurnHeld turn;
     if (! queue->unanswered.load())
-        (void) turn.try_lock_until (deadline);
+        turn.held = WaitingTurn::get().takeBefore (deadline);
 
     {
         const std::lock_guard<std::mutex> hold (queue->lock);
@@ -142,7 +181,7 @@ bool HostCalls::run (Call call)
         return true;
     }
 
-    const bool waits = turn.owns_lock() && ! queue->unanswered.load();
+    const bool waits = turn.held && ! queue->unanswered.load();
     if (waits && handed->waitUntil (deadline))
         return true;
 
