@@ -1,5 +1,6 @@
 #include "processor/HostCalls.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -196,8 +197,12 @@ bool HostCalls::run (Call call)
         return true;
     }
 
-    queue->unanswered = true;
-    return handed->waitUntil (Clock::now());
+    // Still waiting its turn: until the message thread has run it, later
+    // calls wait no more. (Taken already, it is running: the thread answers.)
+    const std::lock_guard<std::mutex> hold (queue->lock);
+    if (std::find (queue->waiting.begin(), queue->waiting.end(), handed) != queue->waiting.end())
+        queue->unanswered = true;
+    return false;
 }
 
 void HostCalls::close()

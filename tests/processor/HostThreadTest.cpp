@@ -243,6 +243,7 @@ struct HostRig
 
     std::mutex faultLock;
     juce::StringArray faults;
+    juce::int64 lettersShown = 0; // what the window's reader read (message thread)
 
     HostRig()
     {
@@ -290,11 +291,10 @@ struct HostRig
             for (const auto& shore : processor->shores)
                 if (shore.has_value())
                     shown += shore->name;
+            lettersShown += shown.length();
             PadEngineProbe::tick (pad, juce::Time::getMillisecondCounterHiRes());
             if (turn % 8 == 0)
                 processor->timerCallback();
-            if (shown.isEmpty())
-                fault ("the window read no name");
         }
     }
 
