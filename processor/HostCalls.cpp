@@ -121,9 +121,13 @@ struct HostCalls::Queue
 
     void runOne (const Call& call)
     {
-        ++depth;
+        struct Depth
+        {
+            explicit Depth (int& d) : depth (d) { ++depth; }
+            ~Depth() { --depth; }
+            int& depth;
+        } const inside (depth);
         call();
-        --depth;
     }
 
     std::mutex lock; // guards `waiting` and `open`

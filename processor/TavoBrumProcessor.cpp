@@ -28,9 +28,9 @@ TavoBrumProcessor::TavoBrumProcessor()
     // Host and MIDI writes reach the tree through its own flush on the
     // message thread: the watch never runs on the audio thread.
     apvts.state.addListener (&treeWatch);
-    startTimer (100);
     // A host's first read may come while the message thread cannot answer.
     publishHostView ({});
+    startTimer (100);
 }
 
 TavoBrumProcessor::~TavoBrumProcessor()

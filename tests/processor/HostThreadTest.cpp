@@ -491,8 +491,11 @@ TEST (HostThread, EveryCallReturnsAndIsDoneWhateverTheHostHolds)
         },
         [&] (int turn)
         {
-            // SAVE names the preset, a shore is stored or renamed, a preset loads.
-            p.presetName = "MY ROOM " + juce::String (turn);
+            // SAVE names the preset (a few times a turn, so that a reader
+            // off the message thread would meet it), a shore is stored or
+            // renamed, a preset loads.
+            for (int save = 0; save < 8; ++save)
+                p.presetName = "MY ROOM " + juce::String (turn * 8 + save);
             shores[(size_t) (1 + turn % 7)] = TavoBrumProcessor::Shore { "SHORE " + juce::String (turn),
                                                                          tavo::brum::getDefaultValues() };
             p.putShores (shores);
