@@ -26,10 +26,12 @@ namespace tavo::brum
 // When the message loop has stopped, no message of ours runs again: the calls
 // run on the caller's thread, one at a time.
 //
-// Nothing here waits on the audio thread's work, and the message thread never
-// waits for a host's thread, so no wait closes a circle of ours. The handed
-// calls and the messages that run them share their state by reference count:
-// a late message touches nothing that has gone.
+// The audio thread never comes here. The message thread waits for a host's
+// thread only while that thread runs a call itself (it holds the lock, or the
+// loop has stopped), never while it waits, so no wait closes a circle of
+// ours. No framework lock object is used: the handed calls and the messages
+// that run them share their state by reference count, so a late message
+// touches nothing that has gone.
 class HostCalls
 {
 public:
