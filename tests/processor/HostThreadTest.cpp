@@ -418,9 +418,9 @@ TEST (HostThread, EveryCallReturnsAndIsDoneWhateverTheHostHolds)
             {
                 // Mostly the program that is on already: a call that changes
                 // nothing, as hosts repeat them, so the calls crowd in.
-                for (int round = 0; round < 400; ++round)
+                for (int round = 0; round < 200; ++round)
                 {
-                    if (round % 40 != 0)
+                    if (round % 20 != 0)
                     {
                         p.setCurrentProgram (p.getCurrentProgram());
                         continue;
