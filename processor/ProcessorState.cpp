@@ -8,7 +8,6 @@
 #include "common/SafeXml.h"
 #include "common/StateFrame.h"
 #include "pad/PadKeys.h"
-#include "processor/MessageThreadHold.h"
 #include "processor/ShoreText.h"
 
 #include <array>
@@ -284,6 +283,48 @@ juce::ValueTree TavoBrumProcessor::makeStateTree()
 
 void TavoBrumProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host may save on a thread of its own (see the host entry points).
+    if (tavo::brum::HostCalls::runsHere())
+    {
+        hostCalls.run ([this, &destData] { writeState (destData); });
+        publishHostView (destData);
+        return;
+    }
+    auto saved = std::make_shared<juce::MemoryBlock>();
+    if (hostCalls.run ([this, saved] { writeState (*saved); publishHostView (*saved); }))
+        destData = *saved;
+    else
+        destData = hostView.read()->state;
+}
+
+void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A host may restore on a thread of its own (see the host entry points).
+    if (tavo::brum::HostCalls::runsHere())
+    {
+        hostCalls.run ([this, data, sizeInBytes] { restoreState (data, sizeInBytes); });
+        return;
+    }
+    // The host's bytes are its own again once this returns: the call keeps a copy.
+    auto bytes = std::make_shared<juce::MemoryBlock>();
+    if (data != nullptr && sizeInBytes > 0)
+        bytes->append (data, (size_t) sizeInBytes);
+    hostCalls.run ([this, bytes]
+    {
+        restoreState (bytes->getData(), (int) bytes->getSize());
+        publishHostView ({});
+    });
+}
+
+void TavoBrumProcessor::publishHostView (juce::MemoryBlock state)
+{
+    if (state.isEmpty())
+        writeState (state);
+    hostView.publish ({ std::move (state), factoryIndex });
+}
+
+void TavoBrumProcessor::writeState (juce::MemoryBlock& destData)
+{
     const auto beside = makeStateBeside();
     auto tree = makeParameterState (beside);
     for (const auto& child : beside)
@@ -294,13 +335,8 @@ void TavoBrumProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void TavoBrumProcessor::setStateInformation (const void* data, int sizeInBytes)
+void TavoBrumProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    // A host may restore on a thread of its own (see MessageThreadHold).
-    const tavo::brum::MessageThreadHold hold;
-    if (! hold.isHeld())
-        return;
-
     // A blob of another kind would otherwise reset the MIDI settings, empty
     // the shores and clear the history: it changes nothing, like a broken one.
     // The root is compared exactly: the element's own test ignores case.

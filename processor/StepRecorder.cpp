@@ -217,7 +217,7 @@ void StepRecorder::parameterValueChanged (int index, float newValue)
     // parameter reads now, which covers a value landed inside this write on
     // undo. Another thread keeps its own value: by the time its listeners
     // run, the parameter may read the hand's, which would then seem unchanged.
-    // A host's thread holding the message thread (see MessageThreadHold)
+    // A host's thread holding the message-manager lock (see HostCalls)
     // counts as it: nothing else runs there meanwhile.
     const bool messageThread = juce::MessageManager::existsAndIsLockedByCurrentThread();
     const float reading = messageThread ? parameters[(size_t) index]->getValue() : newValue;

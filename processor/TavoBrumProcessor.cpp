@@ -2,7 +2,6 @@
 
 #include "common/Finite.h"
 #include "engine/FactoryPresets.h"
-#include "processor/MessageThreadHold.h"
 #include "processor/MidiInput.h"
 
 TavoBrumProcessor::TavoBrumProcessor()
@@ -29,11 +28,15 @@ TavoBrumProcessor::TavoBrumProcessor()
     // Host and MIDI writes reach the tree through its own flush on the
     // message thread: the watch never runs on the audio thread.
     apvts.state.addListener (&treeWatch);
+    // A host's first read may come while the message thread cannot answer.
+    publishHostView ({});
     startTimer (100);
 }
 
 TavoBrumProcessor::~TavoBrumProcessor()
 {
+    // A host's call handed to the message thread would otherwise run on a processor that is going.
+    hostCalls.close();
     // The timer would otherwise call into members that are being destroyed.
     stopTimer();
     apvts.state.removeListener (&treeWatch);
@@ -104,15 +107,27 @@ int TavoBrumProcessor::getNumPrograms()
 
 int TavoBrumProcessor::getCurrentProgram()
 {
-    return factoryIndex;
+    // A host may ask on a thread of its own (see the host entry points).
+    if (tavo::brum::HostCalls::runsHere())
+        return factoryIndex;
+    auto program = std::make_shared<std::atomic<int>> (0);
+    if (hostCalls.run ([this, program] { program->store (factoryIndex); }))
+        return program->load();
+    return hostView.read()->program;
 }
 
 void TavoBrumProcessor::setCurrentProgram (int index)
 {
-    // A host may ask on a thread of its own (see MessageThreadHold).
-    const tavo::brum::MessageThreadHold hold;
-    if (hold.isHeld() && index != factoryIndex)
+    // A host may ask on a thread of its own (see the host entry points).
+    const bool forHost = ! tavo::brum::HostCalls::runsHere();
+    hostCalls.run ([this, index, forHost]
+    {
+        if (index == factoryIndex)
+            return;
         loadFactoryPreset (index);
+        if (forHost)
+            publishHostView ({});
+    });
 }
 
 const juce::String TavoBrumProcessor::getProgramName (int index)

@@ -4,6 +4,7 @@
 #include "engine/ParamTable.h"
 #include "processor/Ferry.h"
 #include "pad/Engine.h"
+#include "processor/HostCalls.h"
 #include "processor/MidiMap.h"
 #include "processor/ParameterLanding.h"
 #include "processor/StepRecorder.h"
@@ -46,6 +47,21 @@ public:
     bool isMidiEffect() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    // The host's programs and state. A plug-in host may call these on a
+    // thread of its own, while the message thread's timers and the window
+    // read and replace what they touch (the parameter tree, the preset name,
+    // the shores, the MIDI map). So every one of them runs on the message
+    // thread, or where it holds it, through `hostCalls` (HostCalls.h): on
+    // the message thread itself (the standalone) as it is; from another
+    // thread handed to the message thread, its caller waiting at most a
+    // second and a half, one caller at a time in the process. A change
+    // (setCurrentProgram, setStateInformation) that cannot wait that long is
+    // done by the message thread once it is free, in the order the calls
+    // came. A read (getStateInformation, getCurrentProgram) that cannot wait
+    // gets `hostView`: the state and program as last saved or changed for a
+    // host, an immutable copy that nothing replaces under its reader. The
+    // program names are constants and read anywhere.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -53,6 +69,23 @@ public:
     void changeProgramName (int index, const juce::String& name) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+private:
+    struct HostView
+    {
+        juce::MemoryBlock state;
+        int program = 0;
+    };
+    tavo::brum::HostCalls hostCalls;
+    tavo::brum::Published<HostView> hostView;
+
+    // The save and the restore themselves (ProcessorState.cpp), run where
+    // `hostCalls` runs them; `publishHostView` saves for `hostView`.
+    void writeState (juce::MemoryBlock& destData);
+    void restoreState (const void* data, int sizeInBytes);
+    void publishHostView (juce::MemoryBlock state);
+
+public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void timerCallback() override;
 
