@@ -6,24 +6,57 @@ namespace
 {
 // Often enough that a key pressed right after a menu closes reaches the window.
 constexpr int pollMs = 40;
-// After the close, this many polls to get the window's focus back (the focus
-// goes to the window first, then into it).
+// After the close, this many polls to get the window's focus back (one to let
+// the menu's answer come, then the focus goes to the window, then into it).
 constexpr int settlePolls = 10;
 
 int modalCount()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
 }
+
+// The FocusAfterModal instances alive (the message thread's only).
+juce::Array<FocusAfterModal*>& everyWatcher()
+{
+    static juce::Array<FocusAfterModal*> watchers;
+    return watchers;
+}
 } // namespace
+
+// One listener for every menu window: it outlives them all.
+struct MenuPresses : juce::MouseListener
+{
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        for (auto* watcher : everyWatcher())
+            watcher->menuPressed();
+    }
+};
 
 FocusAfterModal::FocusAfterModal (juce::Component& homeComponent) : home (homeComponent)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    everyWatcher().add (this);
 }
 
 FocusAfterModal::~FocusAfterModal()
 {
+    everyWatcher().removeAllInstancesOf (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void FocusAfterModal::watchMenuWindow (juce::Component& menuWindow)
+{
+    static MenuPresses presses;
+    menuWindow.addMouseListener (&presses, true);
+}
+
+void FocusAfterModal::menuPressed()
+{
+    // The press took the display's focus into the menu's window, which goes
+    // with the menu: wait for it to close, as for a dialog.
+    if (home.isShowing() && modalCount() > 0)
+        waitForModalsToClose();
 }
 
 bool FocusAfterModal::holds (const juce::Component* c) const
@@ -87,6 +120,10 @@ void FocusAfterModal::timerCallback()
         stopTimer();
         return;
     }
+    // The first poll after the close only looks: a menu's answer comes in a
+    // message of its own after the menu closes, and may open a dialog.
+    if (polls == 1)
+        return;
 
     // Another of our windows that shows and holds the focus took it on
     // purpose; a closed dialog kept alive by its owner, or the window around

@@ -18,6 +18,12 @@ namespace tavo::brum::ui
 // window does anything) is passed on into `home` the same way: at once, or
 // when the modal components it opened have closed. Focus lost to another
 // application (nothing modal open) is left alone.
+//
+// A click in a menu's own window takes the focus too (the window clicked is
+// brought to the front as the active one), and the menu closes on the
+// release, often before the focus change has reached the listeners: such a
+// click is watched for itself (`watchMenuWindow`, called for every menu
+// window the look-and-feel prepares) and waits for the menus to close.
 class FocusAfterModal : private juce::FocusChangeListener,
                         private juce::Timer
 {
@@ -28,7 +34,14 @@ public:
     // Whether a modal close is awaited (for tests).
     bool isWaiting() const { return isTimerRunning(); }
 
+    // Lets every FocusAfterModal hear a press anywhere in the pop-up menu
+    // window `menuWindow`.
+    static void watchMenuWindow (juce::Component& menuWindow);
+
 private:
+    friend struct MenuPresses;
+
+    void menuPressed();
     void globalFocusChanged (juce::Component* focused) override;
     void timerCallback() override;
     bool holds (const juce::Component* c) const;
