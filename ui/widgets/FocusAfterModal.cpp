@@ -82,14 +82,15 @@ void FocusAfterModal::globalFocusChanged (juce::Component* focused)
     // focus event knows nothing better (also some time after a dialog
     // closed), or a button there that takes the focus on its click, like the
     // shell's Options button, whose menu and dialogs then close onto it.
-    // No key of the window works there: pass it on into the window, once
-    // what the click opened has closed.
+    // No key of the window works there: pass it on into the window at once
+    // (an open menu takes its keys whatever holds the focus), so that the
+    // window, whenever it holds the display's focus, sends its keys into
+    // `home`; and again once what the click opened has closed.
     if (aroundHome (focused))
     {
         hadFocus = true;
-        if (modalCount() == 0)
-            giveBack();
-        else
+        giveBack();
+        if (modalCount() > 0)
             waitForModalsToClose();
         return;
     }

@@ -15,8 +15,9 @@ namespace tavo::brum::ui
 // close and then gives the focus back: to the remembered component while it
 // is showing, else to `home`. Focus that lands on the window around `home`
 // (its frame, the title bar and the shell's buttons there, where no key of the
-// window does anything) is passed on into `home` the same way: at once, or
-// when the modal components it opened have closed. Focus lost to another
+// window does anything) is passed on into `home` at once, and again when the
+// modal components it opened have closed: whenever the window holds the
+// display's focus, its keys go into `home`. Focus lost to another
 // application (nothing modal open) is left alone.
 //
 // A click in a menu's own window takes the focus too (the window clicked is
