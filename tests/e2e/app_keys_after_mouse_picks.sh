@@ -68,7 +68,8 @@ looks_otherwise_than() { shoot now && [ "$(changed "$1" now "$2")" -gt 20 ]; }
 looks_as() { shoot now && [ "$(changed "$1" now "$2")" -lt 20 ]; }
 
 # Opens the menu of the key at box $1 with a click, and clicks the item $2
-# units below the menu's top ("bottom" for its last item).
+# units below the menu's top ("bottom" for its last item); the screen as the
+# item is clicked is photographed as $3-menu.
 pick_with_mouse() {
     local at="$2" menu
     click_and_leave "$(centre "$1")"
@@ -78,7 +79,7 @@ pick_with_mouse() {
         eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/menu_/')"
         at=$((menu_HEIGHT - 14))
     fi
-    click_menu_item "$menu" "$at"
+    click_menu_item "$menu" "$at" "$3-menu"
     wait_until "$state_bound" menus_open 0 || fail "the menu stayed open after the click"
 }
 
@@ -87,7 +88,7 @@ pick_with_mouse() {
 expect_pick_taken_back() {
     local what="$1" key="$2" item="$3" box="$4"
     shoot "$what-before"
-    pick_with_mouse "$key" "$item"
+    pick_with_mouse "$key" "$item" "$what"
     wait_until "$state_bound" looks_otherwise_than "$what-before" "$box" || fail "the $what pick did not show"
     shoot "$what-picked"
     # Off the window: keys sent to no window in particular reach the one
@@ -118,7 +119,7 @@ shoot view-before
 read -r x y <<<"$decay_knob"
 drag_up_from $((ox + x)) $((oy + y))
 wait_until "$state_bound" looks_otherwise_than view-before "$decay_box" || fail "the drag did not move DECAY"
-pick_with_mouse "$view_key" 43
+pick_with_mouse "$view_key" 43 "view menu"
 xdotool mousemove 5 5
 keys_to_window "after the view menu's skin picked with the mouse" ctrl+z
 wait_until "$state_bound" looks_as view-before "$decay_box" \

@@ -263,7 +263,8 @@ menu_escape() {
 
 # Clicks the item $2 units below the top of the open menu window $1, as a
 # hand does: once the menu shows the item under the pointer lit (a light
-# row on the dark menu), which is the item it takes the click for.
+# row on the dark menu), which is the item it takes the click for. With $3,
+# the screen is photographed as $shots/$3.png just before the click.
 click_menu_item() {
     local menu="$1" at="$2" mx my
     read -r mx my <<<"$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
@@ -273,6 +274,7 @@ click_menu_item() {
         [ "$(convert "$work/menu.png" -format "%[fx:int(100*p{6,$at}.intensity)]" info:)" -gt 50 ]
     }
     wait_until "$state_bound" lit_under_pointer || fail "the menu did not light the item under the pointer ($at units down)"
+    [ -z "${3:-}" ] || import -window root "$shots/$3.png" 2>>"$work/import.log"
     xdotool click 1
 }
 

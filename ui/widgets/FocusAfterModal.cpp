@@ -23,14 +23,44 @@ juce::Array<FocusAfterModal*>& everyWatcher()
 }
 } // namespace
 
-// One listener for every menu window: it outlives them all.
-struct MenuPresses : juce::MouseListener
+// Watches one menu window, and goes with it. It knows the window of ours that
+// held the display's focus when the menu was made: the menu takes its keys
+// through that window.
+struct MenuPresses final : juce::MouseListener,
+                           juce::ComponentListener
 {
+    explicit MenuPresses (juce::Component& menuWindow)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
+                focusedBefore = &peer->getComponent();
+        menuWindow.addMouseListener (this, true);
+        menuWindow.addComponentListener (this);
+    }
+
     void mouseDown (const juce::MouseEvent&) override
     {
+        // The framework brings a clicked window to the front as the active
+        // one: the press took the display's focus into the menu's window.
+        // Handed back at once, before the framework hears of the loss (it
+        // would close the menu as if the user had gone to another
+        // application) and before the menu goes (it would leave the focus on
+        // no window at all).
+        if (focusedBefore != nullptr)
+            if (auto* peer = focusedBefore->getPeer(); peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
         for (auto* watcher : everyWatcher())
             watcher->menuPressed();
     }
+
+    void componentBeingDeleted (juce::Component& menuWindow) override
+    {
+        menuWindow.removeMouseListener (this);
+        menuWindow.removeComponentListener (this);
+        delete this;
+    }
+
+    juce::Component::SafePointer<juce::Component> focusedBefore;
 };
 
 FocusAfterModal::FocusAfterModal (juce::Component& homeComponent) : home (homeComponent)
@@ -47,14 +77,13 @@ FocusAfterModal::~FocusAfterModal()
 
 void FocusAfterModal::watchMenuWindow (juce::Component& menuWindow)
 {
-    static MenuPresses presses;
-    menuWindow.addMouseListener (&presses, true);
+    new MenuPresses (menuWindow); // deletes itself with the window
 }
 
 void FocusAfterModal::menuPressed()
 {
-    // The press took the display's focus into the menu's window, which goes
-    // with the menu: wait for it to close, as for a dialog.
+    // Should the focus not come back from the menu's window (the window that
+    // held it has gone), wait for the menus to close, as for a dialog.
     if (home.isShowing() && modalCount() > 0)
         waitForModalsToClose();
 }

@@ -20,11 +20,12 @@ namespace tavo::brum::ui
 // display's focus, its keys go into `home`. Focus lost to another
 // application (nothing modal open) is left alone.
 //
-// A click in a menu's own window takes the focus too (the window clicked is
+// A press in a menu's own window takes the focus too (the window clicked is
 // brought to the front as the active one), and the menu closes on the
-// release, often before the focus change has reached the listeners: such a
-// click is watched for itself (`watchMenuWindow`, called for every menu
-// window the look-and-feel prepares) and waits for the menus to close.
+// release, often before the focus change has reached the listeners. Every
+// menu window the look-and-feel prepares is watched (`watchMenuWindow`): a
+// press in it hands the focus straight back to the window that held it when
+// the menu was made, and waits for the menus to close as for a dialog.
 class FocusAfterModal : private juce::FocusChangeListener,
                         private juce::Timer
 {
@@ -35,8 +36,8 @@ public:
     // Whether a modal close is awaited (for tests).
     bool isWaiting() const { return isTimerRunning(); }
 
-    // Lets every FocusAfterModal hear a press anywhere in the pop-up menu
-    // window `menuWindow`.
+    // Watches presses anywhere in the pop-up menu window `menuWindow`, for as
+    // long as it lives.
     static void watchMenuWindow (juce::Component& menuWindow);
 
 private:
