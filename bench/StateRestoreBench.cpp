@@ -19,7 +19,10 @@ juce::MemoryBlock frame (const juce::String& text)
 }
 
 // Restoring a saved state: the processor's own (0), one with 4 MB of unknown
-// children (1), one with 130,000 duplicate parameter entries (2).
+// children (1), one with 130,000 duplicate parameter entries (2), 200,000
+// unknown children under PAD (3) and under a PARAM (4), 100,000 parameters
+// nobody has (5). (ProcessorState.JunkRestoresInOnePassAndIsNotSavedAgain
+// holds what the restore keeps; the time is measured here.)
 void restoreState (benchmark::State& state)
 {
     tavo::bench::ensureJuce();
@@ -34,6 +37,9 @@ void restoreState (benchmark::State& state)
         {
             case 1: return juce::String::repeatedString ("<X/>", 1000000);
             case 2: return juce::String::repeatedString ("<PARAM id=\"decay\" value=\"7\"/>", 130000);
+            case 3: return "<PAD t0=\"decay\">" + juce::String::repeatedString ("<JUNK a=\"1\"/>", 200000) + "</PAD>";
+            case 4: return "<PARAM id=\"decay\" value=\"7\">" + juce::String::repeatedString ("<X/>", 200000) + "</PARAM>";
+            case 5: return juce::String::repeatedString ("<PARAM id=\"nobody\" value=\"1\"/>", 100000);
             default: return juce::String();
         }
     }();
@@ -41,9 +47,11 @@ void restoreState (benchmark::State& state)
 
     for (auto _ : state)
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
-    state.SetLabel (state.range (0) == 0 ? "own state" : state.range (0) == 1 ? "4 MB of unknown children"
-                                                                               : "130,000 duplicate parameters");
+    static const char* const labels[] = { "own state", "4 MB of unknown children", "130,000 duplicate parameters",
+                                          "unknown children under PAD", "unknown children under PARAM",
+                                          "parameters nobody has" };
+    state.SetLabel (labels[state.range (0)]);
 }
 } // namespace
 
-BENCHMARK (restoreState)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
+BENCHMARK (restoreState)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);

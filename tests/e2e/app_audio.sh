@@ -66,27 +66,28 @@ find_app_pid() {
     done
     return 1
 }
-wait_for 150 find_app_pid || fail "the application did not start"
+wait_until "$state_bound" find_app_pid || fail "the application did not start"
 
-wait_for 300 find_client || fail "the application's JACK ports did not appear"
+wait_until "$state_bound" find_client || fail "the application's JACK ports did not appear"
 log "application client: $client"
 
 #---- play a tone into it and record what comes out ----------------------------
 sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 0.5 sine 440 gain -6 fade 0.005 0.5 0.005 \
     || fail "sox could not make the test tone"
 
-record_seconds=5
+# Long enough that the measures after the onset fit also when the player
+# starts seconds late on a loaded machine.
+record_seconds=10
 jack_rec -f "$work/out.wav" -d "$record_seconds" -b 16 "$client:out_1" "$client:out_2" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 has_recorder() { jack_lsp -c "$client:out_1" 2>/dev/null | grep '^ ' | grep -vq 'system:'; }
-wait_for 50 has_recorder || fail "the recorder did not connect"
-sleep 0.3
+wait_until "$state_bound" has_recorder || fail "the recorder did not connect"
 
 JACK_PLAY_CONNECT_TO="$client:in_%d" jack-play "$work/tone.wav" >"$work/play.log" 2>&1 &
 play_pid=$!
 
 finished() { ! kill -0 "$rec_pid" 2>/dev/null; }
-wait_for $(((record_seconds + 10) * 10)) finished || fail "the recording did not end"
+wait_until $((record_seconds + state_bound)) finished || fail "the recording did not end"
 wait "$rec_pid" 2>/dev/null
 rec_pid=""
 stop_pid "$play_pid" 10

@@ -105,7 +105,7 @@ run_one() {
     read -r shown shown_ticks <<<"$(measure "$app_pid")"
     playing="-" playing_ticks="-"
     if [ "$drums" -eq 1 ]; then
-        wait_for 100 find_client || fail "the application has no JACK client"
+        wait_until "$state_bound" find_client || fail "the application has no JACK client"
         play_into_app "$work/drums.wav"
         sleep 2 # the picture takes up the sound
         read -r playing playing_ticks <<<"$(measure "$app_pid")"

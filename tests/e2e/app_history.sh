@@ -52,23 +52,49 @@ click_at() {
     local x y
     read -r x y <<<"$1"
     xdotool mousemove $((ox + x)) $((oy + y)) click 1
-    sleep 0.6
 }
 
+# The window photographed with the pointer off the keys.
 shoot_rested() {
     local x y
     read -r x y <<<"$rest"
     xdotool mousemove $((ox + x)) $((oy + y))
-    sleep 0.5
     shoot "$1"
 }
 
-# Whether the dot moves: two pictures of the pad square a second apart.
+# Whether canvas box $3 of the window now differs from screenshot $1 in more
+# than $2 pixels (differs_from) or in fewer (differs_little_from); the
+# window's picture is left as $shots/now.png.
+differs_from() { shoot now && [ "$(changed "$1" now "$3")" -gt "$2" ]; }
+differs_little_from() { shoot now && [ "$(changed "$1" now "$3")" -lt "$2" ]; }
+
+# Whether the dot moves: the pad square shows otherwise than in a picture
+# taken first ($1-a), within the bound.
 dot_moves() {
+    shoot "$1-a"
+    wait_until "$state_bound" differs_from "$1-a" 50 "$pad_square"
+}
+
+# Whether the dot stands still: two pictures of the pad square a second
+# apart show it in the same place, within the bound (a starved window may
+# paint a moving dot late, but never shows a still one moving).
+dot_still_once() {
     shoot "$1-a"
     sleep 1
     shoot "$1-b"
-    [ "$(changed "$1-a" "$1-b" "$pad_square")" -gt 50 ]
+    [ "$(changed "$1-a" "$1-b" "$pad_square")" -le 50 ]
+}
+dot_stands() { wait_until "$state_bound" dot_still_once "$1"; }
+
+# A click on the key at box $1 that lights or darkens it (the key's picture
+# changes), named $2 in the failure.
+click_key() {
+    local x y
+    shoot_rested "before-$2"
+    click_at "$(centre "$1")"
+    read -r x y <<<"$rest"
+    xdotool mousemove $((ox + x)) $((oy + y))
+    wait_until "$state_bound" differs_from "before-$2" 20 "$1" || fail "the click on $2 did not show on its key"
 }
 
 saved_pad() {
@@ -79,29 +105,32 @@ saved_pad() {
 #---- the sequence ------------------------------------------------------------------
 write_editor_settings 1
 launch_app history
+shoot_rested closed
 click_at "$(centre "$history_key")"
+wait_until "$state_bound" differs_from closed 2000 "$history_list" || fail "HISTORY showed no panel"
 click_at "$(centre "$wxyz_key")"
+wait_until "$state_bound" differs_from closed 2000 "$pad_square" || fail "WXYZ showed no pad window"
 shoot_rested opened
 
-click_at "$(centre "$drive_key")"
+click_key "$drive_key" "DRIVE on"
 dot_moves driving || fail "DRIVE did not move the dot"
-click_at "$(centre "$drive_key")"
-dot_moves stopped && fail "the dot kept moving after DRIVE was switched off"
+click_key "$drive_key" "DRIVE off"
+dot_stands stopped || fail "the dot kept moving after DRIVE was switched off"
 click_at "$background"
+wait_until "$state_bound" differs_from opened 100 "$history_list" || fail "HISTORY shows no steps for DRIVE on and off"
 shoot_rested steps
-[ "$(changed opened steps "$history_list")" -gt 100 ] || fail "HISTORY shows no steps for DRIVE on and off"
 
 click_at "$(centre "$undo_key")"
 dot_moves undone || fail "UNDO of DRIVE off did not bring DRIVE back"
+wait_until "$state_bound" differs_from steps 20 "$history_list" || fail "HISTORY did not show the undo"
 shoot_rested undone
-[ "$(changed steps undone "$history_list")" -gt 20 ] || fail "HISTORY did not show the undo"
 
 click_at "$(centre "$redo_key")"
-dot_moves redone && fail "REDO did not switch DRIVE off again: its motion had emptied the redo list"
+wait_until "$state_bound" differs_little_from steps 20 "$history_list" \
+    || fail "HISTORY after the REDO is not what it was before the UNDO ($(changed steps now "$history_list") pixels)"
+dot_stands redone || fail "REDO did not switch DRIVE off again: its motion had emptied the redo list"
 shoot_rested redone
-difference="$(changed steps redone "$history_list")"
-log "HISTORY before the UNDO and after the REDO differ in $difference pixels"
-[ "$difference" -lt 20 ] || fail "HISTORY after the REDO is not what it was before the UNDO ($difference pixels)"
+log "HISTORY before the UNDO and after the REDO differ in $(changed steps redone "$history_list") pixels"
 
 quit_app history window
 drive="$(saved_pad drive)"

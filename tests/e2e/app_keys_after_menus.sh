@@ -71,54 +71,38 @@ drag_decay() {
     rest_pointer
 }
 
-# Runs the command until it succeeds, for at most $1 seconds (each try takes
-# a picture, so the bound is in seconds, not tries).
-within() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
-
 named_window() { window_of "$1"; }
 
 #---- the cases: each opens something and closes it again ---------------------------
 options_menu_escape() {
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
-    wait_for 100 menus_open 1 || fail "the Options button opened no menu"
+    wait_until "$state_bound" menus_open 1 || fail "the Options button opened no menu"
     shoot_screen options-menu
-    xdotool key Escape
-    wait_for 100 menus_open 0 || fail "Esc did not close the Options menu"
+    menu_escape "the Options menu"
 }
+
 
 # Opens the Options menu and clicks the item $1 units below the menu's top
 # (14 Audio/MIDI Settings..., 64 Load a saved state...), as a hand does:
 # a choice by mouse leaves the focus elsewhere than one by keys.
 pick_options_item() {
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
-    wait_for 100 menus_open 1 || fail "the Options button opened no menu"
-    local menu mx my
-    menu="$(named_window '^menu$')"
-    read -r mx my <<<"$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
-    xdotool mousemove $((mx + 40)) $((my + $1))
-    sleep 0.3
-    xdotool click 1
+    wait_until "$state_bound" menus_open 1 || fail "the Options button opened no menu"
+    click_menu_item "$(named_window '^menu$')" "$1"
 }
 
 # The dialog titled $1, opened by $2, shown and holding the keys (a dialog
 # takes them while it is open); $3 names its picture.
 dialog_opened() {
-    wait_for 100 window_shown "$1" || fail "$2 showed no dialog"
-    wait_for 50 window_focused "$1" || fail "the dialog of $2 did not take the focus"
+    wait_until "$state_bound" window_shown "$1" || fail "$2 showed no dialog"
+    wait_until "$state_bound" window_focused "$1" || fail "the dialog of $2 did not take the focus"
     shoot_screen "$3"
 }
 
 # Esc closes the dialog titled $1.
 dialog_escaped() {
     xdotool key Escape
-    wait_for 100 window_gone "$1" || fail "Esc did not close the dialog '$1'"
+    wait_until "$state_bound" window_gone "$1" || fail "Esc did not close the dialog '$1'"
 }
 
 # Options > Audio/MIDI Settings...; $1 names its picture.
@@ -135,7 +119,7 @@ settings_dialog_escape() {
 settings_dialog_close_button() {
     open_settings_dialog close
     "$work/close_window" 'Audio/MIDI Settings' || fail "the settings dialog took no close request"
-    wait_for 100 window_gone 'Audio/MIDI Settings' || fail "the close request did not close the settings dialog"
+    wait_until "$state_bound" window_gone 'Audio/MIDI Settings' || fail "the close request did not close the settings dialog"
 }
 
 load_dialog_cancel() {
@@ -152,46 +136,37 @@ save_dialog_cancel() {
 
 preset_menu_escape() {
     click_at "$preset_key"
-    wait_for 100 menus_open 1 || fail "the preset key opened no menu"
+    wait_until "$state_bound" menus_open 1 || fail "the preset key opened no menu"
     shoot_screen preset-menu
-    xdotool key Escape
-    wait_for 100 menus_open 0 || fail "Esc did not close the preset menu"
+    menu_escape "the preset menu"
 }
 
 # The view menu's first item, the skin the window already has: a choice
 # that makes no step of its own.
 view_menu_choice() {
-    click_at "$view_key"
-    wait_for 100 menus_open 1 || fail "the view key opened no menu"
-    xdotool key Down
-    sleep 0.2
-    xdotool key Return
-    wait_for 100 menus_open 0 || fail "the view menu did not close on a choice"
+    click_and_leave "$view_key"
+    wait_until "$state_bound" menus_open 1 || fail "the view key opened no menu"
+    menu_keys 1 Return
 }
 
 shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }
 
 # A drag, the case $1 (also the name of its pictures), then ctrl+Z without a
-# click: DECAY must be back as it was; $2 says what closed, for the log.
+# click: DECAY must be back as it was; $2 says what closed. The key is sent
+# once the window holds the keyboard focus again (the application gives it
+# back; nothing else does without a window manager).
 expect_undo_after() {
     local case_fn="$1" what="$2"
     drag_decay
-    within 10 decay_is moved || fail "the drag before $what did not move DECAY"
+    wait_until "$state_bound" decay_is moved || fail "the drag before $what did not move DECAY"
     "$case_fn"
     # Off the window: keys sent to no window in particular reach the one
     # under the pointer, which would hide a window that lost the focus.
     xdotool mousemove 5 5
-    xdotool key ctrl+z
-    if ! within 8 decay_is same; then
+    keys_to_window "after $what" ctrl+z
+    if ! wait_until "$state_bound" decay_is same; then
         shoot "$case_fn-after-ctrl-z"
-        failed+=("$what")
-        log "ctrl+Z after $what did not reach the window"
-        # A click gives the window the keys again, so the next case starts
-        # as a user's would.
-        click_at "$rest"
-        xdotool key ctrl+z
-        within 8 decay_is same || fail "ctrl+Z after a click did not take back the drag before $what"
-        return
+        fail "ctrl+Z after $what did not take the drag back, with the focus on the window"
     fi
     shoot "$case_fn-undone"
     log "ctrl+Z after $what took the drag back"
@@ -208,7 +183,6 @@ saved_params >"$work/opening.txt"
 launch_app keys
 rest_pointer
 shoot_decay before
-failed=()
 expect_undo_after options_menu_escape "the Options menu closed with Esc"
 expect_undo_after settings_dialog_escape "the settings dialog closed with Esc"
 expect_undo_after settings_dialog_close_button "the settings dialog closed by its close button"
@@ -221,5 +195,4 @@ quit_app keys window
 saved_params >"$work/after.txt"
 diff -u "$work/opening.txt" "$work/after.txt" >"$work/params.diff" \
     || fail "the saved state differs from the opening one: $(cat "$work/params.diff")"
-[ "${#failed[@]}" -eq 0 ] || fail "ctrl+Z did not reach the window after: $(printf '%s; ' "${failed[@]}")"
 log "PASS: ctrl+Z reaches the window after every menu and dialog of the window and the shell tried here"

@@ -45,20 +45,19 @@ click_at() { move_to "$1" "$2"; xdotool click 1; }
 
 open_menu_at() {
     click_at "$1" "$2"
-    wait_for 100 menus_open 1 || fail "no menu opened at canvas ($1, $2) ($run)"
+    wait_until "$state_bound" menus_open 1 || fail "no menu opened at canvas ($1, $2) ($run)"
 }
 
 # Shoots the window as $1 until the test "$2 ..." holds for the picture (the
-# window shows what was asked of it), at most $3 times; the last picture stays.
+# window shows what was asked of it), for at most $state_bound seconds; the
+# last picture stays.
 shoot_until() {
-    local name="$1" tries="$3" test="$2"
-    shift 3
-    for _ in $(seq "$tries"); do
-        shoot "$name"
-        "$test" "$name" "$@" && return 0
+    local name="$1" test="$2" end=$((SECONDS + state_bound))
+    shift 2
+    until shoot "$name" && "$test" "$name" "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 # Whether canvas box $3 of screenshot $1 differs from screenshot $2 in more
@@ -134,25 +133,24 @@ decay_box="262 362 66 66"
 expect_undo_reaches_window() {
     local before="$1" what="$2"
     drag_decay
-    shoot_until "$run-$what-dragged" more_than 100 "$before" "$decay_box" 20 \
+    shoot_until "$run-$what-dragged" more_than "$before" "$decay_box" 20 \
         || fail "the drag did not move DECAY ($run, $what)"
     "${@:3}"
-    xdotool key ctrl+z
-    shoot_until "$run-$what-undone" fewer_than 100 "$before" "$decay_box" 20 \
+    keys_to_window "after the $what ($run)" ctrl+z
+    shoot_until "$run-$what-undone" fewer_than "$before" "$decay_box" 20 \
         || fail "ctrl+Z after $what did not reach the window ($run)"
 }
 
 close_menu_with_escape() {
     open_menu_at 964 29
     shoot_screen "$run-view-menu"
-    xdotool key Escape
-    wait_for 100 menus_open 0 || fail "the view menu did not close ($run)"
+    menu_escape "the view menu ($run)"
 }
 
 open_and_cancel_save() {
     click_at "$save_x" 29
     dialog_shown() { [ -n "$(xdotool search --onlyvisible --name 'Save these settings' 2>/dev/null | head -n 1)" ]; }
-    wait_for 100 dialog_shown || fail "SAVE showed no dialog ($run)"
+    wait_until "$state_bound" dialog_shown || fail "SAVE showed no dialog ($run)"
     local dialog list stock
     dialog="$(xdotool search --onlyvisible --name 'Save these settings' | head -n 1)"
     # Photographed until painted in the skin (a dialog is shown before it is painted).
@@ -163,11 +161,12 @@ open_and_cancel_save() {
         stock="$(share_of "$shots/$run-save-dialog.png" '#263238' 1.5%)"
         awk -v l="$list" -v s="$stock" 'BEGIN { exit !(l > 0.15 && s < 0.01) }'
     }
-    wait_for 100 dialog_in_skin \
+    wait_until "$state_bound" dialog_in_skin \
         || fail "SAVE's dialog is not in the skin ($run: $list of it in the skin's field colour, $stock stock)"
+    wait_until "$state_bound" window_focused 'Save these settings' || fail "SAVE's dialog does not hold the keys ($run)"
     xdotool key Escape
     dialog_gone() { ! dialog_shown; }
-    wait_for 100 dialog_gone || fail "Escape did not close SAVE's dialog ($run)"
+    wait_until "$state_bound" dialog_gone || fail "Escape did not close SAVE's dialog ($run)"
 }
 
 one_run() {
@@ -194,7 +193,7 @@ one_run() {
     pct="$3"
     local want_w=$((10 * pct))
     resized() { read_window; [ "$WIDTH" -eq $((want_w + 8)) ]; }
-    wait_for 100 resized || fail "the window is $WIDTH wide at $pct %, not $((want_w + 8)) ($run)"
+    wait_until "$state_bound" resized || fail "the window is $WIDTH wide at $pct %, not $((want_w + 8)) ($run)"
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] \
         || fail "the window ran off the screen: ${WIDTH}x${HEIGHT} at ($X, $Y) ($run)"
     if [ "$pct" -lt 175 ]; then
@@ -210,12 +209,11 @@ one_run() {
         bar="$(convert "$shots/$1.png" -crop 200x10+300+8 +repage "$work/bar.png" && share_of "$work/bar.png" "$field")"
         awk -v b="$bar" 'BEGIN { exit !(b > 0.9) }'
     }
-    shoot_until "$run-start" bar_in_skin 100 || fail "the title bar is not in the skin ($run: $bar)"
+    shoot_until "$run-start" bar_in_skin || fail "the title bar is not in the skin ($run: $bar)"
     xdotool mousemove $((X + 30)) $((Y + 14)) click 1
-    wait_for 100 menus_open 1 || fail "the Options button opened no menu ($run)"
+    wait_until "$state_bound" menus_open 1 || fail "the Options button opened no menu ($run)"
     shoot_screen "$run-options-menu"
-    xdotool key Escape
-    wait_for 100 menus_open 0 || fail "the Options menu did not close ($run)"
+    menu_escape "the Options menu ($run)"
 
     #---- 8: ctrl+Z after a menu and after the save dialog, without a click -------
     shoot "$run-before"
@@ -242,29 +240,29 @@ one_run() {
     local dock="30 560 590 150"
     click_at 781 29
     move_to 500 250
-    shoot_until "$run-random-open" more_than 100 "$run-keep-tip" "$dock" 2000 || fail "RANDOM showed no dock ($run)"
-    xdotool key Return
-    shoot_until "$run-random" more_than 30 "$run-random-open" "40 680 300 30" 50 || true
-    xdotool key Escape
-    shoot_until "$run-random-closed" more_than 100 "$run-random" "$dock" 2000 || fail "Escape left the RANDOM dock ($run)"
+    shoot_until "$run-random-open" more_than "$run-keep-tip" "$dock" 2000 || fail "RANDOM showed no dock ($run)"
+    keys_to_window "with the RANDOM dock open ($run)" Return
+    shoot_until "$run-random" more_than "$run-random-open" "40 680 300 30" 50 || fail "Return rolled no result line ($run)"
+    keys_to_window "with the RANDOM dock open ($run)" Escape
+    shoot_until "$run-random-closed" more_than "$run-random" "$dock" 2000 || fail "Escape left the RANDOM dock ($run)"
     local box
     for box in 1 2 3; do
         open_menu_at $((650 + 39 * box + 19)) 560
         case "$box" in
             1) menu_keys 2 Right Down Right Return ;;                 # a ROOM: Kitchen At Night
             2) menu_keys 2 Right Down Down Right Down Down Return ;;  # a HALL
-            3) menu_keys 2 Right Right Down Down Down Return ;;
+            3) menu_keys 2 Right Right Return ;;                      # INIT, the one preset of its list
         esac
     done
     move_to 500 250
     # Photographed once the shores show the presets they took.
-    shoot_until "$run-shores" more_than 30 "$run-random-closed" "690 547 290 28" 100 || true
+    shoot_until "$run-shores" more_than "$run-random-closed" "690 547 290 28" 100 || true
 
     #---- 1 and 7: the pad's hint; its dot against the left edge ------------------
     click_at 911 29
     move_to 500 250
     # Photographed once the pad covers the VAIVÉN module's lower part.
-    shoot_until "$run-pad" more_than 100 "$run-shores" "150 600 700 100" 2000 || fail "PAD showed no pad ($run)"
+    shoot_until "$run-pad" more_than "$run-shores" "150 600 700 100" 2000 || fail "PAD showed no pad ($run)"
     press_and_move 534 585 -240 0 6 0.15
     # Photographed while the hand holds it there (without HOLD it springs back),
     # once the dot stands at the left edge (pad point (0, 0.5), 8 units in),
@@ -276,7 +274,7 @@ one_run() {
             "%[fx:int(255*p{$at}.r)] %[fx:int(255*p{$at}.g)] %[fx:int(255*p{$at}.b)]" info:)"
         [ $((r + g + b)) -gt 400 ]
     }
-    shoot_until "$run-pad-edge" dot_at_edge 100 || fail "the drag did not take the dot to the edge ($run: $r $g $b)"
+    shoot_until "$run-pad-edge" dot_at_edge || fail "the drag did not take the dot to the edge ($run: $r $g $b)"
     xdotool mouseup 1
     # ...and the window left of the pad square, 2 to 26 units out, is as it was.
     [ "$(changed "$run-pad" "$run-pad-edge" "340 462 26 246")" -lt 10 ] \

@@ -25,42 +25,38 @@ shoot() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no 
 midi_key() { convert "$shots/$1.png" -crop "26x26+$((ox + 924))+$((oy + 16))" +repage "$work/$1-key.png"; }
 differs() { [ "$(compare -metric AE "$work/$1-key.png" "$work/$2-key.png" null: 2>&1)" != "0" ]; }
 
+# Whether the MIDI key in a fresh screenshot $2 looks as in screenshot $1
+# (looks_as) or not (looks_otherwise).
+key_looks_as() { shoot "$2" && midi_key "$2" && ! differs "$1" "$2"; }
+key_looks_otherwise() { shoot "$2" && midi_key "$2" && differs "$1" "$2"; }
+
 run() {
     local name="$1" skin="$2"
     write_editor_settings "$skin"
     launch_app "$name"
     xdotool mousemove $((ox + 500)) $((oy + 300))
-    sleep 0.3
     shoot "$name-idle"
+    midi_key "$name-idle"
     # Right-click DECAY, then the menu's first item by keyboard.
     xdotool mousemove $((ox + 295)) $((oy + 395)) click 3
-    sleep 0.8
+    wait_until "$state_bound" menus_open 1 || fail "a right-click on DECAY opened no menu ($name)"
     shoot "$name-knob-menu"
-    xdotool key Down Return
-    sleep 0.8
+    menu_keys 1 Return
     xdotool mousemove $((ox + 500)) $((oy + 300))
-    sleep 0.5
-    shoot "$name-learning"
-    midi_key "$name-idle"
-    midi_key "$name-learning"
-    differs "$name-idle" "$name-learning" || fail "the MIDI key is not lit while a learn waits ($name)"
+    wait_until "$state_bound" key_looks_otherwise "$name-idle" "$name-learning" \
+        || fail "the MIDI key is not lit while a learn waits ($name)"
     # Esc calls the learn off and the key goes dark again.
-    xdotool key Escape
-    sleep 0.5
-    shoot "$name-cancelled"
-    midi_key "$name-cancelled"
-    differs "$name-idle" "$name-cancelled" && fail "Esc did not call the learn off ($name)"
+    keys_to_window "after the knob's menu ($name)" Escape
+    wait_until "$state_bound" key_looks_as "$name-idle" "$name-cancelled" || fail "Esc did not call the learn off ($name)"
     # The MIDI key's menu, and the module menu of WIND.
     xdotool mousemove $((ox + 937)) $((oy + 29)) click 1
-    sleep 0.8
+    wait_until "$state_bound" menus_open 1 || fail "the MIDI key opened no menu ($name)"
     shoot "$name-midi-menu"
-    xdotool key Escape
-    sleep 0.5
+    menu_escape "the MIDI key's menu ($name)"
     xdotool mousemove $((ox + 960)) $((oy + 140)) click 3
-    sleep 0.8
+    wait_until "$state_bound" menus_open 1 || fail "a right-click on WIND opened no menu ($name)"
     shoot "$name-module-menu"
-    xdotool key Escape
-    sleep 0.3
+    menu_escape "WIND's menu ($name)"
     quit_app "$name" window
 }
 

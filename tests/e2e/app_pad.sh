@@ -70,7 +70,6 @@ click_at() {
     local x y
     read -r x y <<<"$1"
     xdotool mousemove $((ox + x)) $((oy + y)) click 1
-    sleep 0.6
 }
 
 # Clicks canvas point "x y" at the scale $2 % (default 100) and waits for
@@ -79,24 +78,22 @@ open_menu() {
     local x y scale_pct="${2:-100}"
     read -r x y <<<"$1"
     xdotool mousemove $((ox + x * scale_pct / 100)) $((oy + y * scale_pct / 100)) click 1
-    wait_for 100 menus_open 1 || fail "no menu opened at $1"
-    sleep 0.3
+    wait_until "$state_bound" menus_open 1 || fail "no menu opened at $1"
 }
 
 # "r g b" brighter than 190 in every channel: the dot's ink in both skins.
 bright() { read -r r g b <<<"$1"; [ "$r" -gt 190 ] && [ "$g" -gt 190 ] && [ "$b" -gt 190 ]; }
 
 # Shoots the window as $1 until "$2 $1 ..." holds (the window shows what was
-# asked of it), a hundred times at most; the last picture stays for the checks.
+# asked of it), for at most $state_bound seconds; the last picture stays for
+# the checks.
 shoot_until() {
-    local name="$1" test="$2"
+    local name="$1" test="$2" end=$((SECONDS + state_bound))
     shift 2
-    for _ in $(seq 100); do
-        shoot "$name"
-        "$test" "$name" "$@" && return 0
+    until shoot "$name" && "$test" "$name" "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 # Opens the pad window from the WXYZ key; it must cover its place and show
@@ -104,7 +101,6 @@ shoot_until() {
 open_pad() {
     local run="$1"
     xdotool mousemove $((ox + 500)) $((oy + 300))
-    sleep 0.3
     shoot "$run-closed"
     click_at "$(centre "$wxyz_key")"
     local dot
@@ -137,7 +133,6 @@ click_at "$(centre "$hold_key" pad)"
 read -r from_x from_y <<<"$(pad_point 0.5 0.5)"
 read -r to_x to_y <<<"$(pad_point 0.75 0.75)"
 xdotool mousemove $((ox + from_x)) $((oy + from_y))
-sleep 0.2
 xdotool mousedown 1
 for step in $(seq 1 10); do
     xdotool mousemove $((ox + from_x + (to_x - from_x) * step / 10)) $((oy + from_y + (to_y - from_y) * step / 10))
@@ -161,7 +156,7 @@ within "$decay" 5 60 || fail "HOLD did not keep DECAY where the drag took it (sa
 #---- second run: targets, RESET, DRIVE heard --------------------------------------
 write_editor_settings 0
 launch_app tavo
-wait_for 300 find_client || fail "the application's JACK ports did not appear"
+wait_until "$state_bound" find_client || fail "the application's JACK ports did not appear"
 # A steady noise, longer than the run.
 sox -n -r 48000 -c 2 -b 16 "$work/noise.wav" synth 120 pinknoise gain -12 || fail "sox could not make the noise"
 play_into_app "$work/noise.wav"
@@ -188,13 +183,20 @@ level_spread() {
                                                printf "%.1f %.1f %.1f", lo, hi, hi - lo }'
 }
 
+# DRIVE's key lit (lit_than) or as before (dark_as) against screenshot $1,
+# with the pointer off it.
+drive_box() { local x y w h; read -r x y w h <<<"$drive_key"; echo "$((pad_left + x)) $((pad_top + y)) $w $h"; }
+lit_than() { shoot "$1" && [ "$(changed "$2" "$1" "$(drive_box)")" -gt 20 ]; }
+dark_as() { shoot "$1" && [ "$(changed "$2" "$1" "$(drive_box)")" -lt 20 ]; }
+
 record still 4
 click_at "$(centre "$drive_key" pad)"
-sleep 1
-shoot tavo-driving
+xdotool mousemove $((ox + 500)) $((oy + 300))
+shoot_until tavo-driving lit_than tavo-targets || fail "DRIVE's key did not light"
 record driven 6
 click_at "$(centre "$drive_key" pad)"
-sleep 1
+xdotool mousemove $((ox + 500)) $((oy + 300))
+shoot_until tavo-stopped dark_as tavo-targets || fail "DRIVE's key did not go dark again"
 record stopped 4
 kill -0 "$app_pid" 2>/dev/null || fail "the application stopped while it played"
 
@@ -215,21 +217,36 @@ open_menu "$(centre "$templates_key" pad)"
 import -window root "$shots/tavo-templates-menu.png" 2>>"$work/import.log"
 menu_keys 13 Return
 dialog_up() { [ -n "$(window_of '^SAVE THE PAD$')" ]; }
-wait_for 100 dialog_up || fail "SAVE THIS PAD AS A TEMPLATE... opened no dialog"
+wait_until "$state_bound" dialog_up || fail "SAVE THIS PAD AS A TEMPLATE... opened no dialog"
 dialog="$(window_of '^SAVE THE PAD$')"
 # Without a window manager the keys go to the window under the pointer: the
 # pointer rests on the dialog's title, away from its field and keys.
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
-sleep 0.5
+# The keys reach the dialog once it holds the focus, or the pointer is over
+# it while no window holds the focus.
+dialog_takes_keys() {
+    local focused under
+    focused="$(xdotool getwindowfocus 2>/dev/null)"
+    under="$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')"
+    [ "$focused" = "$dialog" ] || { [ "$under" = "$dialog" ] && [ "$focused" != "$window_id" ]; }
+}
+wait_until "$state_bound" dialog_takes_keys || fail "the template dialog does not take the keys"
+dialog_picture() { import -window "$dialog" "$shots/tavo-save-dialog.png" 2>>"$work/import.log" && md5sum <"$shots/tavo-save-dialog.png"; }
+dialog_painted() {
+    dialog_picture >/dev/null
+    awk -v s="$(convert "$shots/tavo-save-dialog.png" -format '%[fx:standard_deviation]' info: 2>/dev/null)" 'BEGIN { exit !(s > 0.02) }'
+}
+wait_until "$state_bound" dialog_painted || fail "the template dialog was never painted"
+untyped="$(dialog_picture)"
 # The name field has the focus with its text selected: typing replaces it.
 xdotool type --delay 40 "  e2e night "
-sleep 0.3
-import -window "$dialog" "$shots/tavo-save-dialog.png" 2>>"$work/import.log"
+typed() { [ "$(dialog_picture)" != "$untyped" ]; }
+wait_until "$state_bound" typed || fail "the template dialog shows nothing typed"
 xdotool key Return
 gone() { ! dialog_up; }
-wait_for 50 gone || fail "Return did not answer the dialog"
-wait_for 50 test -f "$templates_file" || fail "the save wrote no template file (data folder: $(ls "$data_folder" 2>&1))"
+wait_until "$state_bound" gone || fail "Return did not answer the dialog"
+wait_until "$state_bound" test -f "$templates_file" || fail "the save wrote no template file (data folder: $(ls "$data_folder" 2>&1))"
 saved_template="$(tr '\n' ' ' <"$templates_file" | grep -o '<TEMPLATE name="E2E NIGHT"[^>]*')"
 [ -n "$saved_template" ] || fail "the file does not hold E2E NIGHT: $(cat "$templates_file")"
 grep -q ' t0="output"' <<<"$saved_template" && grep -q ' t1="highCut"' <<<"$saved_template" \
@@ -245,25 +262,30 @@ view_menu() {
     menu_keys "$2" Return
     # A grown window keeps its top-left corner and may reach past the screen.
     xdotool windowmove "$window_id" 0 0
-    sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    at_corner() { eval "$(xdotool getwindowgeometry --shell "$window_id")"; [ "$X" -eq 0 ] && [ "$Y" -eq 0 ]; }
+    wait_until "$state_bound" at_corner || fail "the window did not move to the corner"
     ox=$((X + 4)) oy=$((Y + 30))
     xdotool mousemove $((ox + 10)) $((oy + 10))
-    sleep 0.5
+}
+# The pad window open at 175 % in screenshot $1: its field, and its dot in the
+# middle; the window as wide as 175 % makes it, and in the skin $2 (its logo
+# otherwise than in screenshot $3, when given).
+read -r -a field <<<"$(pad_point 0.1 0.4)"
+pad_at_175() {
+    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    [ "$WIDTH" -eq 1758 ] || return 1
+    read -r r g b <<<"$(pixel "$shots/$1.png" $((field[0] * 175 / 100)) $((field[1] * 175 / 100)))"
+    [ "$r" -lt 40 ] && [ "$g" -lt 40 ] && [ "$b" -lt 48 ] || return 1
+    bright "$(pixel "$shots/$1.png" $((middle[0] * 175 / 100)) $((middle[1] * 175 / 100)))" || return 1
+    [ -z "${2:-}" ] || [ "$(changed "$2" "$1" "18 14 200 70")" -gt 100 ]
 }
 view_menu 100 9
-[ "$WIDTH" -eq 1758 ] || fail "175 % gave a window ${WIDTH} wide"
-shoot tavo-175
+shoot_until tavo-175 pad_at_175 \
+    || fail "no pad window at 175 % (${WIDTH} wide; field $r $g $b, dot $(pixel "$shots/tavo-175.png" $((middle[0] * 175 / 100)) $((middle[1] * 175 / 100))))"
+# The pad window stays open through the skin's change: its field and its dot.
 view_menu 175 1
-shoot noche-175
-# The pad window stays open through both changes: its field and its dot.
-for shot in tavo-175 noche-175; do
-    read -r -a field <<<"$(pad_point 0.1 0.4)"
-    read -r r g b <<<"$(pixel "$shots/$shot.png" $((field[0] * 175 / 100)) $((field[1] * 175 / 100)))"
-    [ "$r" -lt 40 ] && [ "$g" -lt 40 ] && [ "$b" -lt 48 ] || fail "no pad field at 175 % ($shot: $r $g $b)"
-    bright "$(pixel "$shots/$shot.png" $((middle[0] * 175 / 100)) $((middle[1] * 175 / 100)))" \
-        || fail "no dot in the middle of the pad at 175 % ($shot)"
-done
+shoot_until noche-175 pad_at_175 tavo-175 \
+    || fail "no pad window in NOCHE at 175 % (field $r $g $b, dot $(pixel "$shots/noche-175.png" $((middle[0] * 175 / 100)) $((middle[1] * 175 / 100))))"
 quit_app tavo window
 
 [ "$(saved_pad t0)" = output ] || fail "the X target was not saved as OUT ($(saved_pad t0))"

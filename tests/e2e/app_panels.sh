@@ -34,16 +34,16 @@ changed() {
 
 # Shoots the window as $2 until design box $4..$7 differs from screenshot $3
 # in more ($1 = more) or fewer ($1 = fewer) than $8 pixels: the window shows
-# what was asked of it. The last picture stays.
+# what was asked of it, within $state_bound seconds. The last picture stays.
 shoot_until() {
-    local how="$1" name="$2" before="$3" count
-    for _ in $(seq 100); do
+    local how="$1" name="$2" before="$3" count end=$((SECONDS + state_bound))
+    while :; do
         shoot "$name"
         count="$(changed "$before" "$name" "$4" "$5" "$6" "$7")"
         if [ "$how" = more ]; then [ "$count" -gt "$8" ] && return 0; else [ "$count" -lt "$8" ] && return 0; fi
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 click() {
@@ -64,13 +64,13 @@ run_skin() {
     click "$random_key" 29
     shoot_until more "$run-random" "$run-start" 24 460 600 260 2000 || fail "RANDOM did not open ($run)"
 
-    xdotool key Return
+    keys_to_window "with RANDOM open ($run)" Return
     shoot_until more "$run-rolled" "$run-random" 36 360 576 70 30 || fail "Return did not roll the CLOUD knobs ($run)"
 
-    xdotool key ctrl+z
+    keys_to_window "after the roll ($run)" ctrl+z
     shoot_until fewer "$run-undone" "$run-random" 36 360 576 70 30 || fail "ctrl+Z did not take the roll back ($run)"
 
-    xdotool key ctrl+shift+z
+    keys_to_window "after the undo ($run)" ctrl+shift+z
     click "$history_key" 29
     shoot_until more "$run-history" "$run-undone" 656 64 320 400 2000 || fail "HISTORY did not open ($run)"
 
@@ -80,7 +80,6 @@ run_skin() {
     # Drag the dot from the pad's centre up and to the right.
     local x=$((ox + 534)) y=$((oy + 585))
     xdotool mousemove "$x" "$y"
-    sleep 0.2
     xdotool mousedown 1
     for step in $(seq 1 10); do
         xdotool mousemove $((x + 8 * step)) $((y - 6 * step))

@@ -36,11 +36,11 @@ for signal in TERM HUP; do
         [ -n "$xvfb_pid" ] || start_display
         "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
         launch_app "$signal-$gap_ms"
-        pick_preset "$downs"
+        pick_preset_seen "$downs"
         kill -s "$signal" "$app_pid" || fail "could not send SIG$signal (run $run)"
         [ "$gap_ms" -eq 0 ] || sleep "$(printf '0.%03d' "$gap_ms")"
         kill_display
-        wait_for 100 gone || fail "the application outlived SIG$signal and its display (run $run)"
+        wait_until "$state_bound" gone || fail "the application outlived SIG$signal and its display (run $run)"
         wait "$app_pid" 2>/dev/null
         app_pid=""
         expect_saved "SIG$signal with the display killed $gap_ms ms later" "$name" "$decay"

@@ -47,8 +47,8 @@ save_edge() {
 # pixels stay on the screen until the window repaints them). The same edge
 # twice in a row is a header that is painted and settled. The key is 46 wide.
 find_save_key() {
-    local edge="" last=""
-    for _ in $(seq 1 100); do
+    local edge="" last="" end=$((SECONDS + state_bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         edge="$(save_edge)"
         [ -n "$edge" ] && [ "$edge" = "$last" ] && break
         last="$edge"
@@ -67,8 +67,8 @@ fail_details() { echo "Presets folder: $(preset_files | tr '\n' '|')"; }
 # sees it before typing; $1 names its picture.
 open_save_dialog() {
     click_at "$save_key"
-    wait_for 100 window_shown "$dialog" || fail "SAVE showed no dialog"
-    wait_for 50 window_focused "$dialog" || fail "SAVE's dialog did not take the focus"
+    wait_until "$state_bound" window_shown "$dialog" || fail "SAVE showed no dialog"
+    wait_until "$state_bound" window_focused "$dialog" || fail "SAVE's dialog did not take the focus"
     shoot_screen "$1"
 }
 
@@ -76,13 +76,13 @@ open_save_dialog() {
 confirm_save() {
     xdotool key Return
     asked_or_closed() { window_shown "$question" || window_gone "$dialog"; }
-    wait_for 100 asked_or_closed || fail "Return neither saved nor asked"
+    wait_until "$state_bound" asked_or_closed || fail "Return neither saved nor asked"
     if window_shown "$question"; then
-        wait_for 50 window_focused "$question" || fail "the overwrite question did not take the focus"
+        wait_until "$state_bound" window_focused "$question" || fail "the overwrite question did not take the focus"
         shoot_screen "$1-question"
         xdotool key Return
     fi
-    wait_for 100 window_gone "$dialog" || fail "the dialog stayed open after Return"
+    wait_until "$state_bound" window_gone "$dialog" || fail "the dialog stayed open after Return"
 }
 
 #---- a preset of 72 characters, as an earlier session saved it -----------------------
@@ -102,13 +102,13 @@ find_save_key
 
 #---- the long preset loaded from MY PRESETS and saved again -------------------------
 # The menu opens over the key; Up from nothing highlighted reaches the last
-# item, MY PRESETS; Down its only file.
+# item, MY PRESETS; Right opens it with its only file highlighted.
 click_and_leave "$preset_key"
-wait_for 100 menus_open 1 || fail "the preset key opened no menu"
-menu_keys 0 Up Right Down Return
+wait_until "$state_bound" menus_open 1 || fail "the preset key opened no menu"
+menu_keys 0 Up Right Return
 open_save_dialog long-proposed
 confirm_save long
-wait_for 50 grep -q "presetName=\"$long_name\"" "$long_file" \
+wait_until "$state_bound" grep -q "presetName=\"$long_name\"" "$long_file" \
     || fail "saving the long preset again did not replace its file: $(head -c 300 "$long_file")"
 [ "$(preset_files | wc -l)" -eq 1 ] || fail "saving the long preset again wrote a second file"
 log "the long preset was saved again into its own file"
@@ -119,9 +119,11 @@ log "the long preset was saved again into its own file"
 # can be found on a header no menu has covered.
 for skin in NOCHE TAVO; do
     if [ "$skin" = TAVO ]; then
+        logo_before="$(canvas_picture "10 8 130 40")"
         click_and_leave "$view_key"
-        wait_for 100 menus_open 1 || fail "the view key opened no menu"
+        wait_until "$state_bound" menus_open 1 || fail "the view key opened no menu"
         menu_keys 2 Return
+        wait_until "$state_bound" canvas_changed_from "10 8 130 40" "$logo_before" || fail "the view menu's TAVO did not change the logo"
         quit_app save window
         grep -q 'name="skin" val="0"' "$editor_settings" || fail "the view menu did not choose TAVO"
         launch_app save-tavo
@@ -132,7 +134,7 @@ for skin in NOCHE TAVO; do
     xdotool type --delay 40 "$typed"
     shoot_screen "typed-$skin"
     confirm_save "typed-$skin"
-    wait_for 50 test -f "$presets/$typed.brum" || fail "SAVE in $skin wrote no file named $typed"
+    wait_until "$state_bound" test -f "$presets/$typed.brum" || fail "SAVE in $skin wrote no file named $typed"
     grep -q "presetName=\"$typed\"" "$presets/$typed.brum" || fail "the file $typed does not carry its name"
     log "SAVE in $skin wrote the typed name"
 done

@@ -30,12 +30,12 @@ gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 #---- 1. the display lost ------------------------------------------------------------
 launch_app display
-pick_preset 2
-wait_for 200 saved_preset "Kitchen At Night" 0.7 || expect_saved "saved after a pick" "Kitchen At Night" 0.7
+pick_preset_seen 2
+wait_until "$state_bound" saved_preset "Kitchen At Night" 0.7 || expect_saved "saved after a pick" "Kitchen At Night" 0.7
 log "a picked preset reached the settings after the save delay"
-pick_preset 4
+pick_preset_seen 4
 kill_display
-wait_for 100 gone || fail "the application outlived its display"
+wait_until "$state_bound" gone || fail "the application outlived its display"
 wait "$app_pid" 2>/dev/null
 app_pid=""
 expect_saved "display lost right after a pick" "Wood Cabin" 1.0
@@ -45,8 +45,8 @@ log "the display killed right after a pick: the pick was saved"
 start_display
 "$work/close_window" --find "TAVO BRUM" >/dev/null 2>&1
 launch_app kill
-pick_preset 6
-wait_for 200 saved_preset "Garage With The Door Down" 1.6 || expect_saved "saved before SIGKILL" "Garage With The Door Down" 1.6
+pick_preset_seen 6
+wait_until "$state_bound" saved_preset "Garage With The Door Down" 1.6 || expect_saved "saved before SIGKILL" "Garage With The Door Down" 1.6
 kill -KILL "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=""
@@ -55,9 +55,9 @@ log "SIGKILL after the save delay: the pick was kept"
 
 #---- 3. SIGHUP right after a pick --------------------------------------------------------
 launch_app hangup
-pick_preset 3
+pick_preset_seen 3
 kill -HUP "$app_pid"
-wait_for 100 gone || fail "the application did not quit on SIGHUP"
+wait_until "$state_bound" gone || fail "the application did not quit on SIGHUP"
 wait "$app_pid" 2>/dev/null
 status=$?
 app_pid=""

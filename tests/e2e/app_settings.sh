@@ -55,7 +55,6 @@ cp "$shell_settings" "$work/shell-original"
 cp "$editor_settings" "$work/editor-original"
 
 launch_app unreadable
-shoot both-unreadable
 shell_kept="$(kept_copy "$shell_settings")"
 editor_kept="$(kept_copy "$editor_settings")"
 [ -n "$shell_kept" ] || fail "the shell's unreadable settings were not kept beside themselves"
@@ -64,9 +63,10 @@ cmp -s "$shell_kept" "$work/shell-original" || fail "the shell's kept settings d
 cmp -s "$editor_kept" "$work/editor-original" || fail "the editor's kept settings differ from the original"
 grep -qF "it was moved to $shell_kept" "$work/app-unreadable.log" \
     || fail "the terminal did not say where the shell's settings went"
-# Both reports fill the strip (the shell's alone took some 370 of these 540 units).
-width="$(status_width both-unreadable)"
-[ "${width:-0}" -gt 500 ] || fail "the status line's text is $width units wide: it does not name both settings files"
+# Both reports fill the strip (the shell's alone took some 370 of these 540 units),
+# once the status line shows them.
+names_both() { shoot both-unreadable && width="$(status_width both-unreadable)" && [ "${width:-0}" -gt 500 ]; }
+wait_until "$state_bound" names_both || fail "the status line's text is $width units wide: it does not name both settings files"
 quit_app unreadable TERM
 "$state_tool" show "$shell_settings" >"$work/saved.xml" 2>"$work/tool.log" \
     || fail "the quit wrote no readable settings after the unreadable ones"

@@ -69,10 +69,10 @@ write_editor_settings 1
 launch_app large
 pct=100
 click_canvas 964 29
-wait_for 100 menus_open 1 || fail "the size menu did not open on the large screen"
+wait_until "$state_bound" menus_open 1 || fail "the size menu did not open on the large screen"
 menu_keys 9 Return
 grown() { read_window; [ "$WIDTH" -eq 1758 ]; }
-wait_for 100 grown || fail "175 % gave a window ${WIDTH} wide on the large screen"
+wait_until "$state_bound" grown || fail "175 % gave a window ${WIDTH} wide on the large screen"
 quit_app large window
 case "$(stored_scale)" in 1.75*) ;; *) fail "175 % was not remembered: $(cat "$editor_settings")" ;; esac
 log "large screen: 175 % chosen and remembered"
@@ -81,7 +81,13 @@ log "large screen: 175 % chosen and remembered"
 switch_screen 1280x1024
 launch_app small
 pct=127
-shoot small-start
+# The status line says why, from the start.
+strip_has_text() {
+    shoot small-start
+    awk -v s="$(convert "$shots/small-start.png" -crop "$(awk -v s="$pct" 'BEGIN { printf "%dx%d+%d+%d", 600 * s / 100, 15 * s / 100, 4 + 200 * s / 100, 30 + 48 * s / 100 }')" +repage -format '%[fx:standard_deviation]' info:)" \
+        'BEGIN { exit !(s > 0.03) }'
+}
+wait_until "$state_bound" strip_has_text || fail "the status line said nothing at start on the small screen"
 read_window
 log "small screen: ${WIDTH}x${HEIGHT} at ($X, $Y)"
 [ "$WIDTH" -eq 1278 ] && [ "$HEIGHT" -eq 979 ] \
@@ -90,35 +96,31 @@ on_screen || fail "the window runs off the 1280 x 1024 screen: ${WIDTH}x${HEIGHT
 
 # The status line said why: what it showed at start goes once its time is up.
 status_cleared() { shoot small-later; [ "$(strip_changed small-start small-later)" -gt 100 ]; }
-wait_for 150 status_cleared || fail "the status line said nothing about the size at start"
+wait_until $((2 * state_bound)) status_cleared || fail "the status line said nothing about the size at start"
 
 # The size menu's key, at the window's right edge, opens its menu.
 click_canvas 964 29
-wait_for 100 menus_open 1 || fail "the size menu's key did not answer on the small screen"
-xdotool key Escape
-wait_for 100 menus_open 0 || fail "the size menu did not close"
+wait_until "$state_bound" menus_open 1 || fail "the size menu's key did not answer on the small screen"
+menu_escape "the size menu"
 
 # "Reset to default state" makes a new window content at the stored size:
 # fitted again. It is the Options menu's last item, clicked as its first
 # would be, 14 units inside the menu.
 xdotool mousemove $((X + 30)) $((Y + 14)) click 1
-wait_for 100 menus_open 1 || fail "the Options button opened no menu on the small screen"
+wait_until "$state_bound" menus_open 1 || fail "the Options button opened no menu on the small screen"
 menu="$(window_of '^menu$')"
 eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/menu_/')"
-xdotool mousemove $((menu_X + 40)) $((menu_Y + menu_HEIGHT - 14))
-sleep 0.3
-xdotool click 1
-wait_for 100 menus_open 0 || fail "the Options menu stayed open"
+click_menu_item "$menu" $((menu_HEIGHT - 14))
+wait_until "$state_bound" menus_open 0 || fail "the Options menu stayed open"
 refitted() { read_window; [ "$WIDTH" -eq 1278 ] && on_screen; }
-wait_for 100 refitted || fail "after a reset the window is ${WIDTH}x${HEIGHT} at ($X, $Y) on 1280 x 1024"
+wait_until "$state_bound" refitted || fail "after a reset the window is ${WIDTH}x${HEIGHT} at ($X, $Y) on 1280 x 1024"
 # The new content says so again, on the status line that was empty.
 status_said() { shoot small-reset; [ "$(strip_changed small-later small-reset)" -gt 100 ]; }
-wait_for 50 status_said || fail "after a reset the status line said nothing about the size"
+wait_until "$state_bound" status_said || fail "after a reset the status line said nothing about the size"
 
 # The resize corner, at the bottom right, takes a drag.
 corner_x=$((ox + 1270 - 6)) corner_y=$((oy + 945 - 6))
 xdotool mousemove "$corner_x" "$corner_y"
-sleep 0.2
 xdotool mousedown 1
 for step in $(seq 1 10); do
     xdotool mousemove $((corner_x - 20 * step)) $((corner_y - 20 * step))
@@ -126,7 +128,7 @@ for step in $(seq 1 10); do
 done
 xdotool mouseup 1
 shrunk() { read_window; [ "$WIDTH" -lt 1200 ]; }
-wait_for 100 shrunk || fail "the resize corner did not take a drag (the window is ${WIDTH} wide)"
+wait_until "$state_bound" shrunk || fail "the resize corner did not take a drag (the window is ${WIDTH} wide)"
 quit_app small window
 case "$(stored_scale)" in 1.75*) ;; *) fail "the small screen overwrote the stored 175 %: $(cat "$editor_settings")" ;; esac
 log "small screen: fitted, said, reachable; 175 % still stored"
@@ -149,9 +151,8 @@ for place in "3000 2500" "-2500 -1800" "5000 100" "100 -3000"; do
     on_screen || fail "a window stored at ($px, $py) opened at ($X, $Y), ${WIDTH}x${HEIGHT}, off the screen"
     pct=100
     click_canvas 964 29
-    wait_for 100 menus_open 1 || fail "the size menu's key did not answer with the window stored at ($px, $py)"
-    xdotool key Escape
-    wait_for 100 menus_open 0 || fail "the size menu did not close"
+    wait_until "$state_bound" menus_open 1 || fail "the size menu's key did not answer with the window stored at ($px, $py)"
+    menu_escape "the size menu"
     quit_app "off-$px-$py" window
     log "stored at ($px, $py): opened at ($X, $Y)"
 done

@@ -32,10 +32,10 @@ run_and_quit() {
     local run="$1" how="$2"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$work/app-$run.log" 2>&1 &
     app_pid=$!
-    # The shell restores the state before it shows its window; the audio
-    # then runs a moment before the window is asked to close.
-    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
-    sleep 2
+    # The shell restores the state before it shows its window; the window
+    # is asked to close once the audio runs (the JACK client is there).
+    wait_until $((2 * state_bound)) "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
+    wait_until "$state_bound" find_client || fail "the $run run's JACK ports did not appear"
     kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
     quit_app "$run" "$how"
     log "$run run: started, quit by $how"

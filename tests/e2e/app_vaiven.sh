@@ -21,45 +21,49 @@ make_home
 write_editor_settings "${TAVO_SKIN:-1}"
 launch_app vaiven
 
-wait_for 300 find_client || fail "the application's JACK ports did not appear"
+wait_until "$state_bound" find_client || fail "the application's JACK ports did not appear"
 
 # Noise bursts: 0.15 s of noise, then silence, again and again.
 sox -n -r 48000 -c 2 -b 16 "$work/burst.wav" synth 0.15 pinknoise gain -8 pad 0 0.85 repeat 39 \
     || fail "sox could not make the bursts"
 play_into_app "$work/burst.wav"
-sleep 2
 
-# The cloud view (36, 96, 576, 262) photographed twice: it moves with the sound.
+# The cloud view (36, 96, 576, 262) photographed twice, 0.4 s apart: it moves
+# with the sound (once the sound has come in).
 shoot() {
     import -window "$window_id" "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"
 }
 cloud_crop() { convert "$shots/$1.png" -crop "576x262+$((4 + 36))+$((30 + 96))" +repage "$work/$1-cloud.png"; }
-shoot playing-1
-sleep 0.4
-shoot playing-2
-cloud_crop playing-1
-cloud_crop playing-2
-moved="$(compare -metric AE "$work/playing-1-cloud.png" "$work/playing-2-cloud.png" null: 2>&1 | cut -d' ' -f1)"
+cloud_moves() {
+    shoot playing-1
+    sleep 0.4
+    shoot playing-2
+    cloud_crop playing-1
+    cloud_crop playing-2
+    moved="$(compare -metric AE "$work/playing-1-cloud.png" "$work/playing-2-cloud.png" null: 2>&1 | cut -d' ' -f1)"
+    [ "${moved%.*}" -gt 500 ]
+}
+wait_until "$state_bound" cloud_moves || fail "the cloud view did not move with the sound ($moved pixels changed)"
 log "cloud view pixels changed between two shots: $moved"
-[ "${moved%.*}" -gt 500 ] || fail "the cloud view did not move with the sound ($moved pixels changed)"
 
 record before 4
 
 # Shore B's box on the route face: the menu opens; by keyboard: A FACTORY
 # PRESET, its first category after INIT (ROOMS), its first preset.
+shoot shore-empty
 xdotool mousemove $((ox + 708)) $((oy + 560)) click 1
-sleep 0.8
+wait_until "$state_bound" menus_open 1 || fail "shore B's box opened no menu"
 shoot shore-menu
-for key in Down Down Right Down Right Return; do
-    xdotool key "$key"
-    sleep 0.3
-done
-sleep 0.5
-shoot shore-filled
+menu_keys 2 Right Down Right Return
+# The shores' row names the preset shore B took.
+shore_named() { shoot shore-filled && [ "$(changed shore-empty shore-filled "690 547 290 28")" -gt 30 ]; }
+wait_until "$state_bound" shore_named || fail "shore B shows no preset after the menu"
 
-# VAIVÉN on, then the ferry dragged from station A to station B.
-xdotool mousemove $((ox + 692)) $((oy + 524)) click 1
-sleep 0.5
+# VAIVÉN on (its key lights), then the ferry dragged from station A to station B.
+vaiven_key="652 512 80 26"
+xdotool mousemove $((ox + 692)) $((oy + 524)) click 1 mousemove $((ox + 500)) $((oy + 40))
+vaiven_on() { shoot vaiven-on && [ "$(changed shore-filled vaiven-on "$vaiven_key")" -gt 20 ]; }
+wait_until "$state_bound" vaiven_on || fail "the VAIVÉN key did not light"
 xdotool mousemove $((ox + 670)) $((oy + 589))
 xdotool mousedown 1
 for step in $(seq 1 8); do
@@ -67,9 +71,15 @@ for step in $(seq 1 8); do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 2.5 # CROSSING 1 BAR at 120 BPM: two seconds
-shoot ferry-at-b
-record after 4
+# The crossing has begun once the cloud view's line of heard values (the
+# room, DECAY, BODY) changes; it lasts CROSSING 1 BAR, two seconds at 120 BPM
+# of the audio's own time, which the recording counts: its first 3 seconds
+# are left out.
+heard_line="40 102 260 16"
+crossing() { shoot ferry-at-b && [ "$(changed vaiven-on ferry-at-b "$heard_line")" -gt 20 ]; }
+wait_until "$state_bound" crossing || fail "the ferry's drag started no crossing"
+record crossing 7
+sox "$work/crossing.wav" "$work/after.wav" trim 3 || fail "sox could not cut the crossing's first 3 s"
 kill -0 "$app_pid" 2>/dev/null || fail "the application stopped"
 
 # How long the tail rings: the quiet 50 ms windows (the 20th percentile of

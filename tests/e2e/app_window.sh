@@ -27,11 +27,20 @@ saved_decay() {
         | grep -o '<PARAM id="decay" value="[^"]*"' | sed 's/.*value="\([^"]*\)"/\1/'
 }
 
-# The DECAY knob's centre, dragged upward with the first button held.
+decay_box="262 362 66 66"
+
+# The DECAY knob's centre, dragged upward with the first button held, until
+# the knob shows it moved from screenshot $1.
 drag_decay() {
     drag_up_from $((ox + 295)) $((oy + 395))
-    sleep 0.5
+    wait_until "$state_bound" looks_otherwise_than "$1" "$decay_box" || fail "the drag did not move DECAY on the screen"
 }
+
+# Whether canvas box $2 of the window differs from screenshot $1 in more
+# (looks_otherwise_than) or fewer (looks_as) than 20 pixels; leaves the
+# window's picture as $shots/now.png.
+looks_otherwise_than() { shoot now && [ "$(changed "$1" now "$2")" -gt 20 ]; }
+looks_as() { shoot now && [ "$(changed "$1" now "$2")" -lt 20 ]; }
 
 # Starts the application in skin $2 and finds its window; $1 names the run.
 start_app() {
@@ -48,7 +57,7 @@ shoot noche
 # The sky between the two columns: blue night in NOCHE.
 read -r r g b <<<"$(pixel "$shots/noche.png" 630 300)"
 [ "$b" -gt "$r" ] || fail "the NOCHE sky is not blue ($r $g $b)"
-drag_decay
+drag_decay noche
 shoot noche-dragged
 quit_app noche window
 first="$(saved_decay)"
@@ -61,14 +70,14 @@ start_app tavo 0
 shoot tavo
 read -r r g b <<<"$(pixel "$shots/tavo.png" 630 300)"
 [ "$r" -ge "$b" ] || fail "the TAVO sky is not warm ($r $g $b)"
-drag_decay
+drag_decay tavo
 shoot tavo-dragged
-xdotool key ctrl+z
-sleep 0.5
+keys_to_window "after the drag" ctrl+z
+wait_until "$state_bound" looks_as tavo "$decay_box" || fail "ctrl+Z did not show DECAY as it was"
 shoot tavo-undone
 # PAD on: the VAIVÉN module takes its pad arrangement.
 xdotool mousemove $((ox + 870)) $((oy + 524)) click 1
-sleep 0.5
+wait_until "$state_bound" looks_otherwise_than tavo-undone "650 560 330 170" || fail "a click on PAD did not change the VAIVÉN module"
 shoot tavo-pad
 quit_app tavo window
 second="$(saved_decay)"

@@ -55,6 +55,24 @@ fail() {
     exit 1
 }
 
+# How long a script waits for a state before it says the state never came.
+# The application answers in well under a second on a quiet machine; beside
+# other builds or two busy loops per core every process (the application,
+# Xvfb, xdotool, import) may wait seconds for its turn. A state that has not
+# come in this time is not coming: the bound only ends a run that hangs.
+state_bound=30
+
+# Runs the command until it succeeds, for at most $1 seconds of the clock
+# (wait_for counts tries, and each try may take long on a loaded machine).
+wait_until() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
 # Waits up to $1 tenths of a second for the command to succeed.
 wait_for() {
     local tenths="$1"
@@ -136,7 +154,58 @@ window_focused() {
 }
 
 # Pop-up menus are windows of their own, named "menu"; $1 of them open.
-menus_open() { [ "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l)" -eq "$1" ]; }
+menu_windows() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null; }
+menus_open() { [ "$(menu_windows | wc -l)" -eq "$1" ]; }
+
+# Whether the application's window ($window_id) holds the X keyboard focus:
+# keys meant for the window go there. Without a window manager the focus
+# stays where the last window that took it left it (a closed menu or dialog
+# leaves it on no window at all), and only the application gives it back.
+window_has_keys() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window_id" ]; }
+
+# Sends the keys $2... to the window once it holds the keyboard focus; $1
+# says after what, for the failure.
+keys_to_window() {
+    local what="$1"
+    shift
+    wait_until "$state_bound" window_has_keys \
+        || fail "the window did not get the keyboard focus back $what (for $*; the focus is on $(xdotool getwindowfocus 2>/dev/null), the window is $window_id)"
+    xdotool key "$@"
+}
+
+# Whether the open menus take keys: the keyboard focus is on a window of the
+# application (a menu's keys go to the window that holds the focus, which
+# hands them to the menu).
+menu_holds_keys() {
+    local focused
+    menus_open "$1" || return 1
+    focused="$(xdotool getwindowfocus 2>/dev/null)" || return 1
+    [ "$focused" = "$window_id" ] || [ "$(xdotool getwindowpid "$focused" 2>/dev/null)" = "$app_pid" ]
+}
+
+# A fingerprint of what the open menus show.
+menus_picture() {
+    local id
+    for id in $(menu_windows); do import -window "$id" rgb:- 2>/dev/null; done | md5sum
+}
+
+# Waits until the open menus show the same picture twice running (painted,
+# done with the last key); leaves it in menu_seen.
+menus_settled() {
+    local end=$((SECONDS + state_bound)) last="" now
+    while [ "$SECONDS" -lt "$end" ]; do
+        now="$(menus_picture)"
+        if [ "$now" = "$last" ]; then
+            menu_seen="$now"
+            return 0
+        fi
+        last="$now"
+        sleep 0.2
+    done
+    return 1
+}
+
+menus_changed_from() { [ "$(menus_picture)" != "$1" ]; }
 
 # A click at a point "x y" of the editor's canvas at 100 %.
 click_at() {
@@ -154,40 +223,90 @@ click_and_leave() {
     xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove 5 5
 }
 
-# Keys pressed one by one in an open menu: Down $1 times, then the rest;
-# Right waits for its sub-menu, and the menus must be gone at the end.
+# Keys pressed one by one in an open menu: Down $1 times, then the rest.
+# The first key waits until the menu takes keys; each Up or Down until the
+# menu shows its highlight moved (a key is one step: the test display does
+# not repeat keys, however late the release comes); Right until its sub-menu
+# is open. The menus must be gone at the end.
 menu_keys() {
-    local downs="$1" open=1
+    local downs="$1" open=1 key n=0 keys=()
     shift
-    for _ in $(seq 1 "$downs"); do xdotool key Down; sleep 0.1; done
-    for key in "$@"; do
+    for _ in $(seq 1 "$downs"); do keys+=(Down); done
+    keys+=("$@")
+    wait_until "$state_bound" menu_holds_keys 1 || fail "the menu was not open and holding the keys before its keys (${keys[*]})"
+    menus_settled || fail "the menu's picture never settled"
+    for key in "${keys[@]}"; do
+        n=$((n + 1))
         xdotool key "$key"
-        if [ "$key" = Right ]; then
-            open=$((open + 1))
-            wait_for 100 menus_open "$open" || fail "no sub-menu opened"
-        fi
-        sleep 0.2
+        case "$key" in
+            Right)
+                open=$((open + 1))
+                wait_until "$state_bound" menus_open "$open" || fail "no sub-menu opened on key $n (${keys[*]})"
+                menus_settled || fail "the sub-menu's picture never settled"
+                ;;
+            Up | Down)
+                wait_until "$state_bound" menus_changed_from "$menu_seen" \
+                    || fail "the menu did not move its highlight on key $n (${keys[*]})"
+                menus_settled || fail "the menu's picture never settled after key $n"
+                ;;
+        esac
     done
-    wait_for 100 menus_open 0 || fail "a menu stayed open"
-    sleep 0.5
+    wait_until "$state_bound" menus_open 0 || fail "a menu stayed open after its keys (${keys[*]})"
+}
+
+# Esc in the one open menu, once it holds the keys, closes it; $1 names it.
+menu_escape() {
+    wait_until "$state_bound" menu_holds_keys 1 || fail "$1 did not hold the keys"
+    xdotool key Escape
+    wait_until "$state_bound" menus_open 0 || fail "Esc did not close $1"
+}
+
+# Clicks the item $2 units below the top of the open menu window $1, as a
+# hand does: once the menu shows the item under the pointer lit (a light
+# row on the dark menu), which is the item it takes the click for. With $3,
+# the screen is photographed as $shots/$3.png just before the click.
+click_menu_item() {
+    local menu="$1" at="$2" mx my
+    read -r mx my <<<"$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
+    xdotool mousemove $((mx + 40)) $((my + at))
+    lit_under_pointer() {
+        import -window "$menu" "$work/menu.png" 2>>"$work/import.log" || return 1
+        [ "$(convert "$work/menu.png" -format "%[fx:int(100*p{6,$at}.intensity)]" info:)" -gt 50 ]
+    }
+    wait_until "$state_bound" lit_under_pointer || fail "the menu did not light the item under the pointer ($at units down)"
+    [ -z "${3:-}" ] || import -window root "$shots/$3.png" 2>>"$work/import.log"
+    xdotool click 1
 }
 
 # Starts the application in the scratch home and waits for its window; $1
 # names the run (and its log). Sets app_pid, window_id and the editor's origin
 # (ox, oy) on the screen: JUCE draws its own frame, a 4-unit border and a
-# 26-unit title bar. Leaves X, Y, WIDTH and HEIGHT of the window.
+# 26-unit title bar. Leaves X, Y, WIDTH and HEIGHT of the window. Returns once
+# the window shows its preset's name.
 launch_app() {
     local run="$1"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" "$app" >"$work/app-$run.log" 2>&1 &
     app_pid=$!
-    wait_for 300 "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
+    # A start does more than any later step: twice the bound.
+    wait_until $((2 * state_bound)) "$work/close_window" --find "TAVO BRUM" || fail "the $run run showed no window"
     main_shown() { [ -n "$(window_of '^TAVO BRUM$')" ]; }
-    wait_for 100 main_shown || fail "xdotool finds no window named TAVO BRUM ($run run)"
+    wait_until "$state_bound" main_shown || fail "xdotool finds no window named TAVO BRUM ($run run)"
     window_id="$(window_of '^TAVO BRUM$')"
     eval "$(xdotool getwindowgeometry --shell "$window_id")"
     ox=$((X + 4)) oy=$((Y + 30))
-    sleep 2 # the first ticks: preset name, hint, keyboard focus
+    wait_until "$state_bound" name_drawn || fail "the window never showed its preset's name ($run run)"
     kill -0 "$app_pid" 2>/dev/null || fail "the application stopped during the $run run"
+}
+
+# Whether the window has been painted by its first ticks: the preset's name
+# is drawn (its place on the preset key is no longer one colour). At the
+# window's own scale, read from its width.
+name_drawn() {
+    local pct=$(((WIDTH - 8) / 10)) x=240 y=20 w=150 h=18 spread
+    spread="$(import -window "$window_id" png:- 2>>"$work/import.log" \
+        | convert - -crop "$((w * pct / 100))x$((h * pct / 100))+$((4 + x * pct / 100))+$((30 + y * pct / 100))" \
+            +repage -format '%[fx:standard_deviation]' info: 2>/dev/null)"
+    [ -n "$spread" ] && awk -v s="$spread" 'BEGIN { exit !(s > 0.03) }'
 }
 
 # Photographs the application's window into $shots/$1.png and fails on a
@@ -238,14 +357,16 @@ start_jack() {
 
 # Starts an Xvfb display of our own, on the first number whose server comes
 # up, and exports DISPLAY; sets xvfb_pid. A script may set xvfb_screen
-# (default 1280x1024x24) for windows larger than that.
+# (default 1280x1024x24) for windows larger than that. The display repeats no
+# key (-r): on a loaded machine xdotool's release may come later than the
+# repeat delay, and a key held that long would be pressed again and again.
 start_display() {
     local display=""
     for n in $(seq 140 200); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset -r >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
-        if wait_for 100 test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
+        if wait_until "$state_bound" test -e "/tmp/.X11-unix/X$n" && kill -0 "$xvfb_pid" 2>/dev/null; then
             display=":$n"
             break
         fi
@@ -271,8 +392,31 @@ kill_display() {
 # menu is tall enough to open under it, and would highlight what it points at.
 pick_preset() {
     xdotool mousemove $((ox + 368)) $((oy + 29)) click 1 mousemove 0 0
-    wait_for 100 menus_open 1 || fail "the preset menu did not open"
+    wait_until "$state_bound" menus_open 1 || fail "the preset menu did not open"
     menu_keys "$1" Return
+}
+
+# A fingerprint of canvas box $1 = "x y w h" (at 100 %) as the window shows it.
+canvas_picture() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    import -window "$window_id" png:- 2>>"$work/import.log" \
+        | convert - -crop "${w}x${h}+$((4 + x))+$((30 + y))" +repage rgb:- 2>/dev/null | md5sum
+}
+canvas_changed_from() { [ "$(canvas_picture "$1")" != "$2" ]; }
+
+# Where the preset's name shows in both skins (the middle of the preset key).
+preset_name_box="236 18 160 22"
+
+# Picks the preset $1 Downs into the preset menu, as pick_preset, and waits
+# until the window shows another preset's name: the pick has been taken, not
+# only the menu closed (the menu's answer comes after it closes).
+pick_preset_seen() {
+    local before
+    before="$(canvas_picture "$preset_name_box")"
+    pick_preset "$1"
+    wait_until "$state_bound" canvas_changed_from "$preset_name_box" "$before" \
+        || fail "the window shows no other preset's name after the pick ($1 Downs)"
 }
 
 # The value of the parameter $2 in the state saved in the settings file ($1 = the state's XML).
@@ -373,7 +517,7 @@ record() {
     jack_rec -f "$work/$1.wav" -d "$2" -b 16 "$client:out_1" "$client:out_2" >"$work/rec-$1.log" 2>&1 &
     rec_pid=$!
     finished() { ! kill -0 "$rec_pid" 2>/dev/null; }
-    wait_for $((($2 + 15) * 10)) finished || fail "the recording $1 did not end"
+    wait_until $(($2 + state_bound)) finished || fail "the recording $1 did not end"
     rec_pid=""
     [ -s "$work/$1.wav" ] || fail "the recording $1 is empty"
 }

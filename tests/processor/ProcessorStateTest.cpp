@@ -451,9 +451,24 @@ TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
 // Unknown children and duplicates once took five to eleven seconds (one
 // lookup of all children per value, and the pad's resync over them) and
 // were kept and saved again. Now the restore is one pass and only the named
-// children stay: what is saved next is as small as a clean state.
+// children stay: the parameter tree is handed no more nodes than a clean
+// state has, so every lookup after it runs over a clean state's children,
+// and what is saved next is as small as a clean state. (The time a restore
+// takes is bench/StateRestoreBench's.)
 TEST_F (ProcessorState, JunkRestoresInOnePassAndIsNotSavedAgain)
 {
+    const auto nodesOf = [] (const juce::ValueTree& tree)
+    {
+        const std::function<int (const juce::ValueTree&)> count = [&count] (const juce::ValueTree& t)
+        {
+            int n = 1;
+            for (const auto& child : t)
+                n += count (child);
+            return n;
+        };
+        return count (tree);
+    };
+    const auto cleanNodes = nodesOf (processor->apvts.state);
     const auto cleanSize = save (*processor).getSize();
     juce::String junkInPad = "<PAD t0=\"decay\">" + juce::String::repeatedString ("<JUNK a=\"1\"/>", 200000) + "</PAD>";
     struct Case
@@ -473,12 +488,9 @@ TEST_F (ProcessorState, JunkRestoresInOnePassAndIsNotSavedAgain)
     for (const auto& c : cases)
     {
         ASSERT_LE (c.blob.getSize(), (size_t) tavo::maxXmlBytes + 9) << c.what;
-        const auto start = tavo::test::threadCpuSeconds();
         restore (*processor, c.blob);
-        const auto seconds = tavo::test::threadCpuSeconds() - start;
-        // Under a second in a release build; the sanitizers' build gets room.
-        EXPECT_LT (seconds, 2.0) << c.what;
-        RecordProperty (c.what, juce::String (seconds, 3).toStdString());
+        // At most a clean state's nodes (the PAD child comes back at the pad's next tick when the blob has none).
+        EXPECT_LE (nodesOf (processor->apvts.state), cleanNodes) << c.what;
 
         const auto saved = save (*processor);
         EXPECT_LT (saved.getSize(), cleanSize + 1024) << c.what;

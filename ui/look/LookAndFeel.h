@@ -26,6 +26,9 @@ public:
                                bool highlighted, bool down) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    // Every menu window: a press in it is watched, so that the keys come back
+    // to the window after the menu closes (FocusAfterModal).
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
     juce::Font getPopupMenuFont() override;
     int getPopupMenuBorderSize() override;
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,

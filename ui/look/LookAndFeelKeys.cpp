@@ -3,6 +3,7 @@
 
 #include "ui/look/Legible.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/FocusAfterModal.h"
 
 #include <algorithm>
 
@@ -121,6 +122,12 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.fillAll (p[3]);
     g.setColour (p.at (8, 0x4c));
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.0f);
+}
+
+void LookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    juce::LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
+    ui::FocusAfterModal::watchMenuWindow (menuWindow);
 }
 
 juce::Font LookAndFeel::getPopupMenuFont() { return font (15.0f); }

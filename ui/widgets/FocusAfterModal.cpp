@@ -6,24 +6,86 @@ namespace
 {
 // Often enough that a key pressed right after a menu closes reaches the window.
 constexpr int pollMs = 40;
-// After the close, this many polls to get the window's focus back (the focus
-// goes to the window first, then into it).
+// After the close, this many polls to get the window's focus back (one to let
+// the menu's answer come, then the focus goes to the window, then into it).
 constexpr int settlePolls = 10;
 
 int modalCount()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
 }
+
+// The FocusAfterModal instances alive (the message thread's only).
+juce::Array<FocusAfterModal*>& everyWatcher()
+{
+    static juce::Array<FocusAfterModal*> watchers;
+    return watchers;
+}
 } // namespace
+
+// Watches one menu window, and goes with it. It knows the window of ours that
+// held the display's focus when the menu was made: the menu takes its keys
+// through that window.
+struct MenuPresses final : juce::MouseListener,
+                           juce::ComponentListener
+{
+    explicit MenuPresses (juce::Component& menuWindow)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
+                focusedBefore = &peer->getComponent();
+        menuWindow.addMouseListener (this, true);
+        menuWindow.addComponentListener (this);
+    }
+
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        // The framework brings a clicked window to the front as the active
+        // one: the press took the display's focus into the menu's window.
+        // Handed back at once, before the framework hears of the loss (it
+        // would close the menu as if the user had gone to another
+        // application) and before the menu goes (it would leave the focus on
+        // no window at all).
+        if (focusedBefore != nullptr)
+            if (auto* peer = focusedBefore->getPeer(); peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
+        for (auto* watcher : everyWatcher())
+            watcher->menuPressed();
+    }
+
+    void componentBeingDeleted (juce::Component& menuWindow) override
+    {
+        menuWindow.removeMouseListener (this);
+        menuWindow.removeComponentListener (this);
+        delete this;
+    }
+
+    juce::Component::SafePointer<juce::Component> focusedBefore;
+};
 
 FocusAfterModal::FocusAfterModal (juce::Component& homeComponent) : home (homeComponent)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    everyWatcher().add (this);
 }
 
 FocusAfterModal::~FocusAfterModal()
 {
+    everyWatcher().removeAllInstancesOf (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void FocusAfterModal::watchMenuWindow (juce::Component& menuWindow)
+{
+    new MenuPresses (menuWindow); // deletes itself with the window
+}
+
+void FocusAfterModal::menuPressed()
+{
+    // Should the focus not come back from the menu's window (the window that
+    // held it has gone), wait for the menus to close, as for a dialog.
+    if (home.isShowing() && modalCount() > 0)
+        waitForModalsToClose();
 }
 
 bool FocusAfterModal::holds (const juce::Component* c) const
@@ -49,14 +111,15 @@ void FocusAfterModal::globalFocusChanged (juce::Component* focused)
     // focus event knows nothing better (also some time after a dialog
     // closed), or a button there that takes the focus on its click, like the
     // shell's Options button, whose menu and dialogs then close onto it.
-    // No key of the window works there: pass it on into the window, once
-    // what the click opened has closed.
+    // No key of the window works there: pass it on into the window at once
+    // (an open menu takes its keys whatever holds the focus), so that the
+    // window, whenever it holds the display's focus, sends its keys into
+    // `home`; and again once what the click opened has closed.
     if (aroundHome (focused))
     {
         hadFocus = true;
-        if (modalCount() == 0)
-            giveBack();
-        else
+        giveBack();
+        if (modalCount() > 0)
             waitForModalsToClose();
         return;
     }
@@ -87,6 +150,10 @@ void FocusAfterModal::timerCallback()
         stopTimer();
         return;
     }
+    // The first poll after the close only looks: a menu's answer comes in a
+    // message of its own after the menu closes, and may open a dialog.
+    if (polls == 1)
+        return;
 
     // Another of our windows that shows and holds the focus took it on
     // purpose; a closed dialog kept alive by its owner, or the window around

@@ -15,9 +15,17 @@ namespace tavo::brum::ui
 // close and then gives the focus back: to the remembered component while it
 // is showing, else to `home`. Focus that lands on the window around `home`
 // (its frame, the title bar and the shell's buttons there, where no key of the
-// window does anything) is passed on into `home` the same way: at once, or
-// when the modal components it opened have closed. Focus lost to another
+// window does anything) is passed on into `home` at once, and again when the
+// modal components it opened have closed: whenever the window holds the
+// display's focus, its keys go into `home`. Focus lost to another
 // application (nothing modal open) is left alone.
+//
+// A press in a menu's own window takes the focus too (the window clicked is
+// brought to the front as the active one), and the menu closes on the
+// release, often before the focus change has reached the listeners. Every
+// menu window the look-and-feel prepares is watched (`watchMenuWindow`): a
+// press in it hands the focus straight back to the window that held it when
+// the menu was made, and waits for the menus to close as for a dialog.
 class FocusAfterModal : private juce::FocusChangeListener,
                         private juce::Timer
 {
@@ -28,7 +36,14 @@ public:
     // Whether a modal close is awaited (for tests).
     bool isWaiting() const { return isTimerRunning(); }
 
+    // Watches presses anywhere in the pop-up menu window `menuWindow`, for as
+    // long as it lives.
+    static void watchMenuWindow (juce::Component& menuWindow);
+
 private:
+    friend struct MenuPresses;
+
+    void menuPressed();
     void globalFocusChanged (juce::Component* focused) override;
     void timerCallback() override;
     bool holds (const juce::Component* c) const;
