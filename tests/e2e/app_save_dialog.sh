@@ -7,6 +7,8 @@
 #     replaces that file; no twin under the cut name appears.
 #   - Then in NOCHE and in TAVO: SAVE, a name typed, Return: a file of that
 #     name (the proposed name was selected, so the typing replaced it).
+#   - An existing preset's name typed without ".brum": the window asks before
+#     it replaces the file; Esc keeps the file as it was, Return replaces it.
 #
 #   tests/e2e/app_save_dialog.sh "/path/to/TAVO BRUM" [screenshot folder]
 #
@@ -28,7 +30,7 @@ mkdir -p "$presets"
 preset_key="368 29"
 view_key="964 29"
 dialog='Save these settings'
-question='File already exists'
+question='REPLACE THE PRESET?'
 
 shoot_screen() { import -window root "$shots/$1.png" 2>>"$work/import.log" || fail "no screenshot $1"; }
 
@@ -140,6 +142,30 @@ for skin in NOCHE TAVO; do
 done
 [ "$(preset_files | wc -l)" -eq 3 ] || fail "the typed names left other files"
 
+#---- an existing preset's name typed without ".brum" ------------------------------------
+# The file gets a mark no save writes; the question must come whichever way
+# the name is typed, Esc must keep the mark and Return must write over it.
+kept="$presets/$typed.brum"
+echo '<!-- kept until replaced -->' >>"$kept"
+for answer in Escape Return; do
+    open_save_dialog "existing-$answer"
+    xdotool type --delay 40 "$typed"
+    xdotool key Return
+    wait_until "$state_bound" window_shown "$question" || fail "\"$typed\" typed without .brum replaced its file unasked"
+    wait_until "$state_bound" window_focused "$question" || fail "the replace question did not take the focus"
+    shoot_screen "existing-$answer-question"
+    xdotool key "$answer"
+    wait_until "$state_bound" window_gone "$question" || fail "$answer did not answer the replace question"
+    if [ "$answer" = Escape ]; then
+        grep -q 'kept until replaced' "$kept" || fail "Esc on the replace question still replaced the file"
+    else
+        wait_until "$state_bound" bash -c "! grep -q 'kept until replaced' \"\$1\"" _ "$kept" \
+            || fail "Return on the replace question did not replace the file"
+    fi
+done
+[ "$(preset_files | wc -l)" -eq 3 ] || fail "answering the replace question left other files"
+log "SAVE asked before it replaced a preset typed without .brum; Esc kept it, Return replaced it"
+
 quit_app save-tavo window
-log "PASS: SAVE's dialog takes a typed name, and saves a long-named preset into its own file"
+log "PASS: SAVE's dialog takes a typed name, asks before it replaces a file, and saves a long-named preset into its own file"
 echo "PASS"
