@@ -60,8 +60,9 @@ public:
     // done by the message thread once it is free, in the order the calls
     // came. A read (getStateInformation, getCurrentProgram) that cannot wait
     // gets `hostView`: the state and program as last saved or changed for a
-    // host, an immutable copy that nothing replaces under its reader. The
-    // program names are constants and read anywhere.
+    // host, an immutable copy that nothing replaces under its reader. Once
+    // the message loop has stopped, calls run on their caller's thread, one
+    // at a time. The program names are constants and read anywhere.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
