@@ -102,6 +102,23 @@ struct Hand
     }
 };
 
+// The presets of the states the host restores, each with a shore of its own.
+constexpr int statePresets[] { 3, 12, 20 };
+
+// The processor's state after factory preset `preset` and one shore named
+// after it, taken on the message thread.
+juce::MemoryBlock stateWithPresetAndShore (TavoBrumProcessor& processor, int preset)
+{
+    processor.loadFactoryPreset (preset);
+    TavoBrumProcessor::Shores shores;
+    shores[(size_t) (1 + preset % 7)] = TavoBrumProcessor::Shore { "SHORE " + juce::String (preset),
+                                                                   tavo::brum::getDefaultValues() };
+    processor.putShores (shores);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
 // A plug-in host may change the program and restore a state on a thread of
 // its own while the message thread runs the pad's 16 ms tick, the
 // processor's timer (its MIDI work and session watch) and a hand that drags
@@ -124,16 +141,8 @@ TEST (HostThread, ProgramsAndStatesFromAHostThreadLeaveNoGestureOpen)
         // States that differ from each other in their values, their preset
         // and their shores, taken on the message thread first.
         std::vector<juce::MemoryBlock> states;
-        for (const int preset : { 3, 12, 20 })
-        {
-            processor->loadFactoryPreset (preset % programs);
-            TavoBrumProcessor::Shores shores;
-            shores[(size_t) (1 + preset % 7)] = TavoBrumProcessor::Shore { "SHORE " + juce::String (preset),
-                                                                           tavo::brum::getDefaultValues() };
-            processor->putShores (shores);
-            states.emplace_back();
-            processor->getStateInformation (states.back());
-        }
+        for (const int preset : statePresets)
+            states.push_back (stateWithPresetAndShore (*processor, preset % programs));
 
         auto& pad = *processor->padEngine;
         Hand hand { pad };
@@ -247,15 +256,9 @@ struct HostRig
 
     HostRig()
     {
-        for (const int preset : { 3, 12, 20 })
+        for (const int preset : statePresets)
         {
-            processor->loadFactoryPreset (preset);
-            TavoBrumProcessor::Shores shores;
-            shores[(size_t) (1 + preset % 7)] = TavoBrumProcessor::Shore { "SHORE " + juce::String (preset),
-                                                                           tavo::brum::getDefaultValues() };
-            processor->putShores (shores);
-            states.emplace_back();
-            processor->getStateInformation (states.back());
+            states.push_back (stateWithPresetAndShore (*processor, preset));
             statePrograms.push_back (preset);
         }
         processor->loadFactoryPreset (0);
