@@ -323,6 +323,9 @@ TEST_F (SeenTick, StripRepaintsOnlyWhenWhatItShowsMoves)
 
     setPlain (41, 0.8f); // VAIVÉN's position
     EXPECT_GT (stripPaintsOfOneTick(), 0) << "the position moved";
+    // The knobs follow the parameter in a message of their own, which a busy
+    // machine may deliver only after the tick: not the strip's doing.
+    settle();
     EXPECT_EQ (stripPaintsOfOneTick(), 0) << "and stands again";
 
     processor->ferry.shownPosition = 0.3f; // a crossing under way

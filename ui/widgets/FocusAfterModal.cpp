@@ -42,13 +42,11 @@ struct MenuPresses final : juce::MouseListener,
     {
         // The framework brings a clicked window to the front as the active
         // one: the press took the display's focus into the menu's window.
-        // Handed back at once, before the framework hears of the loss (it
-        // would close the menu as if the user had gone to another
-        // application) and before the menu goes (it would leave the focus on
-        // no window at all).
-        if (focusedBefore != nullptr)
-            if (auto* peer = focusedBefore->getPeer(); peer != nullptr && ! peer->isFocused())
-                peer->grabFocus();
+        // It stays there until the menu has answered (a focus change during
+        // the click can make the framework close the menu unanswered), and is
+        // handed back as the menu goes, which would otherwise leave it on no
+        // window at all.
+        pressed = true;
         for (auto* watcher : everyWatcher())
             watcher->menuPressed();
     }
@@ -57,9 +55,13 @@ struct MenuPresses final : juce::MouseListener,
     {
         menuWindow.removeMouseListener (this);
         menuWindow.removeComponentListener (this);
+        if (pressed && focusedBefore != nullptr)
+            if (auto* peer = focusedBefore->getPeer(); peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
         delete this;
     }
 
+    bool pressed = false;
     juce::Component::SafePointer<juce::Component> focusedBefore;
 };
 

@@ -23,9 +23,10 @@ namespace tavo::brum::ui
 // A press in a menu's own window takes the focus too (the window clicked is
 // brought to the front as the active one), and the menu closes on the
 // release, often before the focus change has reached the listeners. Every
-// menu window the look-and-feel prepares is watched (`watchMenuWindow`): a
-// press in it hands the focus straight back to the window that held it when
-// the menu was made, and waits for the menus to close as for a dialog.
+// menu window the look-and-feel prepares is watched (`watchMenuWindow`):
+// after a press in it, the focus goes back to the window that held it when
+// the menu was made as the menu goes (once it has answered), and the menus
+// are waited for as a dialog is.
 class FocusAfterModal : private juce::FocusChangeListener,
                         private juce::Timer
 {
