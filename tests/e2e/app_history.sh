@@ -42,12 +42,6 @@ background="992 738"
 # Where the pointer rests while the window is photographed.
 rest="560 40"
 
-centre() {
-    local x y w h
-    read -r x y w h <<<"$1"
-    echo "$((x + w / 2)) $((y + h / 2))"
-}
-
 click_at() {
     local x y
     read -r x y <<<"$1"

@@ -55,12 +55,6 @@ view_key="951 16 26 26"
 decay_knob="295 395"
 decay_box="262 362 66 66"
 
-centre() {
-    local x y w h
-    read -r x y w h <<<"$1"
-    echo "$((x + w / 2)) $((y + h / 2))"
-}
-
 # Whether canvas box $2 of the window differs from screenshot $1 in more
 # (looks_otherwise_than) or fewer (looks_as) than 20 pixels; the window's
 # picture is left as $shots/now.png.

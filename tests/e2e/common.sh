@@ -214,6 +214,13 @@ click_at() {
     xdotool mousemove $((ox + x)) $((oy + y)) click 1
 }
 
+# The centre of a box "x y w h" as "x y", on the canvas.
+centre() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+
 # The same, with the pointer taken off at once, before the menu the click
 # opens can find it over one of its items: the keys then start from nothing
 # highlighted.
