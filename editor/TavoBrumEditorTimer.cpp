@@ -229,27 +229,30 @@ void TavoBrumEditor::showHeard()
         }
     }
 
+    // The heard choice is drawn over the box's own (LookAndFeel::drawLabel),
+    // never written into its label: the box reads its selection back from the
+    // label's text when, a message after a pick, it tells its parameter
+    // binding, and a text written there in between would undo the pick.
+    static const juce::Identifier heardChoiceKey ("heardChoice");
     for (auto [box, n] : heardChoices)
     {
-        juce::Label* label = nullptr;
-        for (auto* child : box->getChildren())
-            if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
-                break;
-        if (label == nullptr)
-            continue;
-
         const float h = heard (n);
-        const float r = raw (n);
-        const bool ghost = fresh && std::isfinite (h) && juce::roundToInt (h) != juce::roundToInt (r);
+        const bool ghost = fresh && std::isfinite (h) && juce::roundToInt (h) != juce::roundToInt (raw (n));
         const auto& choices = tavo::brum::getParamSpec (n).choices;
-        const int shownIndex = juce::roundToInt (ghost ? h : r);
-        const auto text = juce::isPositiveAndBelow (shownIndex, choices.size()) ? choices[shownIndex] : juce::String();
+        const int heardIndex = ghost ? juce::roundToInt (h) : -1;
+        const auto text = juce::isPositiveAndBelow (heardIndex, choices.size()) ? choices[heardIndex] : juce::String();
 
         auto& props = box->getProperties();
-        if ((bool) props.getWithDefault (heardKey, false) != ghost || label->getText() != text)
+        const auto* shown = props.getVarPointer (heardChoiceKey);
+        const bool current = (bool) props.getWithDefault (heardKey, false) == ghost
+                             && (ghost ? shown != nullptr && shown->toString() == text : shown == nullptr);
+        if (! current)
         {
             props.set (heardKey, ghost);
-            label->setText (text, juce::dontSendNotification);
+            if (ghost)
+                props.set (heardChoiceKey, text);
+            else
+                props.remove (heardChoiceKey);
             box->repaint();
         }
     }

@@ -75,13 +75,14 @@ TEST_F (Gesture, SwitchClickIsNamedAtOnce)
 }
 
 // A choice box changes after the release, when its list answers: the step
-// is named then.
+// is named then, whatever tick comes before the box tells its listeners.
 TEST_F (Gesture, ChoiceBoxIsNamedWhenItsListAnswers)
 {
     auto& type = dynamic_cast<juce::ComboBox&> (control (0));
     press (type);
     release (type);
     type.setSelectedId (2); // asynchronous, as the list answers
+    editor->timerCallback(); // a tick before the box tells its listeners, as on a slow machine
     ASSERT_TRUE (pumpMessagesUntil ([this] { return processor->undoManager.getUndoDescription().isNotEmpty(); }))
         << "the box shows item " << type.getSelectedId() << ", TYPE is " << plain (0);
 

@@ -5,6 +5,9 @@
 #include "common/Utf8.h"
 
 #include <X11/Xlib.h>
+#undef KeyPress // an X event name, unused here; the framework's key class is meant
+
+#include <optional>
 
 namespace tavo::test
 {
@@ -55,13 +58,51 @@ TEST_F (Tick, HeardGhostsLastWhileTheValuesAreFresh)
     EXPECT_NEAR ((double) decay.getProperties()["heard"], p->convertTo0to1 (tavo::brum::getParamSpec (4).def), 1e-6);
     EXPECT_EQ (wind.getProperties()["heard"], juce::var (true));
     EXPECT_EQ (type.getProperties()["heard"], juce::var (true));
-    EXPECT_EQ (type.getText(), "HALL");
+    EXPECT_EQ (type.getProperties()["heardChoice"], juce::var ("HALL")); // drawn on the box
+    EXPECT_EQ (type.getText(), "PLATE");                                  // the box's own choice
 
     tickAtAge (400);
     EXPECT_FALSE (decay.getProperties().contains ("heard"));
     EXPECT_FALSE (wind.getProperties().contains ("heard"));
     EXPECT_EQ (type.getProperties()["heard"], juce::var (false));
+    EXPECT_FALSE (type.getProperties().contains ("heardChoice"));
     EXPECT_EQ (type.getText(), "PLATE");
+}
+
+// A box tells its parameter of a pick a message later, reading the pick back
+// from its label: a tick in between, with or without a ghost showing, must
+// leave the pick to reach TYPE. The arrow keys step from the box's own choice
+// while a ghost shows.
+TEST_F (Tick, APickOrAKeyReachesTheParameterWhateverTheTickShowsMeanwhile)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<float> heard; // TYPE the audio used, fresh; none: stale
+        bool key;                   // Down on the box, else ROOM picked from its list
+    };
+    auto& type = dynamic_cast<juce::ComboBox&> (control (0));
+    for (const auto& c : { Case { "stale heard values", std::nullopt, false },
+                           Case { "heard as the box", 0.0f, false },
+                           Case { "a ghost showing PLATE", 2.0f, false },
+                           Case { "Down with a ghost showing PLATE", 2.0f, true } })
+    {
+        SCOPED_TRACE (c.what);
+        setPlain (0, 0.0f); // HALL
+        ASSERT_TRUE (pumpMessagesPostedSoFar());
+        processor->heardValues[0] = c.heard.value_or (0.0f);
+        tickAtAge (c.heard ? 10 : 400);
+
+        if (c.key)
+            type.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        else
+            type.setSelectedId (2); // as the list answers: its listeners hear of it a message later
+        tickAtAge (c.heard ? 10 : 400);
+        ASSERT_TRUE (pumpMessagesPostedSoFar());
+
+        EXPECT_EQ (juce::roundToInt (plain (0)), 1) << "the box shows " << type.getText();
+        EXPECT_EQ (type.getSelectedId(), 2);
+    }
 }
 
 // A ghost appears only beyond 0.004 (normalised) and moves only beyond 0.0015.

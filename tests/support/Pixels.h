@@ -55,5 +55,15 @@ inline float shareOf (const juce::Image& image, juce::Rectangle<int> area, juce:
     return (float) hits / (float) (area.getWidth() * area.getHeight());
 }
 
+// How many pixels of two images of one size differ at all.
+inline int countDifferent (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
 inline juce::String describe (juce::Colour c) { return c.toDisplayString (true); }
 } // namespace tavo::test

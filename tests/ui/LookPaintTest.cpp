@@ -368,6 +368,34 @@ TEST_P (Keys, ChoiceBoxRingsWhenTheHeardChoiceDiffers)
     }
 }
 
+// While the audio uses another choice, a box shows it as that choice's own
+// box would (ring included), and keeps its own choice as its text.
+TEST_P (Keys, ChoiceBoxShowsTheHeardChoiceAndKeepsItsOwn)
+{
+    const auto paintBox = [this] (int selectedId, const juce::var& heardChoice, juce::String& text) {
+        juce::ComboBox box;
+        box.setLookAndFeel (&look.laf);
+        box.addItemList ({ "HALL", "ROOM", "PLATE" }, 1);
+        box.setSelectedId (selectedId, juce::dontSendNotification);
+        box.setBounds (0, 0, 90, 24);
+        box.getProperties().set ("heard", true);
+        if (! heardChoice.isVoid())
+            box.getProperties().set ("heardChoice", heardChoice);
+        const auto image = paintZoomed (90, 24, [&box] (juce::Graphics& g) { box.paintEntireComponent (g, true); });
+        text = box.getText();
+        box.setLookAndFeel (nullptr);
+        return image;
+    };
+    juce::String ghostText, hallText, plateText;
+    const auto ghost = paintBox (3, "HALL", ghostText);
+    const auto hall = paintBox (1, {}, hallText);
+    const auto plate = paintBox (3, {}, plateText);
+
+    EXPECT_EQ (test::countDifferent (ghost, hall), 0);
+    EXPECT_GT (test::countDifferent (plate, hall), 0);
+    EXPECT_EQ (ghostText, "PLATE");
+}
+
 TEST_P (Keys, PanelBadgeOnlyForANumber)
 {
     struct Case

@@ -11,7 +11,8 @@ namespace tavo::brum
 // Component properties it reads: "style" on buttons ("pill" when absent;
 // "preset", "icon", "light", "roll"), "side" on knobs ("light", "roll", else
 // ink) and "heard" (what the audio last used: bool on buttons and boxes, the
-// normalised value on sliders), present only while it differs from the control.
+// normalised value on sliders), present only while it differs from the control;
+// on a box, "heardChoice" is then the text of the choice the audio uses.
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -34,6 +35,8 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    // A box's label shows the box's "heardChoice" while it has one.
+    void drawLabel (juce::Graphics&, juce::Label&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,

@@ -156,6 +156,31 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return font (12.5f); }
 
+void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto* box = dynamic_cast<const juce::ComboBox*> (label.getParentComponent());
+    const auto* heardChoice = box != nullptr ? box->getProperties().getVarPointer ("heardChoice") : nullptr;
+    if (heardChoice == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    // As the framework draws the label's own text: the box keeps that text as
+    // its choice (reading it back), so the heard one is only painted.
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.setFont (font);
+    g.drawFittedText (heardChoice->toString(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
+
 void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (4, 0, box.getWidth() - 16, box.getHeight());
