@@ -1,4 +1,4 @@
-#include "tests/support/CpuTime.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/FinishesWithin.h"
 #include "tests/support/HostileFiles.h"
@@ -93,6 +93,15 @@ juce::MemoryBlock blobOf (const juce::String& childrenXml,
 {
     return frame ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <TAVO_BRUM " + rootAttributes + ">" + childrenXml
                   + "</TAVO_BRUM>");
+}
+
+// The nodes of a tree, itself and all below it.
+int nodesOf (const juce::ValueTree& tree)
+{
+    int n = 1;
+    for (const auto& child : tree)
+        n += nodesOf (child);
+    return n;
 }
 
 class ProcessorState : public tavo::test::ProcessorFixture
@@ -420,11 +429,15 @@ TEST_F (ProcessorState, EveryDuplicateOfTheBlobsChildrenIsRemovedAndTheFirstUsed
     }
 }
 
-// Hundreds of thousands of duplicates were once removed one shift of the
-// list at a time (about ten seconds); an instruction before text once looped
-// the parser for ever.
-TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
+// Hundreds of thousands of duplicates were once handed to the parameter tree
+// and removed one shift of the list at a time (about ten seconds); an
+// instruction before text once looped the parser for ever (the suite's
+// timeout would end that now). None of a duplicate's copies reach the tree:
+// it holds no more nodes than a clean state. (The time a restore takes is
+// bench/StateRestoreBench's.)
+TEST_F (ProcessorState, CraftedBlobsLeaveNothingOfTheirBulkInTheTree)
 {
+    const auto cleanNodes = nodesOf (processor->apvts.state);
     struct Case
     {
         const char* what;
@@ -437,11 +450,8 @@ TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
     };
     for (const auto& c : cases)
     {
-        const auto start = tavo::test::threadCpuSeconds();
         restore (*processor, c.blob);
-        // About a second in a release build (a few with sanitizers); the
-        // removal one by one took ten and more.
-        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 8.0) << c.what;
+        EXPECT_LE (nodesOf (processor->apvts.state), cleanNodes) << c.what;
         for (auto type : { "MIDI_SETTINGS", "MIDI_MAP", "VAIVEN" })
             EXPECT_FALSE (processor->apvts.state.getChildWithName (type).isValid()) << c.what;
     }
@@ -457,17 +467,6 @@ TEST_F (ProcessorState, CraftedBlobsRestoreInBoundedTime)
 // takes is bench/StateRestoreBench's.)
 TEST_F (ProcessorState, JunkRestoresInOnePassAndIsNotSavedAgain)
 {
-    const auto nodesOf = [] (const juce::ValueTree& tree)
-    {
-        const std::function<int (const juce::ValueTree&)> count = [&count] (const juce::ValueTree& t)
-        {
-            int n = 1;
-            for (const auto& child : t)
-                n += count (child);
-            return n;
-        };
-        return count (tree);
-    };
     const auto cleanNodes = nodesOf (processor->apvts.state);
     const auto cleanSize = save (*processor).getSize();
     juce::String junkInPad = "<PAD t0=\"decay\">" + juce::String::repeatedString ("<JUNK a=\"1\"/>", 200000) + "</PAD>";
@@ -752,9 +751,10 @@ TEST_F (ProcessorState, HostilePresetFilesGiveNoValuesAtOnce)
     {
         const auto file = folder.getChildFile ("text" + juce::String (n++) + ".brum");
         ASSERT_TRUE (tavo::test::writeBytes (file, text)) << what;
-        const auto start = tavo::test::threadCpuSeconds();
+        const tavo::test::AllocationScope allocations;
         EXPECT_FALSE (processor->filePresetValues (file).has_value()) << what;
-        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 1.0) << what;
+        // Refused before it is built: a parse of the nesting alone makes 200,000 elements.
+        EXPECT_LT (allocations.count(), 1000u) << what;
     }
 }
 
