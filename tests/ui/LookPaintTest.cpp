@@ -372,7 +372,7 @@ TEST_P (Keys, ChoiceBoxRingsWhenTheHeardChoiceDiffers)
 // box would (ring included), and keeps its own choice as its text.
 TEST_P (Keys, ChoiceBoxShowsTheHeardChoiceAndKeepsItsOwn)
 {
-    const auto paintBox = [this] (int selectedId, const juce::var& heardChoice, juce::String& text) {
+    const auto paintBox = [this] (int selectedId, const juce::var& heardChoice) {
         juce::ComboBox box;
         box.setLookAndFeel (&look.laf);
         box.addItemList ({ "HALL", "ROOM", "PLATE" }, 1);
@@ -382,14 +382,13 @@ TEST_P (Keys, ChoiceBoxShowsTheHeardChoiceAndKeepsItsOwn)
         if (! heardChoice.isVoid())
             box.getProperties().set ("heardChoice", heardChoice);
         const auto image = paintZoomed (90, 24, [&box] (juce::Graphics& g) { box.paintEntireComponent (g, true); });
-        text = box.getText();
+        const auto text = box.getText();
         box.setLookAndFeel (nullptr);
-        return image;
+        return std::pair { image, text };
     };
-    juce::String ghostText, hallText, plateText;
-    const auto ghost = paintBox (3, "HALL", ghostText);
-    const auto hall = paintBox (1, {}, hallText);
-    const auto plate = paintBox (3, {}, plateText);
+    const auto [ghost, ghostText] = paintBox (3, "HALL");
+    const auto hall = paintBox (1, {}).first;
+    const auto plate = paintBox (3, {}).first;
 
     EXPECT_EQ (test::countDifferent (ghost, hall), 0);
     EXPECT_GT (test::countDifferent (plate, hall), 0);
