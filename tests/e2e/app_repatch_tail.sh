@@ -62,7 +62,7 @@ EOF
 "$state_tool" put "$shell_settings" "$work/cathedral.xml" >"$work/tool.log" 2>&1 || fail "could not store the preset"
 
 launch_app repatch
-wait_for 300 find_client || fail "the application's JACK ports did not appear"
+wait_until "$state_bound" find_client || fail "the application's JACK ports did not appear"
 log "application client: $client"
 
 # The shell connects the inputs to the system's capture ports; taken off them,
@@ -70,7 +70,7 @@ log "application client: $client"
 for n in 1 2; do
     connected "in_$n" "system:capture_$n" && jack_disconnect "system:capture_$n" "$client:in_$n"
 done
-wait_for 100 inputs_free || fail "the inputs stayed connected"
+wait_until "$state_bound" inputs_free || fail "the inputs stayed connected"
 
 #---- a hit played in, the output recorded -------------------------------------------
 # A snare-like hit: 0.2 s of noise that falls away at once.
@@ -82,19 +82,19 @@ record_seconds=12
 xruns_before="$(grep -c 'XRun' "$work/jackd.log")"
 jack_rec -f "$work/out.wav" -d "$record_seconds" -b 32 "$client:out_1" "$client:out_2" >"$work/rec.log" 2>&1 &
 rec_pid=$!
-wait_for 100 recorder_connected || fail "the recorder did not connect to the outputs"
+wait_until "$state_bound" recorder_connected || fail "the recorder did not connect to the outputs"
 
 # The hit is shorter than a poll of the connections: that the player was
 # connected shows in the recording, which must hold the hit.
 play_into_app "$work/hit.wav"
-wait_for 150 player_gone || fail "the player did not end"
+wait_until "$state_bound" player_gone || fail "the player did not end"
 play_pid=""
 # The repatch: the inputs have lost their last connection.
-wait_for 100 inputs_free || fail "the inputs stayed connected after the player ended"
+wait_until "$state_bound" inputs_free || fail "the inputs stayed connected after the player ended"
 recorder_gone && fail "the recording ended before the player did: nothing of the tail after it was recorded"
 log "the player ended and the inputs are free while the recorder runs"
 
-wait_for $(((record_seconds + 15) * 10)) recorder_gone || fail "the recording did not end"
+wait_until $((record_seconds + state_bound)) recorder_gone || fail "the recording did not end"
 wait "$rec_pid" 2>/dev/null
 rec_pid=""
 xruns=$(($(grep -c 'XRun' "$work/jackd.log") - xruns_before))
