@@ -12,8 +12,10 @@ endfunction()
 
 # A GoogleTest executable for one layer, discovered by CTest.
 # ALONE: a gtest filter of the suite's tests that need the display's keyboard
-# focus; every test of the suite shares one display, so a window another test
-# opens meanwhile would take the focus from them. They run on their own.
+# focus or count what their window paints; every test shares one display, so
+# a window another test opens meanwhile would take the focus from them, or
+# uncover part of theirs (the display asks for it to be painted again). They
+# run on their own.
 function(tavo_add_test_suite name)
     cmake_parse_arguments(ARG "" "ALONE" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

@@ -32,6 +32,7 @@ class ShellLikeFrame : public juce::Component
 public:
     explicit ShellLikeFrame (juce::Component& editor)
     {
+        setWantsKeyboardFocus (true); // as a top-level window does
         options.setTriggeredOnMouseDown (true);
         options.onClick = [this] { showOptions(); };
         addAndMakeVisible (options);
@@ -90,7 +91,8 @@ std::ostream& operator<< (std::ostream& out, const CloseCase& c)
     return out << c.name;
 }
 
-class KeysAfterMenus : public EditorFixture, public ::testing::WithParamInterface<CloseCase>
+// The editor in the shell-like frame, on the screen with the keys.
+class ShellFrameKeys : public EditorFixture
 {
 protected:
     void SetUp() override
@@ -122,9 +124,53 @@ protected:
 
     static void press (juce::ComponentPeer& peer, const juce::KeyPress& key) { peer.handleKeyPress (key); }
 
+    // A DECAY change as an undo step of its own; returns DECAY before it.
+    float changeDecay()
+    {
+        startHistoryHere();
+        const float before = plain (param::decay);
+        processor->undoManager.beginNewTransaction();
+        setPlain (param::decay, 12.0f);
+        processor->apvts.copyState();
+        EXPECT_NE (plain (param::decay), before);
+        return before;
+    }
+
+    static juce::KeyPress ctrlZ() { return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0); }
+
     std::unique_ptr<ShellLikeFrame> frame;
     std::unique_ptr<PeerMouse> mouse;
 };
+
+class KeysAfterMenus : public ShellFrameKeys, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+// The display's focus event hands the focus to the frame, and the frame's
+// Options button takes it on a click; a key that comes before the focus
+// moves on (the very next event) still reaches the editor, which then holds
+// the keys.
+TEST_F (ShellFrameKeys, AKeyThatReachesTheFrameGoesIntoTheEditor)
+{
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return editorGetsTheKeys(); })) << "the editor never had the keys";
+
+    for (auto* holder : { static_cast<juce::Component*> (frame.get()), static_cast<juce::Component*> (&frame->options) })
+    {
+        SCOPED_TRACE (holder == frame.get() ? "the frame holds the focus" : "the Options button holds the focus");
+        const float before = changeDecay();
+        holder->grabKeyboardFocus();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), holder);
+
+        press (framePeer(), ctrlZ());
+        EXPECT_EQ (plain (param::decay), before) << "ctrl+Z did not undo";
+        EXPECT_TRUE (editor->hasKeyboardFocus (true));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return editorGetsTheKeys(); }));
+    }
+
+    // Keys the editor has no use for are not sent round again.
+    press (framePeer(), juce::KeyPress ('q'));
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
+}
 
 // A menu or dialog of the shell, opened from its Options button and closed by
 // Esc or the dialog's close button, leaves the keys with the editor: ctrl+Z
@@ -134,12 +180,7 @@ TEST_P (KeysAfterMenus, CtrlZReachesTheEditorAfterTheShellsMenuOrDialogCloses)
     const auto closing = GetParam().closing;
     ASSERT_TRUE (pumpMessagesUntil ([this] { return editorGetsTheKeys(); })) << "the editor never had the keys";
 
-    startHistoryHere();
-    const float before = plain (param::decay);
-    processor->undoManager.beginNewTransaction();
-    setPlain (param::decay, 12.0f);
-    processor->apvts.copyState();
-    ASSERT_NE (plain (param::decay), before);
+    const float before = changeDecay();
 
     mouse->click (frame->options);
     ASSERT_TRUE (pumpMessagesUntil ([] { return modals() == 1; })) << "no menu opened";
@@ -172,7 +213,7 @@ TEST_P (KeysAfterMenus, CtrlZReachesTheEditorAfterTheShellsMenuOrDialogCloses)
                                     : juce::String ("nothing"))
         << ", window focused: " << framePeer().isFocused();
 
-    press (framePeer(), juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    press (framePeer(), ctrlZ());
     EXPECT_EQ (plain (param::decay), before) << "ctrl+Z did not undo";
 }
 

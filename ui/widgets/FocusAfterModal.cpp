@@ -69,12 +69,49 @@ FocusAfterModal::FocusAfterModal (juce::Component& homeComponent) : home (homeCo
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
     everyWatcher().add (this);
+    home.addComponentListener (this);
+    listenToFrame();
 }
 
 FocusAfterModal::~FocusAfterModal()
 {
+    if (frame != nullptr)
+        frame->removeKeyListener (this);
+    home.removeComponentListener (this);
     everyWatcher().removeAllInstancesOf (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void FocusAfterModal::componentParentHierarchyChanged (juce::Component&)
+{
+    listenToFrame();
+}
+
+// Hears the keys of the window `home` now sits in (none while `home` is a
+// window of its own).
+void FocusAfterModal::listenToFrame()
+{
+    auto* top = home.getTopLevelComponent();
+    if (top == &home)
+        top = nullptr;
+    if (top == frame.getComponent())
+        return;
+    if (frame != nullptr)
+        frame->removeKeyListener (this);
+    frame = top;
+    if (frame != nullptr)
+        frame->addKeyListener (this);
+}
+
+bool FocusAfterModal::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Keys from inside `home` that nobody there used pass by.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && ! aroundHome (focused))
+        return false;
+    giveBack();
+    auto* peer = home.getPeer();
+    return peer != nullptr && holds (juce::Component::getCurrentlyFocusedComponent()) && peer->handleKeyPress (key);
 }
 
 void FocusAfterModal::watchMenuWindow (juce::Component& menuWindow)

@@ -20,6 +20,12 @@ namespace tavo::brum::ui
 // display's focus, its keys go into `home`. Focus lost to another
 // application (nothing modal open) is left alone.
 //
+// The frame takes the focus from the display's focus event, and the focus
+// change reaches this watcher only a message later: a key the display sends
+// in between reaches the frame, which has no use for it. Every key that
+// reaches the frame while the focus is on it (or on nothing) goes into `home`
+// with the focus.
+//
 // A press in a menu's own window takes the focus too (the window clicked is
 // brought to the front as the active one), and the menu closes on the
 // release, often before the focus change has reached the listeners. Every
@@ -28,6 +34,8 @@ namespace tavo::brum::ui
 // the menu was made as the menu goes (once it has answered), and the menus
 // are waited for as a dialog is.
 class FocusAfterModal : private juce::FocusChangeListener,
+                        private juce::KeyListener,
+                        private juce::ComponentListener,
                         private juce::Timer
 {
 public:
@@ -46,6 +54,9 @@ private:
 
     void menuPressed();
     void globalFocusChanged (juce::Component* focused) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    void componentParentHierarchyChanged (juce::Component&) override;
+    void listenToFrame();
     void timerCallback() override;
     bool holds (const juce::Component* c) const;
     bool aroundHome (const juce::Component* c) const;
@@ -53,6 +64,7 @@ private:
     void giveBack();
 
     juce::Component& home;
+    juce::Component::SafePointer<juce::Component> frame; // the window around `home`, whose keys are heard
     juce::Component::SafePointer<juce::Component> lastFocused;
     bool hadFocus = false; // the focus was in the window (inside `home` or around it)
     int polls = 0;
