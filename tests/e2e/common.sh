@@ -270,10 +270,20 @@ menu_escape() {
 
 # Clicks the item $2 units below the top of the open menu window $1, as a
 # hand does: once the menu shows the item under the pointer lit (a light
-# row on the dark menu), which is the item it takes the click for. With $3,
-# the screen is photographed as $shots/$3.png just before the click.
+# row on the dark menu), which is the item it takes the click for, and once
+# the menu is old enough to take a click at all. With $3, the screen is
+# photographed as $shots/$3.png just before the click.
+#
+# The framework's menu reads a button released within 250 ms of its opening
+# as the end of the click that opened it, and picks nothing: a click that
+# fast is silently lost, with the item lit (this script, quick on a quiet
+# machine, clicked some 270 ms after the menu opened and now and then at
+# 243). No picture shows a menu's age, so the click waits until 300 ms have
+# passed since the menu was known to be open (when this is called): its age
+# is at least that, and a slow machine only makes it older.
 click_menu_item() {
-    local menu="$1" at="$2" mx my
+    local menu="$1" at="$2" mx my open_since
+    open_since="$(date +%s%3N)"
     read -r mx my <<<"$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
     xdotool mousemove $((mx + 40)) $((my + at))
     lit_under_pointer() {
@@ -281,6 +291,8 @@ click_menu_item() {
         [ "$(convert "$work/menu.png" -format "%[fx:int(100*p{6,$at}.intensity)]" info:)" -gt 50 ]
     }
     wait_until "$state_bound" lit_under_pointer || fail "the menu did not light the item under the pointer ($at units down)"
+    old_enough_for_a_click() { [ $(($(date +%s%3N) - open_since)) -ge 300 ]; }
+    wait_until "$state_bound" old_enough_for_a_click
     [ -z "${3:-}" ] || import -window root "$shots/$3.png" 2>>"$work/import.log"
     xdotool click 1
 }
