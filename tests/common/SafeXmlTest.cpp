@@ -69,9 +69,7 @@ struct ParseCase
     bool parses;
 };
 
-// Processor time, generous enough for a sanitizer build; a hang or a
-// quadratic walk takes minutes.
-constexpr double boundSeconds = 5.0;
+using tavo::test::crawlBoundSeconds;
 } // namespace
 
 // Deep nesting well under the size cap used to overflow the stack in the
@@ -120,7 +118,7 @@ TEST (SafeXml, HostileShapesEndQuickly)
     {
         const auto result = parseTimed (c.text);
         EXPECT_EQ (result.xml != nullptr, c.parses) << c.what;
-        EXPECT_LT (result.seconds, boundSeconds) << c.what;
+        EXPECT_LT (result.seconds, crawlBoundSeconds) << c.what;
     }
 
     const auto loop = tavo::parseXmlSafely ("<TAVO_BRUM><?x?>b</TAVO_BRUM>");
@@ -223,7 +221,7 @@ TEST (SafeXml, FuzzedInputsEndQuicklyAndStayWithinTheCaps)
 
         const auto result = parseTimed (input.data(), input.size());
         slowest = std::max (slowest, result.seconds);
-        ASSERT_LT (result.seconds, boundSeconds) << "round " << round;
+        ASSERT_LT (result.seconds, crawlBoundSeconds) << "round " << round;
         if (result.xml != nullptr)
         {
             ASSERT_LE (depthOf (*result.xml), tavo::maxXmlDepth) << "round " << round;

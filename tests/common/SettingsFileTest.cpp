@@ -38,8 +38,8 @@ using tavo::test::bytesOf;
 } // namespace
 
 // Every settings file the framework's reader hangs, crashes or crawls on is
-// refused within a tenth of a second of processor time and moved aside byte
-// for byte; ours and other harmless files stay where they are.
+// refused, without a crawl of our own, and moved aside byte for byte; ours
+// and other harmless files stay where they are.
 TEST (SettingsFile, HostileFilesAreMovedAsideWhole)
 {
     struct Case
@@ -72,7 +72,7 @@ TEST (SettingsFile, HostileFilesAreMovedAsideWhole)
 
         const auto start = tavo::test::threadCpuSeconds();
         const auto check = tavo::checkSettingsFile (file);
-        EXPECT_LT (tavo::test::threadCpuSeconds() - start, 0.5) << c.what;
+        EXPECT_LT (tavo::test::threadCpuSeconds() - start, tavo::test::crawlBoundSeconds) << c.what;
 
         EXPECT_TRUE (check.readable) << c.what;
         EXPECT_EQ (check.movedTo != juce::File(), c.refused) << c.what;

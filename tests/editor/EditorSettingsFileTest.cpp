@@ -68,7 +68,7 @@ TEST_F (SettingsFile, AnUnreadableFileIsMovedAsideAndTheWindowOpensOnDefaults)
 
         const auto start = threadCpuSeconds();
         openEditor();
-        EXPECT_LT (threadCpuSeconds() - start, 5.0);
+        EXPECT_LT (threadCpuSeconds() - start, crawlBoundSeconds);
 
         const auto moved = movedFiles();
         ASSERT_EQ (moved.size(), 1);
