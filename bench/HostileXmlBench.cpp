@@ -1,18 +1,11 @@
 #include "common/SafeXml.h"
+#include "tests/support/HostileFiles.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-juce::String attributes (int count)
-{
-    juce::MemoryOutputStream out;
-    out << "<a";
-    for (int i = 0; i < count; ++i)
-        out << " k" << i << "=\"\"";
-    out << "/>";
-    return out.toString();
-}
+using tavo::test::elementWithAttributes;
 
 // The safe reader on the heaviest hostile shapes the tests feed it (SafeXml
 // and SettingsFile hold what comes back, and only bound the time far above
@@ -25,9 +18,9 @@ void readHostileXml (benchmark::State& state)
     {
         switch (state.range (0))
         {
-            case 0: return attributes (300000);
+            case 0: return elementWithAttributes (300000);
             case 1: return "<R>" + juce::String::repeatedString ("<VAIVEN/>", 400000) + "</R>";
-            case 2: return "<R>" + juce::String::repeatedString (attributes (tavo::maxXmlAttributes), 1500) + "</R>";
+            case 2: return "<R>" + juce::String::repeatedString (elementWithAttributes (tavo::maxXmlAttributes), 1500) + "</R>";
             default: return "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"k\" val=\"1\"/>", 50000) + "</PROPERTIES>";
         }
     }();

@@ -1,5 +1,6 @@
 #include "common/SafeXml.h"
 #include "tests/support/CpuTime.h"
+#include "tests/support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ juce::String nested (int depth, const juce::String& open = "<a>", const juce::St
     for (int i = 0; i < depth; ++i)
         out << close;
     out << "</ROOT>";
-    return out.toString();
-}
-
-juce::String attributes (int count)
-{
-    juce::MemoryOutputStream out;
-    out << "<a";
-    for (int i = 0; i < count; ++i)
-        out << " k" << i << "=\"\"";
-    out << "/>";
     return out.toString();
 }
 
@@ -70,6 +61,7 @@ struct ParseCase
 };
 
 using tavo::test::crawlBoundSeconds;
+using tavo::test::elementWithAttributes;
 } // namespace
 
 // Deep nesting well under the size cap used to overflow the stack in the
@@ -104,10 +96,10 @@ TEST (SafeXml, HostileShapesEndQuickly)
         { "stray quote, 30000 deep", nested (30000, "<a '>", "'></a>"), false },
         { "instruction before text (looped the old parser)", "<TAVO_BRUM><?x?>b</TAVO_BRUM>", true },
         { "400,000 children", "<R>" + juce::String::repeatedString ("<VAIVEN/>", 400000) + "</R>", true },
-        { "300,000 attributes on one element", attributes (300000), false },
+        { "300,000 attributes on one element", elementWithAttributes (300000), false },
         { "attributes at the cap, over and over",
-          "<R>" + juce::String::repeatedString (attributes (tavo::maxXmlAttributes), 1500) + "</R>", true },
-        { "attributes over the cap", attributes (tavo::maxXmlAttributes + 1), false },
+          "<R>" + juce::String::repeatedString (elementWithAttributes (tavo::maxXmlAttributes), 1500) + "</R>", true },
+        { "attributes over the cap", elementWithAttributes (tavo::maxXmlAttributes + 1), false },
         { "DOCTYPE", "<!DOCTYPE R [<!ELEMENT R ANY>]><R/>", false },
         { "entity declaration", "<!DOCTYPE R [<!ENTITY e \"x\">]><R>&e;</R>", false },
         { "external entity", "<!DOCTYPE R SYSTEM \"file:///etc/passwd\"><R/>", false },

@@ -51,6 +51,18 @@ inline std::vector<HostileFile> nonRegularFiles()
     };
 }
 
+// One empty element with `count` attributes of names all its own: the shape
+// whose duplicate checks crawled in the framework's parser.
+inline juce::String elementWithAttributes (int count)
+{
+    juce::MemoryOutputStream out;
+    out << "<a";
+    for (int i = 0; i < count; ++i)
+        out << " k" << i << "=\"\"";
+    out << "/>";
+    return out.toString();
+}
+
 // XML that is not ours or not well-formed, in a regular file.
 inline std::vector<std::pair<const char*, std::string>> hostileXmlTexts()
 {
